@@ -1,0 +1,72 @@
+#include "model/TempFiles.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace TempFiles {
+
+fs::path CreateSongDirectory() {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec)
+        throw std::runtime_error("no temporary directory: " + ec.message());
+    std::string pattern = (base / "ZAVXXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        throw std::runtime_error("cannot create a directory in " + base.string() + ": " +
+                                 std::strerror(errno));
+    fs::path dir(buf.data());
+    std::ofstream(dir / kOwnerFileName) << getpid() << '\n';
+    return dir;
+}
+
+std::optional<fs::path> CreateUniqueFile(const fs::path& dir, const std::string& prefix) {
+    std::string pattern = (dir / (prefix + "XXXXXX")).string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const int fd = mkstemp(buf.data());
+    if (fd < 0)
+        return std::nullopt;
+    close(fd);
+    return fs::path(buf.data());
+}
+
+int RemoveStaleSongDirectories() {
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec)
+        return 0;
+    int removed = 0;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path dir = it->path();
+        if (dir.filename().string().rfind("ZAV", 0) != 0 || !it->is_directory(ec))
+            continue;
+        std::ifstream owner(dir / kOwnerFileName);
+        long pid = 0;
+        // A directory without a readable owner is left alone: it may be another
+        // program's or a song being created right now.
+        if (!(owner >> pid) || pid <= 0)
+            continue;
+        if (pid == getpid())
+            continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code rmErr;
+        fs::remove_all(dir, rmErr);
+        if (!rmErr)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace TempFiles

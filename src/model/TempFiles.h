@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+// Private scratch files of a song: one "ZAV…" directory per song under the
+// system temporary directory, holding "TRK…" track files and scratch files.
+namespace TempFiles {
+
+// Makes a new song directory and records the owning process id in it (file
+// "owner"), so that a later run can remove directories of dead processes.
+// Throws std::runtime_error when no directory can be made.
+std::filesystem::path CreateSongDirectory();
+
+// Creates a new empty file "<prefix>XXXXXX" inside `dir`; its name, or nothing.
+std::optional<std::filesystem::path> CreateUniqueFile(const std::filesystem::path& dir,
+                                                      const std::string& prefix);
+
+// Removes "ZAV…" directories under the temporary directory whose owner process
+// no longer exists. Returns how many were removed.
+int RemoveStaleSongDirectories();
+
+// The file that records the owner process id inside a song directory.
+inline constexpr const char* kOwnerFileName = "owner";
+
+} // namespace TempFiles
