@@ -1,0 +1,52 @@
+#pragma once
+
+#include "smf/CByteSink.h"
+#include "smf/CFileByteSink.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+class CTimeSigMap;
+struct CMidiEvent;
+
+// The load log: a UTF-8 text file with CR LF line ends that lists the header
+// and every event the reader meets, with its time in ticks and as
+// measure/beat/tick, and which note-off closed which note. The reader owns
+// one; it costs nothing while closed (callers test IsOpen first).
+class CSmfLoadLog {
+public:
+    CSmfLoadLog() = default;
+    ~CSmfLoadLog();
+    CSmfLoadLog(const CSmfLoadLog&) = delete;
+    CSmfLoadLog& operator=(const CSmfLoadLog&) = delete;
+
+    // Creates or empties the file. False (log stays closed) with the system's
+    // reason in `error` when it cannot.
+    bool Open(const std::filesystem::path& path, std::string* error = nullptr);
+    // Writes into a sink the caller owns and keeps alive (e.g. standard output).
+    void Open(CByteSink& sink);
+    // Flushes and closes. False when some of the log could not be written.
+    bool Close();
+    bool IsOpen() const { return m_sink != nullptr; }
+    // The system's reason when writing failed; empty otherwise.
+    const std::string& GetError() const { return m_error; }
+
+    // Appends text to the current line.
+    void Append(std::string_view text) { m_line += text; }
+    // Appends an event's text: "%09ld %04d/%02d/%04d ", the channel or "-- ",
+    // the kind text and the data bytes as " %02x".
+    void AppendEvent(const CMidiEvent& e, std::span<const uint8_t> data, const CTimeSigMap& map);
+    // Ends the current line with CR LF and hands it to the sink.
+    void EndLine();
+
+private:
+    void Emit(std::string_view text);
+
+    CByteSink* m_sink = nullptr;
+    std::unique_ptr<CFileByteSink> m_file;
+    std::string m_line;
+    std::string m_error;
+};

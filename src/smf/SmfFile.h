@@ -1,0 +1,59 @@
+#pragma once
+
+#include "smf/CSmfReader.h"
+#include "smf/CSmfWriter.h"
+#include "smf/SmfProblem.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+class CSong;
+
+// Whole-file reading and safe saving on top of CSmfReader and CSmfWriter, for
+// the editor's document and zavtool.
+namespace SmfFile {
+
+struct ReadResult {
+    bool ok = false;
+    // Every problem kept by the reader, in the order met; after a failure the
+    // last one is the fatal one. A file that cannot be opened gives problem
+    // 1002 at position 0 with the system's reason.
+    std::vector<SmfProblem> problems;
+    std::size_t problemCount = 0; // all problems met, kept or not
+    // Set when a log was asked for and could not be opened or written.
+    std::string logError;
+
+    const SmfProblem* GetFatal() const {
+        return !ok && !problems.empty() && problems.back().IsFatal() ? &problems.back() : nullptr;
+    }
+};
+
+struct ReadOptions {
+    std::filesystem::path logPath; // write the load log there (empty: no log)
+    CByteSink* logSink = nullptr;  // or into this sink (e.g. standard output)
+    CSmfReader::Progress progress; // see CSmfReader::SetProgress
+};
+
+// Reads a file into the song (the song is cleared first). On failure the
+// song holds what was read so far; callers usually replace it by a new song.
+ReadResult Read(const std::filesystem::path& path, CSong& song, const ReadOptions& options = {});
+// The same from bytes in memory.
+ReadResult Read(std::span<const uint8_t> bytes, CSong& song, const ReadOptions& options = {});
+
+struct SaveResult {
+    bool ok = false;
+    std::string error; // what failed and the system's reason, in Japanese
+};
+
+// Saves the song to `path` without ever damaging the file it replaces: the
+// file is written beside the target under a temporary name, synced, and
+// renamed over the target only when the whole write succeeded. On failure the
+// old file is untouched and the temporary file removed. A symbolic link is
+// followed, so the file it points to is replaced. A new file gets the usual
+// permissions (0666 less the umask), a replaced one keeps its own.
+SaveResult Save(CSong& song, const std::filesystem::path& path, CSmfWriter::Progress progress = {});
+
+} // namespace SmfFile

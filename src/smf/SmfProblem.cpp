@@ -1,0 +1,56 @@
+#include "smf/SmfProblem.h"
+
+#include <cstdio>
+
+const char* SmfProblem::GetMeaning(uint16_t code) {
+    switch (code) {
+    case kTruncated:
+        return "ファイルが途中で終わっているか、読み込めません。";
+    case kChunkMismatch:
+        return "トラックチャンクの長さとイベントが合いません。";
+    case kNoRunningStatus:
+        return "ステータスのないデータバイトがあります。";
+    case kVarLenTooLong:
+        return "可変長数値が4バイトを超えています。";
+    case kTimeOverflow:
+        return "イベントの時刻が扱える範囲を超えています。";
+    case kZeroDivision:
+        return "分解能 (Division) が 0 です。";
+    case kOutOfMemory:
+        return "メモリが足りません。";
+    case kCancelled:
+        return "読み込みを中断しました。";
+    case kNoHeaderTag:
+        return "ファイルの先頭が \"MThd\" ではありません。";
+    case kMalformed:
+        return "ヘッダまたはメタイベントの形式が正しくありません。";
+    case kUnknownChunk:
+        return "MIDIトラック以外のチャンクを読み飛ばしました。";
+    case kTrailingBytes:
+        return "最後のチャンクの後ろのデータを無視しました。";
+    case kZeroNumerator:
+        return "分子が 0 の拍子を無視しました。";
+    default:
+        return "不明な問題です。";
+    }
+}
+
+std::string SmfProblem::Format() const {
+    char head[128];
+    std::snprintf(head, sizeof head, "%s %04x: ", IsFatal() ? "エラー" : "警告", code);
+    char where[96];
+    if (track >= 0)
+        std::snprintf(where, sizeof where, " (ファイル位置 %llu, トラック %d)",
+                      static_cast<unsigned long long>(offset), track);
+    else
+        std::snprintf(where, sizeof where, " (ファイル位置 %llu)",
+                      static_cast<unsigned long long>(offset));
+    std::string s = head;
+    s += GetMeaning();
+    s += where;
+    if (!detail.empty()) {
+        s += ' ';
+        s += detail;
+    }
+    return s;
+}
