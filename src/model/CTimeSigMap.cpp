@@ -143,6 +143,10 @@ int CTimeSigMap::SetEntry(const TimeSigEntry& entry, bool byTick) {
         return byTick ? static_cast<int64_t>(e.tick) : static_cast<int64_t>(e.measure);
     };
     const int64_t k = key(entry);
+    if (!m_entries.empty() && key(m_entries.back()) < k) {
+        m_entries.push_back(entry);
+        return static_cast<int>(m_entries.size() - 1);
+    }
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
         if (key(m_entries[i]) == k) {
             m_entries[i] = entry;
@@ -165,11 +169,11 @@ void CTimeSigMap::RemoveEntry(std::size_t index) {
         Reset();
 }
 
-void CTimeSigMap::Recompute(bool ticksAreMaster) {
-    if (m_entries.size() <= 1)
+void CTimeSigMap::Recompute(bool ticksAreMaster, std::size_t from) {
+    if (m_entries.size() <= 1 || from >= m_entries.size())
         return;
-    TimeSigEntry q = kFallback;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    TimeSigEntry q = from == 0 ? kFallback : m_entries[from - 1];
+    for (std::size_t i = from; i < m_entries.size(); ++i) {
         TimeSigEntry& p = m_entries[i];
         const uint64_t len = MeasureLength(q);
         if (ticksAreMaster) {

@@ -59,7 +59,9 @@ public:
     // or -1 for an entry with numerator 0, which never enters the map.
     int SetEntry(const TimeSigEntry& entry, bool byTick);
     void RemoveEntry(std::size_t index);
-    void Recompute(bool ticksAreMaster);
+    // Entries before `from` are taken as already consistent, so that adding
+    // signatures one by one (as a file is read) stays linear overall.
+    void Recompute(bool ticksAreMaster, std::size_t from = 0);
     TimeSigEntry GetEntryAtMeasure(int32_t measure) const;
     const TimeSigEntry& GetEntryAtTick(uint32_t tick) const;
     void Reset();

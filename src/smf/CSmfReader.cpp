@@ -467,8 +467,8 @@ bool CSmfReader::StoreMeta(Target& target) {
             Report(SmfProblem::kZeroNumerator);
         } else {
             CTimeSigMap& map = m_song.GetTimeSigMap();
-            map.SetEntry(entry, true);
-            map.Recompute(true);
+            const int at = map.SetEntry(entry, true);
+            map.Recompute(true, static_cast<std::size_t>(at));
         }
         keep = false;
         break;

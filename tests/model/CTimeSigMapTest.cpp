@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -130,6 +131,20 @@ TEST(CTimeSigMap, TwoSignaturesInOneMeasureLeaveTheLater) {
     ASSERT_EQ(map.GetCount(), 2u);
     EXPECT_EQ(map.GetEntry(1).tick, 1920u);
     EXPECT_EQ(map.GetEntry(1).numerator, 2);
+}
+
+TEST(CTimeSigMap, RecomputingFromTheNewEntryEqualsRecomputingAll) {
+    // Readers add signatures one by one and recompute from the one added.
+    std::mt19937 rng(3);
+    CTimeSigMap whole, partial;
+    for (int i = 0; i < 300; ++i) {
+        const TimeSigEntry e = Sig(rng() % 40000, 0, static_cast<uint8_t>(1 + rng() % 7),
+                                   static_cast<uint8_t>(rng() % 5));
+        whole.SetEntry(e, true);
+        whole.Recompute(true);
+        partial.Recompute(true, static_cast<std::size_t>(partial.SetEntry(e, true)));
+        ASSERT_EQ(partial.GetEntries(), whole.GetEntries()) << i;
+    }
 }
 
 TEST(CTimeSigMap, GetEntryAtMeasureFallback) {
