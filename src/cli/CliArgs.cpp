@@ -1,0 +1,76 @@
+#include "cli/CliArgs.h"
+
+#include "smf/SmfProblem.h"
+
+#include <algorithm>
+
+CliArgs::CliArgs(const CliCommand& command, std::span<const std::string_view> args,
+                 std::initializer_list<std::string_view> valued)
+    : m_command(command) {
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string_view a = args[i];
+        if (optionsEnded || a.size() < 2 || a[0] != '-') {
+            m_positional.emplace_back(a);
+            continue;
+        }
+        if (a == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (a == "--help" || a == "-h") {
+            m_help = true;
+            continue;
+        }
+        std::string_view name = a;
+        std::string_view value;
+        bool hasValue = false;
+        if (const auto eq = a.find('='); a.starts_with("--") && eq != std::string_view::npos) {
+            name = a.substr(0, eq);
+            value = a.substr(eq + 1);
+            hasValue = true;
+        }
+        if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
+            if (m_error.empty())
+                m_error = "不明なオプション: " + std::string(a);
+            continue;
+        }
+        if (!hasValue) {
+            if (i + 1 >= args.size()) {
+                if (m_error.empty())
+                    m_error = "オプション " + std::string(name) + " に値がありません";
+                continue;
+            }
+            value = args[++i];
+        }
+        m_options[std::string(name)] = std::string(value);
+    }
+}
+
+const std::string* CliArgs::Get(std::string_view option) const {
+    const auto it = m_options.find(option);
+    return it == m_options.end() ? nullptr : &it->second;
+}
+
+int CliArgs::Finish() const {
+    if (m_help) {
+        std::fputs(m_command.usage, stdout);
+        return kExitOk;
+    }
+    return UsageError(m_error);
+}
+
+int CliArgs::UsageError(const std::string& why) const {
+    std::fprintf(stderr, "zavtool %s: %s\n", m_command.name, why.c_str());
+    std::fprintf(stderr, "詳しくは \"zavtool %s --help\" を見てください。\n", m_command.name);
+    return kExitUsage;
+}
+
+void PrintProblems(std::FILE* out, const std::string& file, std::span<const SmfProblem> problems,
+                   std::size_t total) {
+    for (const SmfProblem& p : problems)
+        std::fprintf(out, "zavtool: %s: %s\n", file.c_str(), p.Format().c_str());
+    if (total > problems.size())
+        std::fprintf(out, "zavtool: %s: ほかに %zu 件の警告があります。\n", file.c_str(),
+                     total - problems.size());
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "cli/CliCommand.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct SmfProblem;
+
+// The arguments of one command: positional ones, and options that take a
+// value ("-o FILE", "--format 0" or "--format=0"). "--help" and "-h" ask for
+// the command's usage; "--" ends the options.
+class CliArgs {
+public:
+    // `valued` lists the options that take a value.
+    CliArgs(const CliCommand& command, std::span<const std::string_view> args,
+            std::initializer_list<std::string_view> valued);
+
+    bool WantsHelp() const { return m_help; }
+    // Empty when the arguments are well formed; otherwise why not.
+    const std::string& GetError() const { return m_error; }
+    const std::vector<std::string>& GetPositional() const { return m_positional; }
+    // The value of an option, or nullptr when it was not given.
+    const std::string* Get(std::string_view option) const;
+
+    // Prints the usage (stdout) and returns 0, or prints the error and a
+    // hint (stderr) and returns 2. Call when WantsHelp or GetError is set.
+    int Finish() const;
+    // Reports a usage error of this command; returns 2.
+    int UsageError(const std::string& why) const;
+
+private:
+    const CliCommand& m_command;
+    bool m_help = false;
+    std::string m_error;
+    std::vector<std::string> m_positional;
+    std::map<std::string, std::string, std::less<>> m_options;
+};
+
+// Prints "zavtool: <file>: <problem>" lines for the problems to `out`.
+void PrintProblems(std::FILE* out, const std::string& file, std::span<const SmfProblem> problems,
+                   std::size_t total);

@@ -1,0 +1,14 @@
+#include "cli/CliCommand.h"
+
+extern const CliCommand kCliInfo;
+extern const CliCommand kCliLog;
+extern const CliCommand kCliConvert;
+
+std::span<const CliCommand* const> GetCliCommands() {
+    static const CliCommand* const commands[] = {
+        &kCliInfo,
+        &kCliLog,
+        &kCliConvert,
+    };
+    return commands;
+}

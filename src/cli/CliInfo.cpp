@@ -1,0 +1,90 @@
+// zavtool info FILE: what a file holds and what the reader thought of it.
+#include "cli/CliArgs.h"
+#include "cli/CliCommand.h"
+
+#include "model/CSong.h"
+#include "model/CTrackGuard.h"
+#include "smf/SmfFile.h"
+#include "util/Cp932.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+int RunInfo(std::span<const std::string_view> argv);
+
+} // namespace
+
+extern const CliCommand kCliInfo{
+    "info", "SMF の内容 (フォーマット, トラック, 問題) を表示する",
+    "使い方: zavtool info FILE\n"
+    "\n"
+    "SMF を読み込み、フォーマット、トラック数、分解能 (4分音符あたりのティック数)、\n"
+    "著作権、拍子、長さ、トラックごとのポート、チャンネル、イベント数と名前、\n"
+    "読み込みで見つかった問題を表示します。\n"
+    "読み込めないファイルは理由 (問題コード、意味、ファイル位置) を標準エラーに出し、\n"
+    "終了コード 1 で終わります。\n",
+    RunInfo};
+
+namespace {
+
+std::string Text(const std::string& cp932) {
+    return Cp932::ToUtf8(cp932);
+}
+
+int RunInfo(std::span<const std::string_view> argv) {
+    const CliArgs args(kCliInfo, argv, {});
+    if (args.WantsHelp() || !args.GetError().empty())
+        return args.Finish();
+    if (args.GetPositional().size() != 1)
+        return args.UsageError("ファイルを一つ指定してください");
+    const std::string& file = args.GetPositional()[0];
+
+    CSong song;
+    const auto r = SmfFile::Read(file, song);
+    if (!r.ok) {
+        PrintProblems(stderr, file, r.problems, r.problemCount);
+        return kExitFailure;
+    }
+
+    const CTimeSigMap& map = song.GetTimeSigMap();
+    std::printf("ファイル: %s\n", file.c_str());
+    std::printf("フォーマット: %u\n", song.GetFormat());
+    std::printf("トラック数: %zu\n", song.GetTrackCount());
+    std::printf("分解能: %u (4分音符あたりのティック数)\n", song.GetTicksPerQuarter());
+    if (song.GetCopyrightIndex() != 0)
+        std::printf("著作権: %s\n",
+                    Text(song.GetPool().GetString(song.GetCopyrightIndex())).c_str());
+    std::printf("拍子:");
+    for (const auto& e : map.GetEntries())
+        std::printf(" %s %u/%u", map.FormatTime(e.tick).c_str(), e.numerator,
+                    e.denominatorPower < 32 ? 1u << e.denominatorPower : 0u);
+    std::printf("\n");
+    uint32_t end = 0;
+    for (std::size_t i = 0; i < song.GetTrackCount(); ++i)
+        end = std::max(end, song.GetTrack(i)->GetEndTime());
+    std::printf("長さ: %s (%u ティック)\n", map.FormatTime(end).c_str(), end);
+    const bool param = song.GetParameterFlag();
+    std::printf("ZAV パラメータ: %s\n", param ? "あり" : "なし");
+
+    std::printf("\nトラック ポート チャンネル   イベント%s 名前\n", param ? " モード キー" : "");
+    for (std::size_t i = 0; i < song.GetTrackCount(); ++i) {
+        CTrackGuard g(song.GetTrack(i));
+        char port[8] = "-";
+        if (g->HasPort())
+            std::snprintf(port, sizeof port, "%u", g->GetPort());
+        std::printf("%8zu %6s %10d %10zu", i, port, g->GetChannel() + 1,
+                    g.IsLoaded() ? g->GetCount() : 0);
+        if (param)
+            std::printf(" %6d %4d", g->GetPlayMode(), g->GetKeyShift());
+        std::printf(" %s\n", Text(g->GetName()).c_str());
+    }
+    if (r.problemCount > 0) {
+        std::printf("\n問題: %zu 件\n", r.problemCount);
+        PrintProblems(stdout, file, r.problems, r.problemCount);
+    }
+    return kExitOk;
+}
+
+} // namespace

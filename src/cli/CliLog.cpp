@@ -1,0 +1,62 @@
+// zavtool log FILE [-o OUT]: the load log of a file.
+#include "cli/CliArgs.h"
+#include "cli/CliCommand.h"
+
+#include "model/CSong.h"
+#include "smf/CFileByteSink.h"
+#include "smf/SmfFile.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int RunLog(std::span<const std::string_view> argv);
+
+} // namespace
+
+extern const CliCommand kCliLog{
+    "log", "SMF の読み込みログを出力する",
+    "使い方: zavtool log FILE [-o OUT]\n"
+    "\n"
+    "SMF を読み込み、ヘッダとすべてのイベントを、時刻 (ティックと 小節/拍/ティック)\n"
+    "とともに一行ずつ書いたログを出力します (UTF-8, 改行 CR LF)。ノートオフの行には\n"
+    "それが閉じたノートが続きます。\n"
+    "\n"
+    "  -o OUT   ログをファイル OUT に書く (既定: 標準出力)\n"
+    "\n"
+    "読み込みが失敗したときも、ログはそこまでの内容を持ち、理由を標準エラーに出して\n"
+    "終了コード 1 で終わります。\n",
+    RunLog};
+
+namespace {
+
+int RunLog(std::span<const std::string_view> argv) {
+    const CliArgs args(kCliLog, argv, {"-o"});
+    if (args.WantsHelp() || !args.GetError().empty())
+        return args.Finish();
+    if (args.GetPositional().size() != 1)
+        return args.UsageError("ファイルを一つ指定してください");
+    const std::string& file = args.GetPositional()[0];
+
+    SmfFile::ReadOptions options;
+    CFileByteSink out;
+    if (const std::string* path = args.Get("-o")) {
+        options.logPath = *path;
+    } else {
+        std::fflush(stdout);
+        out.Attach(STDOUT_FILENO, false);
+        options.logSink = &out;
+    }
+    CSong song;
+    const auto r = SmfFile::Read(file, song, options);
+    const bool logOk = out.Close() && r.logError.empty();
+    if (!logOk) {
+        const std::string why = !r.logError.empty() ? r.logError : "標準出力: " + out.GetError();
+        std::fprintf(stderr, "zavtool: ログを書けません: %s\n", why.c_str());
+    }
+    PrintProblems(stderr, file, r.problems, r.problemCount);
+    return r.ok && logOk ? kExitOk : kExitFailure;
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+// zavtool: the command line of ZAV. "zavtool <command> [arguments]"; each
+// command is a CliCommand listed in CliCommands.cpp.
+#include "cli/CliCommand.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+void PrintUsage(std::FILE* out) {
+    std::fputs("使い方: zavtool <コマンド> [引数...]\n"
+               "        zavtool <コマンド> --help\n"
+               "\n"
+               "コマンド:\n",
+               out);
+    for (const CliCommand* c : GetCliCommands())
+        std::fprintf(out, "  %-9s %s\n", c->name, c->summary);
+    std::fputs("\n終了コード: 0 成功, 1 読み込みまたは書き込みの失敗, 2 使い方の誤り\n", out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintUsage(stdout);
+        return kExitOk;
+    }
+    for (const CliCommand* c : GetCliCommands()) {
+        if (name != c->name)
+            continue;
+        std::vector<std::string_view> args(argv + 2, argv + argc);
+        const int status = c->run(args);
+        if (std::fflush(stdout) != 0 && status == kExitOk) {
+            std::fprintf(stderr, "zavtool: 標準出力に書き込めません: %s\n", std::strerror(errno));
+            return kExitFailure;
+        }
+        return status;
+    }
+    std::fprintf(stderr, "zavtool: 不明なコマンド: %s\n\n", argv[1]);
+    PrintUsage(stderr);
+    return kExitUsage;
+}
