@@ -1,0 +1,112 @@
+#include "SmfReaderFuzz.h"
+
+#include "model/CSong.h"
+#include "model/CTrackGuard.h"
+#include "smf/CMemoryByteSink.h"
+#include "smf/CMemoryByteSource.h"
+#include "smf/CSmfReader.h"
+#include "smf/CSmfWriter.h"
+#include "smf/SmfTestUtil.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void Check(bool ok, const char* what) {
+    if (!ok) {
+        std::fprintf(stderr, "broken promise: %s\n", what);
+        std::abort();
+    }
+}
+
+void CheckTracks(CSong& song) {
+    const CDataPool& pool = song.GetPool();
+    for (std::size_t i = 0; i < song.GetTrackCount(); ++i) {
+        CTrack* t = song.GetTrack(i);
+        Check(!t->IsOpen(), "tracks are closed after reading");
+        CTrackGuard g(t);
+        Check(g.IsLoaded(), "track file reads back");
+        uint32_t last = 0;
+        for (const CMidiEvent& e : g->GetEvents()) {
+            Check(e.time >= last, "times never decrease");
+            last = e.time;
+            Check(e.status >= 0x80, "every event has a status");
+            Check((e.status & 0xF0) != 0x80, "note-offs are folded");
+            if (e.GetKind(0) == 0xF0) {
+                if (e.HasInlineData())
+                    Check(e.data2 >= 1 && e.data2 <= 4 && !e.IsMeta(0x06), "inline data is short");
+                else if (e.data2 == CMidiEvent::kPooled)
+                    Check(pool.GetLength(e.value) > 4 ||
+                              (e.IsMeta(0x06) && pool.GetLength(e.value) > 0),
+                          "pooled data is long or a marker");
+                else
+                    Check(e.data2 == 0 && e.value == 0, "no data means no data");
+            } else if ((e.status & 0xF0) == 0x90) {
+                Check(static_cast<uint64_t>(e.time) + e.value <= 0xFFFFFFFFu, "notes end in time");
+            }
+        }
+        Check(t->GetEndTime() >= last, "a track ends after its last event");
+    }
+    for (const auto& e : song.GetTimeSigMap().GetEntries())
+        Check(e.numerator != 0, "no time signature of no beats");
+}
+
+// Events a write and read must keep. Parameter texts are left out: one that
+// came before the version text is absorbed once the writer puts that first.
+// So are name events of format 0: split by port and channel, one may land in
+// a track without a name and become its name.
+std::vector<std::string> Kept(CSong& song) {
+    std::vector<std::string> out;
+    for (auto& s : smftest::DescribeAllEvents(song)) {
+        if (s.find(" ff 01 [25 25 5a 41 56 2d 50 41 52 41 4d 25 25") != std::string::npos)
+            continue;
+        if (song.GetFormat() == 0 && s.find(" ff 03 [") != std::string::npos)
+            continue;
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+} // namespace
+
+int FuzzSmfReader(const uint8_t* data, std::size_t size) {
+    static CSong song;
+    static CSong back;
+    {
+        CMemoryByteSource source({data, size});
+        CMemoryByteSink log;
+        CSmfReader reader(source, song);
+        reader.OpenLog(log);
+        const bool ok = reader.Read();
+        Check(ok == (reader.GetFatalProblem() == nullptr), "failure comes with a fatal problem");
+        for (const auto& p : reader.GetProblems())
+            Check(std::strcmp(p.GetMeaning(), SmfProblem::GetMeaning(0)) != 0 && p.offset <= size,
+                  "problems are known and inside the file");
+        if (!ok)
+            return 0;
+    }
+    CheckTracks(song);
+
+    CMemoryByteSink out;
+    CSmfWriter writer(out, song);
+    if (!writer.Write()) {
+        // The one refusal allowed: a gap longer than a four-byte varlen holds
+        // (a track that ends that long after its last event, say).
+        Check(writer.GetError().find("268435455") != std::string::npos,
+              "a song that was read can be written");
+        return 0;
+    }
+    CMemoryByteSource source(out.GetBytes());
+    CSmfReader reader(source, back);
+    Check(reader.Read(), "a written file reads back");
+    CheckTracks(back);
+    Check(Kept(back) == Kept(song), "a written file keeps the events");
+    Check(back.GetTimeSigMap().GetEntries() == song.GetTimeSigMap().GetEntries(),
+          "a written file keeps the time signatures");
+    Check(back.GetPool().GetString(back.GetCopyrightIndex()) ==
+              song.GetPool().GetString(song.GetCopyrightIndex()),
+          "a written file keeps the copyright");
+    return 0;
+}

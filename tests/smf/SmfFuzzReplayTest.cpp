@@ -1,0 +1,26 @@
+#include "SmfReaderFuzz.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// Every seed (and every crash input fixed since) goes through the fuzz entry,
+// which aborts on a broken promise.
+TEST(SmfFuzzReplay, SeedCorpusPassesTheFuzzChecks) {
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(ZAV_FUZZ_CORPUS_DIR)) {
+        if (!entry.is_regular_file())
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_EQ(FuzzSmfReader(bytes.data(), bytes.size()), 0);
+        ++files;
+    }
+    EXPECT_GT(files, 10);
+}
