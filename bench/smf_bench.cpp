@@ -1,0 +1,171 @@
+// SMF reading and writing of a format 1 song of 16 tracks x 100,000 events
+// (notes, controllers, bend, some system exclusive and meta events) plus a
+// conductor track. Rates: MB/s of file bytes and events/s of song events.
+#include "model/CSong.h"
+#include "model/CTrackGuard.h"
+#include "smf/CFileByteSink.h"
+#include "smf/CMemoryByteSink.h"
+#include "smf/CSmfWriter.h"
+#include "smf/SmfFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kTracks = 16;
+constexpr int kEventsPerTrack = 100000;
+
+void FillTrack(CSong& song, CTrack* t, unsigned seed) {
+    std::mt19937 rng(seed);
+    CTrackGuard g(t);
+    g->GetEvents().Reserve(kEventsPerTrack);
+    uint32_t time = 0;
+    std::vector<uint32_t> keyFree(128, 0);
+    const uint8_t sysex[] = {0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7};
+    for (int i = 0; i < kEventsPerTrack; ++i) {
+        time += rng() % 40;
+        CMidiEvent e;
+        e.time = time;
+        const unsigned pick = rng() % 100;
+        if (pick < 55) {
+            const int key = 36 + static_cast<int>(rng() % 48);
+            e.status = 0x90;
+            e.data1 = static_cast<uint8_t>(key);
+            e.data2 = static_cast<uint8_t>(1 + rng() % 127);
+            e.value = 10 + rng() % 400;
+            if (keyFree[key] > time)
+                e.value = 0; // a stacked note closes at once rather than overlap
+            keyFree[key] = time + e.value;
+        } else if (pick < 80) {
+            e.status = 0xB0;
+            e.data1 = static_cast<uint8_t>(rng() % 8);
+            e.data2 = static_cast<uint8_t>(rng() % 128);
+        } else if (pick < 97) {
+            e.status = 0xE0;
+            e.data1 = static_cast<uint8_t>(rng() % 128);
+            e.data2 = static_cast<uint8_t>(rng() % 128);
+        } else if (pick < 99) {
+            e.status = 0xF0;
+            e.SetData(sysex, song);
+        } else {
+            e.status = 0xFF;
+            e.data1 = 0x01;
+            e.SetData(std::span(reinterpret_cast<const uint8_t*>("lyric text"), 10), song);
+        }
+        g->InsertEvent(e, -1);
+    }
+    g->SetEndTime(time + 1000);
+    g.SetChanged();
+}
+
+struct Fixture {
+    CSong song;
+    std::filesystem::path file;
+    std::vector<uint8_t> bytes;
+    double events = 0;
+
+    Fixture() {
+        song.New();
+        CTrackGuard conductor(song.GetTrack(0));
+        for (uint32_t t = 0; t < 100; ++t) {
+            CMidiEvent tempo;
+            tempo.Init(0x51, 480);
+            tempo.time = t * 4000;
+            conductor->InsertEvent(tempo, -1);
+        }
+        conductor->SetEndTime(400000);
+        conductor.SetChanged();
+        conductor.Release();
+        for (int i = 1; i <= kTracks; ++i)
+            FillTrack(song, song.GetTrack(static_cast<std::size_t>(i)), static_cast<unsigned>(i));
+        events = 100 + static_cast<double>(kTracks) * kEventsPerTrack;
+        CMemoryByteSink out;
+        CSmfWriter writer(out, song);
+        if (!writer.Write())
+            std::abort();
+        bytes = out.TakeBytes();
+        file = song.GetTempDir() / "bench.mid";
+        if (!SmfFile::Save(song, file).ok)
+            std::abort();
+    }
+};
+
+Fixture& Get() {
+    static Fixture f;
+    return f;
+}
+
+void Rates(benchmark::State& state) {
+    const Fixture& f = Get();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(f.bytes.size()));
+    state.counters["events/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * f.events, benchmark::Counter::kIsRate);
+}
+
+void BM_ReadFile(benchmark::State& state) {
+    Fixture& f = Get();
+    CSong song;
+    for (auto _ : state)
+        if (!SmfFile::Read(f.file, song).ok)
+            state.SkipWithError("read failed");
+    Rates(state);
+}
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMillisecond);
+
+void BM_ReadMemory(benchmark::State& state) {
+    Fixture& f = Get();
+    CSong song;
+    for (auto _ : state)
+        if (!SmfFile::Read(f.bytes, song).ok)
+            state.SkipWithError("read failed");
+    Rates(state);
+}
+BENCHMARK(BM_ReadMemory)->Unit(benchmark::kMillisecond);
+
+void BM_ReadWithLog(benchmark::State& state) {
+    Fixture& f = Get();
+    CSong song;
+    SmfFile::ReadOptions options;
+    options.logPath = "/dev/null";
+    for (auto _ : state)
+        if (!SmfFile::Read(f.bytes, song, options).ok)
+            state.SkipWithError("read failed");
+    Rates(state);
+}
+BENCHMARK(BM_ReadWithLog)->Unit(benchmark::kMillisecond);
+
+void BM_WriteFile(benchmark::State& state) {
+    Fixture& f = Get();
+    const auto path = f.song.GetTempDir() / "out.mid";
+    for (auto _ : state) {
+        CFileByteSink sink;
+        sink.Create(path);
+        CSmfWriter writer(sink, f.song);
+        if (!writer.Write() || !sink.Close())
+            state.SkipWithError("write failed");
+    }
+    Rates(state);
+}
+BENCHMARK(BM_WriteFile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteMemory(benchmark::State& state) {
+    Fixture& f = Get();
+    for (auto _ : state) {
+        CMemoryByteSink sink;
+        CSmfWriter writer(sink, f.song);
+        if (!writer.Write())
+            state.SkipWithError("write failed");
+        benchmark::DoNotOptimize(sink.GetBytes().data());
+    }
+    Rates(state);
+}
+BENCHMARK(BM_WriteMemory)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
