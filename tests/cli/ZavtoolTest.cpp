@@ -62,7 +62,7 @@ const Bytes kSong = Smf(1, 480,
 TEST_F(Zavtool, HelpListsTheCommandsAndEachCommandHasItsOwn) {
     const Result r = Run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* c : {"info", "log", "convert"}) {
+    for (const char* c : {"info", "log", "convert", "events"}) {
         EXPECT_NE(r.out.find(std::string("  ") + c), std::string::npos) << c;
         const Result h = Run(std::string(c) + " --help");
         EXPECT_EQ(h.status, 0) << c;
@@ -72,7 +72,8 @@ TEST_F(Zavtool, HelpListsTheCommandsAndEachCommandHasItsOwn) {
 
 TEST_F(Zavtool, BadUsageExitsWithTwo) {
     for (const char* args : {"", "frobnicate", "info", "info a b", "log x -o", "log x --bad",
-                             "convert onlyone", "convert a b --format 2"}) {
+                             "convert onlyone", "convert a b --format 2", "events", "events x --track",
+                             "events x --track -1", "events x --track z"}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
@@ -154,4 +155,19 @@ TEST_F(Zavtool, ConvertFailureLeavesTheTargetAlone) {
     const Result bad = Run("convert " + File("bad.mid", broken).string() + " " + target.string());
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(Slurp(target), std::string("\x01\x02\x03"));
+}
+
+TEST_F(Zavtool, EventsListsEveryTrackAsTheEventListShowsIt) {
+    const fs::path in = File("a.mid", kSong);
+    const Result r = Run("events " + in.string() + " --track 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "== Track 1: ピアノ ==\n"
+                     "TimeStamp    ch EVENT\n"
+                     "   0/ 1/   0  - NOTE C 4  60 100   1/   0\n"
+                     "      2/   0    =========================\n");
+    const Result all = Run("events " + in.string());
+    EXPECT_EQ(all.status, 0);
+    EXPECT_NE(all.out.find("== Track 0: Title ==\n"), std::string::npos) << all.out;
+    EXPECT_NE(all.out.find("== Track 1: "), std::string::npos);
+    EXPECT_EQ(Run("events " + in.string() + " --track 9").status, 1);
 }

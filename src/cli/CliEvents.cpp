@@ -1,0 +1,79 @@
+// zavtool events FILE [--track N]: every track as the event list shows it.
+#include "cli/CliArgs.h"
+#include "cli/CliCommand.h"
+
+#include "eventlist/CEventRowText.h"
+#include "eventlist/ListHelpers.h"
+#include "model/CSong.h"
+#include "model/CTrackGuard.h"
+#include "smf/SmfFile.h"
+#include "util/Cp932.h"
+
+#include <cstdio>
+
+namespace {
+
+int RunEvents(std::span<const std::string_view> argv);
+
+} // namespace
+
+extern const CliCommand kCliEvents{
+    "events", "トラックのイベントをイベントリストの形で表示する",
+    "使い方: zavtool events FILE [--track N]\n"
+    "\n"
+    "SMF を読み込み、トラックごとにイベントリストの行 (見出し行、イベントごとに1行、\n"
+    "最後に End of Track の行) を表示します。--track でトラック番号 (0 から) を\n"
+    "一つ選べます。ファイルの比較や検索に使えます。\n",
+    RunEvents};
+
+namespace {
+
+void PrintTrack(const CSong& song, std::size_t index) {
+    CTrackGuard g(song.GetTrack(index));
+    std::printf("== Track %zu: %s ==\n", index, Cp932::ToUtf8(g->GetName()).c_str());
+    if (!g.IsLoaded()) {
+        std::printf("(トラックを読み込めません)\n");
+        return;
+    }
+    CEventRowText row(song, g.Get());
+    std::printf("%s\n", CEventRowText::HeaderText());
+    // One past the last event is the End of Track row.
+    for (std::size_t i = 0; i <= g->GetCount(); ++i) {
+        row.Format(g->GetEvent(i));
+        std::printf("%s\n", row.MergedUtf8().c_str());
+    }
+}
+
+int RunEvents(std::span<const std::string_view> argv) {
+    const CliArgs args(kCliEvents, argv, {"--track"});
+    if (args.WantsHelp() || !args.GetError().empty())
+        return args.Finish();
+    if (args.GetPositional().size() != 1)
+        return args.UsageError("ファイルを一つ指定してください");
+    int only = -1;
+    if (const std::string* t = args.Get("--track")) {
+        if (t->empty() || !ListHelpers::ParseSignedDecimal(*t, only) || only < 0)
+            return args.UsageError("--track にはトラック番号 (0 以上の整数) を指定してください");
+    }
+    const std::string& file = args.GetPositional()[0];
+    CSong song;
+    const auto r = SmfFile::Read(file, song);
+    if (!r.ok) {
+        PrintProblems(stderr, file, r.problems, r.problemCount);
+        return kExitFailure;
+    }
+    if (only >= 0) {
+        if (static_cast<std::size_t>(only) >= song.GetTrackCount()) {
+            std::fprintf(stderr, "zavtool: %s: トラック %d はありません (トラック数 %zu)\n",
+                         file.c_str(), only, song.GetTrackCount());
+            return kExitFailure;
+        }
+        PrintTrack(song, static_cast<std::size_t>(only));
+        return kExitOk;
+    }
+    for (std::size_t i = 0; i < song.GetTrackCount(); ++i)
+        PrintTrack(song, i);
+    return kExitOk;
+}
+
+} // namespace
