@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <string>
+
+class QLineEdit;
+
+// The one-line data dialog: an edit box with OK and "ｷｬﾝｾﾙ". In text mode the
+// data are the CP932 bytes of the text typed (a character that CP932 cannot
+// hold is refused when OK is pressed, and the dialog stays open).
+class CEditDataDlg : public QDialog {
+    Q_OBJECT
+public:
+    enum Mode { kText, kHex };
+
+    CEditDataDlg(QWidget* parent, Mode mode, const QString& caption);
+
+    Mode GetMode() const { return m_mode; }
+    // The data bytes (CP932 text in text mode).
+    void SetData(const std::string& bytes);
+    const std::string& GetData() const { return m_data; }
+    QLineEdit* GetEdit() const { return m_edit; }
+
+    void accept() override;
+
+private:
+    Mode m_mode;
+    QLineEdit* m_edit;
+    std::string m_data;
+};

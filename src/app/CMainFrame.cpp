@@ -1,0 +1,390 @@
+#include "app/CMainFrame.h"
+
+#include "app/AppIcons.h"
+#include "app/CAccelTable.h"
+#include "app/CCommandRouter.h"
+#include "app/CKeyboardState.h"
+#include "app/CWindowPlace.h"
+#include "app/CZAVApp.h"
+#include "app/CZAVDoc.h"
+#include "app/CZAVView.h"
+#include "app/CommandIds.h"
+#include "app/CommandPrompts.h"
+#include "util/CIniProfile.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr const char* kBarSection = "MainBar";
+
+struct MenuItem {
+    int id; // 0: separator
+    const char* text;
+};
+
+struct MenuDef {
+    const char* title;
+    std::vector<MenuItem> items;
+};
+
+// The main menu. The text after a tab is the shortcut shown; the keys
+// themselves are the accelerators and the view's key table.
+const std::vector<MenuDef>& MainMenu() {
+    static const std::vector<MenuDef> menu = {
+        {"ﾌｧｲﾙ(&F)",
+         {{ID_FILE_NEW, "新規作成(&N)\tCtrl+N"},
+          {ID_FILE_OPEN, "開く(&O)...\tCtrl+O"},
+          {ID_FILE_SAVE, "上書き保存(&S)\tCtrl+S"},
+          {ID_FILE_SAVE_AS, "名前を付けて保存(&A)..."},
+          {0, nullptr},
+          {ID_SMF_PROPERTY, "SMFのプロパティ...(&R)"},
+          {0, nullptr},
+          {ID_FILE_MRU_FILE1, "最新のﾌｧｲﾙ"},
+          {ID_FILE_MRU_FILE1 + 1, ""},
+          {ID_FILE_MRU_FILE1 + 2, ""},
+          {ID_FILE_MRU_FILE1 + 3, ""},
+          {0, nullptr},
+          {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"}}},
+        {"ﾄﾗｯｸ(&T)",
+         {{ID_TRACK_PROPERTY, "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)..."},
+          {ID_TRACK_EDIT, "ﾄﾗｯｸの編集(&E)..."},
+          {0, nullptr},
+          {ID_TRACK_ADD, "ﾄﾗｯｸの追加(&A)"},
+          {ID_TRACK_DELETE, "ﾄﾗｯｸの削除(&D)"}}},
+        {"編集(&E)",
+         {{ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z"},
+          {0, nullptr},
+          {ID_EDIT_CUT, "切り取り(&T)\tCtrl+X"},
+          {ID_EDIT_COPY, "ｺﾋﾟｰ(&C)\tCtrl+C"},
+          {ID_EDIT_PASTE, "貼り付け(&P)\tCtrl+V"},
+          {ID_EDIT_MIX, "混合(&M)\tCtrl+M"},
+          {ID_EDIT_DELETE, "削除(&L)\tDel"},
+          {0, nullptr},
+          {ID_TOOL_VOLUME, "音量修正"},
+          {ID_TOOL_SCALE, "音階修正"},
+          {ID_TOOL_CTRL, "CTRL修正"},
+          {ID_TOOL_EXPAND, "拡大/縮小"},
+          {ID_TOOL_DURATION, "音長調節"},
+          {ID_TOOL_CTRL_INSERT, "CTRL一括挿入"},
+          {ID_TOOL_BEND_INSERT, "BEND一括挿入"},
+          {ID_MEASURE_INSERT, "小節挿入"},
+          {ID_MEASURE_DELETE, "小節削除"},
+          {ID_TOOL_GLISSANDO, "グリッサンド生成"}}},
+        {"演奏(&P)",
+         {{ID_MIDI_PLAY, "MIDI演奏"},
+          {ID_MIDI_STOP, "MIDI中断"},
+          {ID_MIDI_RESET, "MIDI初期化"},
+          {ID_MIDI_RECORD, "MIDI録音"}}},
+        {"設定(&D)",
+         {{ID_SET_FONT, "フォント(&F)"},
+          {ID_SET_MIDI_IF, "MIDI I/F(&M)"},
+          {ID_SET_KEY_CUSTOMIZE, "キー カスタマイズ(&K)"},
+          {ID_SET_COLOR, "色設定(&C)"},
+          {0, nullptr},
+          {ID_LOG_OUTPUT, "ログ出力(&L)"}}},
+        {"表示(&V)",
+         {{ID_NEXT_WINDOW, "次のウィンドウ(&N)\tHome"},
+          {ID_PREV_WINDOW, "前のウィンドウ(&P)\tEnf"},
+          {0, nullptr},
+          {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"},
+          {ID_VIEW_MIDI_BAR, "Midi接続ﾊﾞｰ(&M)"},
+          {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
+          {ID_RECT_EDIT, "矩形編集(&E)"}}},
+        {"ﾍﾙﾌﾟ(&H)", {{ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報(ZAV) (&A)..."}}},
+    };
+    return menu;
+}
+
+const std::vector<int> kMainToolBar = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  0,
+                                       ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE, 0,
+                                       ID_FILE_PRINT, ID_APP_ABOUT};
+const std::vector<int> kMidiBar = {ID_MIDI_PLAY, ID_MIDI_STOP, ID_MIDI_RESET, 0, ID_MIDI_RECORD};
+
+// The frame's own accelerators (the view's key table has the rest).
+const CAccelTable& Accelerators() {
+    static const CAccelTable table{{
+        {Qt::Key_Backspace, Qt::AltModifier, ID_EDIT_UNDO},
+        {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
+    }};
+    return table;
+}
+
+struct Indicator {
+    int id;
+    const char* text;
+};
+const Indicator kIndicators[] = {
+    {ID_INDICATOR_OVR, "上書"}, {ID_INDICATOR_KANA, "ｶﾅ"},   {ID_INDICATOR_CAPS, "CAP"},
+    {ID_INDICATOR_NUM, "NUM"},  {ID_INDICATOR_SCRL, "SCRL"},
+};
+
+} // namespace
+
+CMainFrame::CMainFrame(CZAVApp& app, CZAVDoc& doc)
+    : QMainWindow(nullptr), m_app(app), m_doc(doc), m_view(new CZAVView(doc, this)) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowIcon(AppIcons::GetAppIcon());
+    setCentralWidget(m_view);
+    setAcceptDrops(true);
+    setDockOptions(QMainWindow::AnimatedDocks);
+    CreateMenus();
+    CreateToolBars();
+    CreateStatusBar();
+    Accelerators().InstallShortcuts(this, m_app.GetRouter());
+    connect(&m_doc, &CZAVDoc::TitleChanged, this, &CMainFrame::UpdateTitle);
+    UpdateTitle();
+    // Without a saved placement the window takes most of the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        resize(std::min(960, avail.width() * 4 / 5), std::min(720, avail.height() * 4 / 5));
+    }
+    m_view->setFocus();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+const CCommandMap& CMainFrame::GetCommandMap() const {
+    static const CCommandMap map{{
+        {ID_VIEW_MIDI_BAR, &CMainFrame::OnViewMidiBar, &CMainFrame::OnUpdateViewMidiBar},
+        {ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolBar, &CMainFrame::OnUpdateViewToolBar},
+        {ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar, &CMainFrame::OnUpdateViewStatusBar},
+        {ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, nullptr, &CMainFrame::OnUpdateKeyIndicator},
+        {ID_INDICATOR_KANA, nullptr, &CMainFrame::OnUpdateKeyIndicator},
+    }};
+    return map;
+}
+
+void CMainFrame::CreateMenus() {
+    CCommandRouter& router = m_app.GetRouter();
+    for (const MenuDef& def : MainMenu()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(def.title));
+        router.WatchMenu(menu);
+        for (const MenuItem& item : def.items) {
+            if (item.id == 0) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action =
+                router.CreateAction(item.id, QString::fromUtf8(item.text), this, this);
+            action->setIcon(AppIcons::GetCommandIcon(item.id));
+            action->setIconVisibleInMenu(false);
+            if (item.id > ID_FILE_MRU_FILE1 && item.id <= ID_FILE_MRU_FILE4)
+                action->setVisible(false);
+            menu->addAction(action);
+            m_actions[item.id] = action;
+        }
+    }
+}
+
+QAction* CMainFrame::GetAction(int id) {
+    if (const auto it = m_actions.find(id); it != m_actions.end())
+        return it->second;
+    // A command that only a toolbar shows.
+    QAction* action = m_app.GetRouter().CreateAction(id, GetCommandPrompt(id).tooltip, this, this);
+    action->setIcon(AppIcons::GetCommandIcon(id));
+    m_actions[id] = action;
+    return action;
+}
+
+void CMainFrame::CreateToolBars() {
+    const auto makeBar = [this](const char* name, const QString& title,
+                                const std::vector<int>& ids) {
+        auto* bar = new QToolBar(title, this);
+        bar->setObjectName(QString::fromLatin1(name));
+        bar->setIconSize(QSize(16, 15));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+        for (int id : ids) {
+            if (id == 0)
+                bar->addSeparator();
+            else
+                bar->addAction(GetAction(id));
+        }
+        addToolBar(Qt::TopToolBarArea, bar);
+        return bar;
+    };
+    m_toolBar = makeBar("MainToolBar", QStringLiteral("ﾂｰﾙ ﾊﾞｰ"), kMainToolBar);
+    m_midiBar = makeBar("MidiBar", QStringLiteral("Midi接続ﾊﾞｰ"), kMidiBar);
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    // The message pane shows the idle prompt whenever nothing else is shown.
+    connect(
+        bar, &QStatusBar::messageChanged, this,
+        [bar](const QString& message) {
+            if (message.isEmpty())
+                bar->showMessage(GetIdlePrompt());
+        },
+        Qt::QueuedConnection);
+    bar->showMessage(GetIdlePrompt());
+    for (const Indicator& ind : kIndicators) {
+        const QString text = QString::fromUtf8(ind.text);
+        auto* pane = new QLabel(bar);
+        pane->setObjectName(QStringLiteral("pane%1").arg(ind.id));
+        pane->setAlignment(Qt::AlignCenter);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(text) + 10);
+        bar->addPermanentWidget(pane);
+        m_app.GetRouter().AddPane(ind.id, pane, text);
+        m_panes.emplace_back(ind.id, pane);
+    }
+}
+
+QString CMainFrame::GetPaneText(int id) const {
+    for (const auto& [paneId, pane] : m_panes)
+        if (paneId == id)
+            return pane->text();
+    return {};
+}
+
+void CMainFrame::ShowMessage(const QString& text) {
+    statusBar()->showMessage(text);
+}
+
+void CMainFrame::UpdateTitle() {
+    setWindowTitle(m_doc.GetTitle() + QStringLiteral("[*] - ZAV"));
+    setWindowModified(m_doc.IsModified());
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    return nullptr;
+}
+
+bool CMainFrame::RestorePlacement() {
+    std::optional<CWindowPlace> place = CWindowPlace::Load(m_app.GetProfile());
+    if (!place)
+        return false;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen ? screen->virtualGeometry() : QRect(0, 0, 1024, 768);
+    const int icon = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    place->ClampToScreen(desk.right() + 1, desk.bottom() + 1, icon, icon);
+    // A garbage rectangle must not make a window larger than the desktop,
+    // smaller than nothing, or lost entirely off the desktop.
+    const auto extent = [](int from, int to, int least, int most) {
+        return static_cast<int>(
+            std::clamp<int64_t>(int64_t(to) - from, least, std::max(least, most)));
+    };
+    const int w = extent(place->x1, place->x2, minimumSizeHint().width(), desk.width());
+    const int h = extent(place->y1, place->y2, minimumSizeHint().height(), desk.height());
+    const int x = std::max(place->x1, desk.left() - w + icon);
+    const int y = std::max(place->y1, desk.top() - h + icon);
+    setGeometry(x, y, w, h);
+    return place->showCmd == CWindowPlace::kShowMaximized ||
+           (place->showCmd == CWindowPlace::kShowMinimized &&
+            (place->flags & CWindowPlace::kRestoreToMaximized) != 0);
+}
+
+void CMainFrame::SavePlacement() {
+    const QRect r = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    CWindowPlace place;
+    place.showCmd = isMaximized()   ? CWindowPlace::kShowMaximized
+                    : isMinimized() ? CWindowPlace::kShowMinimized
+                                    : CWindowPlace::kShowNormal;
+    place.flags = isMinimized() && (windowState() & Qt::WindowMaximized)
+                      ? CWindowPlace::kRestoreToMaximized
+                      : 0;
+    place.x1 = r.left();
+    place.y1 = r.top();
+    place.x2 = r.left() + r.width();
+    place.y2 = r.top() + r.height();
+    place.Save(m_app.GetProfile());
+}
+
+void CMainFrame::LoadBarState() {
+    const CIniProfile& profile = m_app.GetProfile();
+    const std::string layout = profile.GetString(kBarSection, "Layout");
+    if (!layout.empty())
+        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(layout)));
+    m_toolBar->setVisible(profile.GetInt(kBarSection, "ToolBar", 1) != 0);
+    m_midiBar->setVisible(profile.GetInt(kBarSection, "MidiBar", 1) != 0);
+    statusBar()->setVisible(profile.GetInt(kBarSection, "StatusBar", 1) != 0);
+}
+
+void CMainFrame::SaveBarState() {
+    CIniProfile& profile = m_app.GetProfile();
+    profile.WriteInt(kBarSection, "ToolBar", m_toolBar->isVisibleTo(this) ? 1 : 0);
+    profile.WriteInt(kBarSection, "MidiBar", m_midiBar->isVisibleTo(this) ? 1 : 0);
+    profile.WriteInt(kBarSection, "StatusBar", statusBar()->isVisibleTo(this) ? 1 : 0);
+    profile.WriteString(kBarSection, "Layout", saveState().toBase64().toStdString());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    SavePlacement();
+    SaveBarState();
+    if (!m_doc.SaveModified()) {
+        event->ignore();
+        return;
+    }
+    m_doc.CloseAllWindows();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    const QMimeData* data = event->mimeData();
+    if (data->hasUrls() && !data->urls().isEmpty() && data->urls().front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    const QString path = urls.front().toLocalFile();
+    activateWindow();
+    // Open after the drop has finished: opening may ask questions.
+    QTimer::singleShot(0, this, [this, path] { m_app.OpenDocumentFile(path); });
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange)
+        m_app.GetRouter().ScheduleUpdate();
+    QMainWindow::changeEvent(event);
+}
+
+void CMainFrame::OnViewMidiBar() {
+    m_midiBar->setVisible(!m_midiBar->isVisibleTo(this));
+}
+
+void CMainFrame::OnUpdateViewMidiBar(CCmdUI& ui) {
+    ui.SetCheck(m_midiBar->isVisibleTo(this));
+}
+
+void CMainFrame::OnViewToolBar() {
+    m_toolBar->setVisible(!m_toolBar->isVisibleTo(this));
+}
+
+void CMainFrame::OnUpdateViewToolBar(CCmdUI& ui) {
+    ui.SetCheck(m_toolBar->isVisibleTo(this));
+}
+
+void CMainFrame::OnViewStatusBar() {
+    statusBar()->setVisible(!statusBar()->isVisibleTo(this));
+}
+
+void CMainFrame::OnUpdateViewStatusBar(CCmdUI& ui) {
+    ui.SetCheck(statusBar()->isVisibleTo(this));
+}
+
+void CMainFrame::OnUpdateKeyIndicator(CCmdUI& ui) {
+    const std::optional<bool> on = CKeyboardState::IsLockOn(ui.GetId());
+    ui.Enable(on.value_or(false));
+}

@@ -1,0 +1,315 @@
+#include "app/CZAVApp.h"
+
+#include "app/CAboutDlg.h"
+#include "app/CCommandRouter.h"
+#include "app/CEnvironment.h"
+#include "app/CFontDlg.h"
+#include "app/CMainFrame.h"
+#include "app/CZAVDoc.h"
+#include "app/CZAVView.h"
+#include "app/CommandIds.h"
+#include "app/SettingsPaths.h"
+#include "util/CIniProfile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <chrono>
+
+namespace {
+
+CZAVApp* s_instance = nullptr;
+
+const QString kSmfFilter = QStringLiteral("Standard Midi Files (*.mid)");
+
+// A recent file as the menu shows it: the path, shortened in the middle.
+QString MenuPath(const QString& path) {
+    const QString native = QDir::toNativeSeparators(path);
+    constexpr int kMax = 48;
+    if (native.size() <= kMax)
+        return native;
+    return native.left(12) + QStringLiteral("...") + native.right(kMax - 15);
+}
+
+} // namespace
+
+// Resources of a static library are registered by hand (outside any namespace).
+static void InitResources() {
+    Q_INIT_RESOURCE(zav);
+}
+
+CZAVApp::CZAVApp(QObject* parent)
+    : QObject(parent), m_profile(std::make_unique<CIniProfile>()),
+      m_environment(std::make_unique<CEnvironment>()),
+      m_router(std::make_unique<CCommandRouter>()) {
+    s_instance = this;
+    InitResources();
+    m_configDir =
+        SettingsPaths::ResolveConfigDir(QCoreApplication::applicationDirPath().toStdString());
+    m_environment->SetPath(m_configDir / SettingsPaths::kEnvironmentName);
+    m_random.seed(static_cast<std::mt19937::result_type>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
+    m_router->SetRoute([this](QWidget* window) { return Route(window); });
+    connect(m_router.get(), &CCommandRouter::CommandExecuted, this, &CZAVApp::CheckSettingsWritten);
+}
+
+CZAVApp::~CZAVApp() {
+    if (m_doc)
+        m_doc->CloseAllWindows();
+    delete m_mainFrame.data();
+    m_doc.reset();
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+CZAVApp* CZAVApp::Get() {
+    return s_instance;
+}
+
+CMainFrame* CZAVApp::GetMainFrame() const {
+    return m_mainFrame;
+}
+
+CZAVView* CZAVApp::GetView() const {
+    return m_mainFrame ? m_mainFrame->GetView() : nullptr;
+}
+
+QString CZAVApp::GetClipboardFormat() {
+    return QStringLiteral("application/x-zav-data");
+}
+
+int CZAVApp::Random() {
+    return std::uniform_int_distribution<int>(0, 32767)(m_random);
+}
+
+const CCommandMap& CZAVApp::GetCommandMap() const {
+    static const CCommandMap map{{
+        {ID_FILE_NEW, &CZAVApp::OnFileNew},
+        {ID_FILE_OPEN, &CZAVApp::OnFileOpen},
+        {ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4, &CZAVApp::OnFileMruFile,
+         &CZAVApp::OnUpdateFileMruFile},
+        {ID_APP_ABOUT, &CZAVApp::OnAppAbout},
+        {ID_APP_EXIT, &CZAVApp::OnAppExit},
+        {ID_SET_FONT, &CZAVApp::OnSetFont},
+    }};
+    return map;
+}
+
+std::vector<CCommandTarget*> CZAVApp::Route(QWidget* window) const {
+    std::vector<CCommandTarget*> route;
+    if (window && window != m_mainFrame)
+        if (auto* target = dynamic_cast<CCommandTarget*>(window))
+            route.push_back(target);
+    if (CZAVView* view = GetView())
+        route.push_back(view);
+    if (m_doc)
+        route.push_back(m_doc.get());
+    if (m_mainFrame)
+        route.push_back(m_mainFrame);
+    route.push_back(const_cast<CZAVApp*>(this));
+    return route;
+}
+
+bool CZAVApp::InitInstance(const QStringList& arguments) {
+    // Qt's own dialogs and buttons in Japanese.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP"))) {
+        // Japanese glyph forms for the Han characters of the menus.
+        QFont font = QApplication::font();
+        font.setFamily(QStringLiteral("Noto Sans CJK JP"));
+        QApplication::setFont(font);
+    }
+
+    m_profile->Attach(m_configDir / SettingsPaths::kProfileName);
+    m_recentFiles.Load(*m_profile);
+    m_environment->SetProfile(m_profile.get());
+    m_environment->Load();
+    m_environment->InvalidateFont();
+    RelayoutAllDocuments();
+
+    try {
+        m_doc = std::make_unique<CZAVDoc>(*this);
+    } catch (const std::exception& e) {
+        MessageBox(nullptr,
+                   QStringLiteral("作業用の一時ディレクトリを作成できません。\n%1")
+                       .arg(QString::fromLocal8Bit(e.what())),
+                   QStringLiteral("ZAV"), QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    m_mainFrame = new CMainFrame(*this, *m_doc);
+    const bool maximized = m_mainFrame->RestorePlacement();
+    m_mainFrame->LoadBarState();
+    m_doc->OnNewDocument();
+    if (maximized)
+        m_mainFrame->showMaximized();
+    else
+        m_mainFrame->show();
+    m_router->UpdateAll();
+
+    if (!SettingsPaths::IsWritableDir(m_configDir))
+        ReportSettingsWriteFailure(QStringLiteral("%1 に書き込めません")
+                                       .arg(QString::fromStdString(m_configDir.string())));
+
+    if (!arguments.isEmpty() && !arguments.front().isEmpty())
+        OpenDocumentFile(arguments.front());
+    m_router->UpdateAll();
+    return true;
+}
+
+bool CZAVApp::OpenDocumentFile(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        MessageBox(
+            m_mainFrame,
+            QStringLiteral("%1\nファイルが見つかりません。").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
+        for (int i = 0; i < m_recentFiles.GetCount(); ++i)
+            if (m_recentFiles.Get(i) == info.absoluteFilePath().toStdString()) {
+                m_recentFiles.Remove(i);
+                m_recentFiles.Save(*m_profile);
+                break;
+            }
+        m_router->ScheduleUpdate();
+        return false;
+    }
+    if (!m_doc->SaveModified())
+        return false;
+    if (!m_doc->OnOpenDocument(info.absoluteFilePath()))
+        return false;
+    m_doc->SetPathName(info.absoluteFilePath());
+    m_doc->SetModifiedFlag(false);
+    m_router->ScheduleUpdate();
+    return true;
+}
+
+void CZAVApp::AddToRecentFileList(const QString& path) {
+    m_recentFiles.Add(path.toStdString());
+    m_recentFiles.Save(*m_profile);
+    CheckSettingsWritten();
+}
+
+void CZAVApp::RelayoutAllDocuments() {
+    if (m_doc)
+        m_doc->RelayoutAll(nullptr);
+}
+
+QMessageBox::StandardButton CZAVApp::MessageBox(QWidget* parent, const QString& text,
+                                                const QString& caption,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::Icon icon,
+                                                QMessageBox::StandardButton defaultButton) {
+    if (m_messageHook)
+        return m_messageHook({text, caption, buttons, icon, defaultButton});
+    QMessageBox box(icon, caption, text, buttons, parent ? parent : m_mainFrame.data());
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QString CZAVApp::PromptFileName(QWidget* parent, const FileRequest& request) {
+    if (m_fileHook)
+        return m_fileHook(request);
+    QFileDialog dialog(parent ? parent : m_mainFrame.data(), request.caption, request.initialPath,
+                       request.filter);
+    if (request.kind == FileDialog::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+void CZAVApp::ShowStatusMessage(const QString& text) {
+    if (m_mainFrame)
+        m_mainFrame->ShowMessage(text);
+}
+
+void CZAVApp::ReportSettingsWriteFailure(const QString& reason) {
+    if (m_settingsFailureReported)
+        return;
+    m_settingsFailureReported = true;
+    ShowStatusMessage(QStringLiteral("設定を保存できません: %1").arg(reason));
+}
+
+void CZAVApp::CheckSettingsWritten() {
+    if (!m_profile->GetLastError().empty())
+        ReportSettingsWriteFailure(QString::fromStdString(m_profile->GetLastError()));
+}
+
+void CZAVApp::OnFileNew() {
+    if (!m_doc->SaveModified())
+        return;
+    m_doc->OnNewDocument();
+}
+
+void CZAVApp::OnFileOpen() {
+    const QString path = PromptFileName(
+        m_mainFrame, {FileDialog::Open, QStringLiteral("開く"), QString(),
+                      kSmfFilter + QStringLiteral(";;すべてのﾌｧｲﾙ (*)"), QStringLiteral("mid")});
+    if (!path.isEmpty())
+        OpenDocumentFile(path);
+}
+
+void CZAVApp::OnFileMruFile(int id) {
+    const int index = id - ID_FILE_MRU_FILE1;
+    if (index < 0 || index >= m_recentFiles.GetCount())
+        return;
+    OpenDocumentFile(QString::fromStdString(m_recentFiles.Get(index)));
+}
+
+void CZAVApp::OnUpdateFileMruFile(CCmdUI& ui) {
+    const int index = ui.GetId() - ID_FILE_MRU_FILE1;
+    if (index < m_recentFiles.GetCount()) {
+        ui.SetText(QStringLiteral("&%1 %2").arg(index + 1).arg(
+            MenuPath(QString::fromStdString(m_recentFiles.Get(index)))));
+        ui.SetVisible(true);
+        ui.Enable(true);
+    } else if (index == 0) {
+        ui.SetText(QStringLiteral("最新のﾌｧｲﾙ"));
+        ui.SetVisible(true);
+        ui.Enable(false);
+    } else {
+        ui.SetVisible(false);
+        ui.Enable(false);
+    }
+}
+
+void CZAVApp::OnAppAbout() {
+    CAboutDlg dlg(m_mainFrame);
+    dlg.exec();
+}
+
+void CZAVApp::OnAppExit() {
+    if (m_mainFrame)
+        m_mainFrame->close();
+}
+
+void CZAVApp::OnSetFont() {
+    CFontDlg dlg(m_mainFrame, m_environment->GetFont(), m_environment->GetStyleName());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QFont font = dlg.GetSelectedFont();
+    if (!m_environment->SetFontFromQFont(font, dlg.GetSelectedStyle())) {
+        MessageBox(m_mainFrame,
+                   QStringLiteral("フォント名「%1」は保存できません。").arg(font.family()),
+                   QStringLiteral("ZAV:フォント"), QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    std::string error;
+    if (!m_environment->Save(&error))
+        ReportSettingsWriteFailure(QString::fromStdString(error));
+    RelayoutAllDocuments();
+}

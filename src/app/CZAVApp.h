@@ -1,0 +1,148 @@
+#pragma once
+
+#include "app/CCommandTarget.h"
+#include "app/CRecentFileList.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+
+class CChildWindow;
+class CCommandRouter;
+class CEnvironment;
+class CIniProfile;
+class CMainFrame;
+class CZAVDoc;
+class CZAVView;
+class QWidget;
+
+// The application object: fixes where the settings live, loads them, makes
+// the document, the main frame and its view, processes the command line, and
+// handles the application-wide commands (new, open, recent files, about,
+// font, exit). It also owns the command router and is the one way to show a
+// message box or a file dialog, so that tests can answer them.
+//
+// Made once, after the QApplication, on the UI thread; reached anywhere
+// through CZAVApp::Get().
+class CZAVApp : public QObject, public CCommandTarget {
+    Q_OBJECT
+public:
+    // The display filter of new event list windows: a set of event-kind bits
+    // and a controller number.
+    struct DisplayFilter {
+        int32_t mask = -1;
+        int controller = 11;
+    };
+
+    struct MessageRequest {
+        QString text;
+        QString caption;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButton defaultButton;
+    };
+    using MessageHook = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
+
+    enum class FileDialog { Open, Save, SaveLog };
+    struct FileRequest {
+        FileDialog kind;
+        QString caption;
+        QString initialPath;
+        QString filter;
+        QString defaultSuffix;
+    };
+    // Returns the chosen path, or an empty text for cancel.
+    using FileHook = std::function<QString(const FileRequest&)>;
+
+    explicit CZAVApp(QObject* parent = nullptr);
+    ~CZAVApp() override;
+    static CZAVApp* Get();
+
+    // Loads the settings, makes the document and the main window, and opens
+    // the file named by the first argument (or makes a new song). False when
+    // the main window cannot be made. The main window is not shown yet.
+    bool InitInstance(const QStringList& arguments);
+    // Shows the main window as its saved placement says.
+    void ShowMainWindow();
+
+    // Where the INI profile and the environment file live.
+    const std::filesystem::path& GetConfigDir() const { return m_configDir; }
+    CIniProfile& GetProfile() const { return *m_profile; }
+    CEnvironment& GetEnvironment() const { return *m_environment; }
+    CCommandRouter& GetRouter() const { return *m_router; }
+    CRecentFileList& GetRecentFiles() { return m_recentFiles; }
+    CZAVDoc* GetDocument() const { return m_doc.get(); }
+    CMainFrame* GetMainFrame() const;
+    CZAVView* GetView() const;
+
+    // The event list window that was activated last (step entry from MIDI
+    // input goes there); cleared on New and Open and by the window itself.
+    CChildWindow* GetStepEntryTarget() const { return m_stepEntryTarget; }
+    void SetStepEntryTarget(CChildWindow* window) { m_stepEntryTarget = window; }
+    DisplayFilter& GetDefaultDisplayFilter() { return m_defaultFilter; }
+    // The clipboard's MIME type of the song payload ("ZAV Data (Ver 0.00)").
+    static QString GetClipboardFormat();
+    // 0..32767, from a generator seeded with the time at start-up.
+    int Random();
+
+    // --- Framework document handling ---------------------------------------
+    // Asks to save changes, then opens the file; false when it was not opened.
+    bool OpenDocumentFile(const QString& path);
+    void AddToRecentFileList(const QString& path);
+    // Every document's windows re-measure and repaint (after font or colours).
+    void RelayoutAllDocuments();
+
+    // --- Talking to the user ---------------------------------------------
+    QMessageBox::StandardButton
+    MessageBox(QWidget* parent, const QString& text, const QString& caption,
+               QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+               QMessageBox::Icon icon = QMessageBox::Information,
+               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
+    QString PromptFileName(QWidget* parent, const FileRequest& request);
+    void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+    void SetFileHook(FileHook hook) { m_fileHook = std::move(hook); }
+    // A message in the status bar's message pane.
+    void ShowStatusMessage(const QString& text);
+
+    // Tells the user once per run (in the status bar) that the settings could
+    // not be written; later failures are not repeated.
+    void ReportSettingsWriteFailure(const QString& reason);
+    // Reports a write failure the profile remembers.
+    void CheckSettingsWritten();
+    bool HasReportedSettingsFailure() const { return m_settingsFailureReported; }
+
+protected:
+    const CCommandMap& GetCommandMap() const override;
+
+private:
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileMruFile(int id);
+    void OnUpdateFileMruFile(CCmdUI& ui);
+    void OnAppAbout();
+    void OnAppExit();
+    void OnSetFont();
+    std::vector<CCommandTarget*> Route(QWidget* window) const;
+
+    std::filesystem::path m_configDir;
+    std::unique_ptr<CIniProfile> m_profile;
+    std::unique_ptr<CEnvironment> m_environment;
+    std::unique_ptr<CCommandRouter> m_router;
+    CRecentFileList m_recentFiles;
+    std::unique_ptr<CZAVDoc> m_doc;
+    QPointer<CMainFrame> m_mainFrame;
+    CChildWindow* m_stepEntryTarget = nullptr;
+    DisplayFilter m_defaultFilter;
+    std::mt19937 m_random;
+    MessageHook m_messageHook;
+    FileHook m_fileHook;
+    bool m_settingsFailureReported = false;
+};

@@ -1,0 +1,209 @@
+#include "AppFixture.h"
+
+#include "app/CCommandRouter.h"
+#include "app/CMainFrame.h"
+#include "app/CZAVDoc.h"
+#include "app/CommandIds.h"
+#include "model/CSong.h"
+#include "model/CTrackGuard.h"
+#include "smf/SmfBuilder.h"
+#include "smf/SmfTestUtil.h"
+#include "util/CIniProfile.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
+
+#include <fstream>
+
+namespace {
+
+using smftest::Bytes;
+using smftest::Smf;
+using smftest::Track;
+
+class AppFileTest : public AppFixture {
+protected:
+    QString WriteSmf(const std::string& name, const Bytes& bytes) const {
+        std::ofstream out(TempPath(name), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return QString::fromStdString(TempPath(name).string());
+    }
+    static Bytes GoodSong() {
+        return Smf(
+            1, 480,
+            {Track().Meta(0, 0x03, "Title").End(0),
+             Track().Meta(0, 0x03, "Piano").Ev(0, {0x90, 60, 100}).Ev(480, {0x80, 60, 0}).End(0)});
+    }
+    CZAVDoc& Doc() { return *m_app->GetDocument(); }
+    bool Run(int id) { return m_app->GetRouter().Execute(id, m_app->GetMainFrame()); }
+};
+
+TEST_F(AppFileTest, CommandLineFileOpensAtStart) {
+    const QString path = WriteSmf("song.mid", GoodSong());
+    Start({path});
+    EXPECT_EQ(Doc().GetPathName(), path);
+    EXPECT_EQ(m_app->GetMainFrame()->windowTitle(), QStringLiteral("song.mid[*] - ZAV"));
+    ASSERT_EQ(Doc().GetSong().GetTrackCount(), 2u);
+    EXPECT_EQ(Doc().GetSong().GetTrack(1)->GetName(), "Piano");
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(CIniProfile(ConfigPath("zav.ini")).GetString("Recent File List", "File1"),
+              path.toStdString());
+}
+
+TEST_F(AppFileTest, ABrokenFileKeepsTheSongAndItsNameAndSaysWhatIsWrong) {
+    const QString good = WriteSmf("good.mid", GoodSong());
+    Bytes broken = GoodSong();
+    broken.resize(broken.size() - 6); // the last chunk ends early
+    const QString bad = WriteSmf("bad.mid", broken);
+    Start({good});
+    Doc().SetModifiedFlag();
+    m_answer = QMessageBox::No;
+
+    EXPECT_FALSE(m_app->OpenDocumentFile(bad));
+    ASSERT_EQ(m_messages.size(), 2u); // save question, then the problem
+    EXPECT_EQ(m_messages[1].caption, QStringLiteral("ZAV:開く"));
+    EXPECT_TRUE(m_messages[1].text.contains(QStringLiteral("bad.mid")));
+    EXPECT_TRUE(m_messages[1].text.contains(QStringLiteral("ファイル位置")))
+        << m_messages[1].text.toStdString();
+    EXPECT_EQ(Doc().GetPathName(), good);
+    ASSERT_EQ(Doc().GetSong().GetTrackCount(), 2u);
+    EXPECT_EQ(Doc().GetSong().GetTrack(1)->GetName(), "Piano");
+    EXPECT_TRUE(Doc().IsModified());
+}
+
+TEST_F(AppFileTest, ABrokenFileOnTheCommandLineLeavesANewSong) {
+    const QString bad = WriteSmf("bad.mid", Bytes{'M', 'T', 'h', 'd', 0, 0});
+    Start({bad});
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(Doc().GetPathName().isEmpty());
+    EXPECT_EQ(Doc().GetSong().GetTrackCount(), 17u);
+}
+
+TEST_F(AppFileTest, WarningsOfASuccessfulReadGoToTheStatusBar) {
+    // A time signature outside the first chunk is a warning only.
+    const QString path =
+        WriteSmf("warn.mid", Smf(1, 480,
+                                 {Track().End(0), Track()
+                                                      .Meta(0, 0x58, Bytes{3, 2, 24, 8})
+                                                      .Ev(0, {0x90, 60, 1})
+                                                      .Ev(10, {0x80, 60, 0})
+                                                      .End(0)}));
+    Start({path});
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Doc().GetPathName(), path);
+    const QString status = m_app->GetMainFrame()->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral("2002"))) << status.toStdString();
+    // A status prompt replaces it; afterwards the idle prompt returns.
+    m_app->GetMainFrame()->statusBar()->clearMessage();
+    QApplication::processEvents();
+    EXPECT_EQ(m_app->GetMainFrame()->statusBar()->currentMessage(), QStringLiteral("ﾚﾃﾞｨ"));
+}
+
+TEST_F(AppFileTest, SaveThenReopenGivesTheSameSong) {
+    Start();
+    CSong& song = Doc().GetSong();
+    song.GetTrack(0)->SetName("My Song");
+    {
+        CTrackGuard g(song.GetTrack(2));
+        CMidiEvent note;
+        note.status = 0x91;
+        note.data1 = 64;
+        note.data2 = 90;
+        note.value = 240;
+        note.time = 960;
+        g->InsertEvent(note, -1);
+        g->SetEndTime(1200);
+        g.SetChanged();
+    }
+    Doc().SetModifiedFlag();
+    const std::string before = smftest::DescribeSong(song);
+
+    const std::string target = TempPath("saved").string(); // the dialog adds ".mid"
+    m_fileAnswer = [&](const CZAVApp::FileRequest& r) {
+        EXPECT_EQ(r.filter, QStringLiteral("Standard Midi Files (*.mid)"));
+        EXPECT_EQ(r.defaultSuffix, QStringLiteral("mid"));
+        return QString::fromStdString(target + ".mid");
+    };
+    ASSERT_TRUE(Run(ID_FILE_SAVE)); // untitled: asks for a name
+    ASSERT_EQ(m_fileRequests.size(), 1u);
+    EXPECT_EQ(m_fileRequests[0].kind, CZAVApp::FileDialog::Save);
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(Doc().GetTitle(), QStringLiteral("saved.mid"));
+
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    EXPECT_EQ(Doc().GetSong().GetTrackCount(), 17u);
+    ASSERT_TRUE(m_app->OpenDocumentFile(QString::fromStdString(target + ".mid")));
+    EXPECT_EQ(smftest::DescribeSong(Doc().GetSong()), before);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(AppFileTest, AFailedSaveSaysWhyAndLeavesTheTargetAlone) {
+    Start();
+    // A folder stands where the file would go: it cannot be replaced.
+    std::filesystem::create_directories(TempPath("taken.mid") / "inside");
+    Doc().SetModifiedFlag();
+    m_fileAnswer = [&](const CZAVApp::FileRequest&) {
+        return QString::fromStdString(TempPath("taken.mid").string());
+    };
+    EXPECT_TRUE(Run(ID_FILE_SAVE_AS));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].caption, QStringLiteral("ZAV:保存"));
+    EXPECT_GT(m_messages[0].text.count(QLatin1Char('\n')), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(TempPath("taken.mid") / "inside"));
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_TRUE(Doc().GetPathName().isEmpty());
+}
+
+TEST_F(AppFileTest, TheLogSwitchAsksForALogFileWhenReading) {
+    const QString path = WriteSmf("song.mid", GoodSong());
+    Start();
+    ASSERT_TRUE(m_app->OpenDocumentFile(path));
+    EXPECT_TRUE(m_fileRequests.empty()); // switch off: nothing asked
+
+    ASSERT_TRUE(Run(ID_LOG_OUTPUT));
+    const std::string log = TempPath("song.log").string();
+    m_fileAnswer = [&](const CZAVApp::FileRequest& r) {
+        EXPECT_EQ(r.kind, CZAVApp::FileDialog::SaveLog);
+        EXPECT_EQ(r.defaultSuffix, QStringLiteral("log"));
+        return QString::fromStdString(log);
+    };
+    ASSERT_TRUE(m_app->OpenDocumentFile(path));
+    ASSERT_EQ(m_fileRequests.size(), 1u);
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("Format:1, Ntrks:2, Division:480\r\n", 0), 0u) << text;
+
+    // Cancelling the log dialog still reads the file.
+    m_fileAnswer = nullptr;
+    ASSERT_TRUE(m_app->OpenDocumentFile(path));
+}
+
+TEST_F(AppFileTest, ADroppedFileOpens) {
+    const QString path = WriteSmf("dropped.mid", GoodSong());
+    Start();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    CMainFrame* frame = m_app->GetMainFrame();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(frame, &drop);
+    QApplication::processEvents();
+    EXPECT_EQ(Doc().GetPathName(), path);
+}
+
+TEST_F(AppFileTest, AMissingRecentFileIsReportedAndDropped) {
+    const QString path = WriteSmf("gone.mid", GoodSong());
+    Start({path});
+    std::filesystem::remove(path.toStdString());
+    EXPECT_TRUE(Run(ID_FILE_MRU_FILE1));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_app->GetRecentFiles().GetCount(), 0);
+    EXPECT_FALSE(m_app->GetRouter().Query(ID_FILE_MRU_FILE1, m_app->GetMainFrame()).IsEnabled());
+}
+
+} // namespace
