@@ -12,10 +12,12 @@
 #include "app/CommandPrompts.h"
 #include "util/CIniProfile.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -148,6 +150,13 @@ CMainFrame::CMainFrame(CZAVApp& app, CZAVDoc& doc)
     Accelerators().InstallShortcuts(this, m_app.GetRouter());
     connect(&m_doc, &CZAVDoc::TitleChanged, this, &CMainFrame::UpdateTitle);
     UpdateTitle();
+    // When the desktop session ends the window may never get its close event.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] {
+        SavePlacement();
+        SaveBarState();
+    });
+    // Lock keys change the indicators wherever the focus is.
+    qApp->installEventFilter(this);
     // Without a saved placement the window takes most of the screen.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect avail = screen->availableGeometry();
@@ -352,6 +361,15 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     activateWindow();
     // Open after the drop has finished: opening may ask questions.
     QTimer::singleShot(0, this, [this, path] { m_app.OpenDocumentFile(path); });
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
+            m_app.GetRouter().ScheduleUpdate();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::changeEvent(QEvent* event) {
