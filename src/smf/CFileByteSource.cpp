@@ -26,7 +26,7 @@ bool CFileByteSource::Open(const std::filesystem::path& path) {
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        m_error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        m_error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "通常のファイルではありません";
         ::close(fd);
         return false;
     }

@@ -35,8 +35,9 @@ struct CMidiEvent;
 // UI thread only.
 class CSmfWriter {
 public:
-    // Called about every 64 Ki events with the events written and their
-    // total; returning false abandons the write.
+    // Called about every 64 Ki events with the work done and the total, in
+    // units of their own (done / total is the fraction); returning false
+    // abandons the write.
     using Progress = std::function<bool(uint64_t done, uint64_t total)>;
 
     CSmfWriter(CByteSink& output, CSong& song);

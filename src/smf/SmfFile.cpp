@@ -43,6 +43,15 @@ std::string Reason(int err) {
 } // namespace
 
 ReadResult Read(const fs::path& path, CSong& song, const ReadOptions& options) {
+    // Creating the log empties its file: never the one about to be read.
+    std::error_code ec;
+    if (!options.logPath.empty() && fs::equivalent(path, options.logPath, ec)) {
+        ReadOptions withoutLog = options;
+        withoutLog.logPath.clear();
+        ReadResult result = Read(path, song, withoutLog);
+        result.logError = options.logPath.string() + ": 読み込むファイルと同じです";
+        return result;
+    }
     CFileByteSource source;
     if (!source.Open(path)) {
         ReadResult result;

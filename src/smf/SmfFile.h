@@ -32,7 +32,7 @@ struct ReadResult {
 };
 
 struct ReadOptions {
-    std::filesystem::path logPath; // write the load log there (empty: no log)
+    std::filesystem::path logPath; // write the load log there (empty: none; never the file read)
     CByteSink* logSink = nullptr;  // or into this sink (e.g. standard output)
     CSmfReader::Progress progress; // see CSmfReader::SetProgress
 };

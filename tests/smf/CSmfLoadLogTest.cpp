@@ -104,3 +104,18 @@ TEST(SmfLoadLog, OpenLogWritesAFileAndReportsOneThatCannotBeMade) {
     EXPECT_FALSE(reader.IsLogOpen());
     EXPECT_TRUE(reader.Read());
 }
+
+TEST(SmfLoadLog, IsNeverWrittenOverTheFileBeingRead) {
+    CSong song;
+    const Bytes bytes = Smf(1, 480, {Track().End()});
+    const auto path = song.GetTempDir() / "same.mid";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    SmfFile::ReadOptions options;
+    options.logPath = path;
+    const auto r = SmfFile::Read(path, song, options);
+    EXPECT_TRUE(r.ok);
+    EXPECT_FALSE(r.logError.empty());
+    EXPECT_EQ(std::filesystem::file_size(path), bytes.size());
+}
