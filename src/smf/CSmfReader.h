@@ -18,7 +18,8 @@ class CByteSource;
 class CSong;
 class CTrack;
 
-// Reads a Standard MIDI File into a song.
+// Reads a Standard MIDI File into a song. SmfFile::Read wraps this for a
+// path or a buffer; use the class directly to keep the reader's state.
 //
 //   CFileByteSource src;  src.Open(path);      // or CMemoryByteSource
 //   CSmfReader reader(src, song);
@@ -51,8 +52,9 @@ public:
     CSmfReader(const CSmfReader&) = delete;
     CSmfReader& operator=(const CSmfReader&) = delete;
 
-    // Opens the load log (created or emptied). False, with the system's
-    // reason in `error`, when it cannot; the file is read all the same.
+    // Opens the load log (created or emptied, so never the file being read).
+    // False, with the system's reason in `error`, when it cannot; the file
+    // is read all the same.
     bool OpenLog(const std::filesystem::path& path, std::string* error = nullptr);
     // Logs into a sink the caller owns (e.g. standard output).
     void OpenLog(CByteSink& sink);
