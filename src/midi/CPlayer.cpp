@@ -1,0 +1,215 @@
+#include "midi/CPlayer.h"
+
+#include "midi/CMidiDevList.h"
+#include "midi/CSteadyPlayClock.h"
+#include "model/CEventMerger.h"
+#include "model/CSong.h"
+#include "model/CTrack.h"
+
+#include <algorithm>
+
+CPlayer::CPlayer(CSong& song, uint32_t startTick, std::unique_ptr<CPlayClock> clock)
+    : m_song(song), m_startTick(startTick),
+      m_clock(clock ? std::move(clock) : std::make_unique<CSteadyPlayClock>()) {}
+
+CPlayer::~CPlayer() {
+    Stop();
+}
+
+std::unique_ptr<CPlayer> CPlayer::Launch(CSong& song, uint32_t startTick,
+                                         const MidiDeviceSettings& settings, NotifyCallback notify,
+                                         StartError& error, std::unique_ptr<CPlayClock> clock) {
+    auto player = std::make_unique<CPlayer>(song, startTick, std::move(clock));
+    player->GetPortMap().Build(settings, CMidiDevList());
+    if (player->GetPortMap().Open() == 0) {
+        error = StartError::kNoDevice;
+        return nullptr;
+    }
+    player->SetNotify(std::move(notify));
+    if (!player->Start()) {
+        error = StartError::kNothingToPlay;
+        return nullptr;
+    }
+    error = StartError::kNone;
+    return player;
+}
+
+std::vector<CTrack*> CPlayer::SelectTracks() const {
+    std::vector<CTrack*> tracks;
+    const std::size_t n = m_song.GetTrackCount();
+    for (std::size_t t = 1; t < n; ++t)
+        if (m_song.GetTrack(t)->GetPlayMode() == CTrack::kSolo)
+            tracks.push_back(m_song.GetTrack(t));
+    // With solo tracks the conductor track always plays, after them at equal times.
+    if (!tracks.empty()) {
+        tracks.push_back(m_song.GetTrack(0));
+        return tracks;
+    }
+    for (std::size_t t = 0; t < n; ++t)
+        if (m_song.GetTrack(t)->GetPlayMode() != CTrack::kMute)
+            tracks.push_back(m_song.GetTrack(t));
+    return tracks;
+}
+
+void CPlayer::BuildPlayList() {
+    m_list.clear();
+    m_longMsgs.clear();
+    m_timeOffset = 0;
+    const std::vector<CTrack*> tracks = SelectTracks();
+    if (tracks.empty())
+        return; // everything muted (an empty list would make the merger take all tracks)
+    CEventMerger merger(m_song, tracks, false);
+    m_list.reserve(static_cast<std::size_t>(merger.GetTotalEvents()) * 2);
+
+    uint32_t greatestPreroll = 0;
+    uint32_t prerollClock = 0;
+    bool startPassed = false;
+    std::vector<uint8_t> bytes;
+    MergedRecord r;
+    int trackIndex = 0;
+    while (merger.Next(r, trackIndex)) {
+        const CMidiEvent& ev = r.event;
+        PlayEvent pe;
+        pe.port = static_cast<uint8_t>(r.port);
+        if (ev.status == 0xFF) {
+            // Only tempo reaches the engine: text, time signatures, port
+            // changes and the end of track never go to a device.
+            if (ev.data1 != 0x51)
+                continue;
+            pe.data = ev.GetTempo(false);
+        }
+        pe.message = ev.status | (uint32_t{ev.data1} << 8) | (uint32_t{ev.data2} << 16) |
+                     (uint32_t{ev.flags} << 24);
+        if (ev.status >= 0xC0 && ev.status <= 0xDF)
+            pe.message &= 0xFFFF;
+        else if (ev.status < 0xF0)
+            pe.message &= 0xFFFFFF;
+        if (ev.status == 0xF0 || ev.status == 0xF7) {
+            // Built now so that the timer thread never allocates.
+            ev.GetData(bytes, m_song.GetPool());
+            bytes.insert(bytes.begin(), ev.status);
+            pe.data = static_cast<uint32_t>(m_longMsgs.size());
+            m_longMsgs.emplace_back(bytes);
+        }
+
+        if (!startPassed && ev.time < m_startTick) {
+            const int device = m_portMap.DeviceIndexFor(pe.port);
+            if (device >= 0 &&
+                m_portMap.GetChaseState(static_cast<std::size_t>(device)).Record(pe.message))
+                continue;
+            // One step of 4 ticks per distinct song time keeps the preroll short.
+            if (ev.time > greatestPreroll) {
+                greatestPreroll = ev.time;
+                prerollClock += 4;
+            }
+            pe.time = prerollClock;
+            m_list.push_back(pe);
+            continue;
+        }
+        if (!startPassed) {
+            startPassed = true;
+            if (greatestPreroll != m_startTick)
+                prerollClock += 4;
+            // Unsigned: wraps when the preroll is longer than the start tick,
+            // and wraps back when events are mapped.
+            m_timeOffset = m_startTick - prerollClock;
+            m_list.push_back({prerollClock, kChaseMarker, 0, 0});
+        }
+        pe.time = ev.time - m_timeOffset;
+        m_list.push_back(pe);
+    }
+}
+
+bool CPlayer::Start() {
+    if (m_started || m_stopped)
+        return false;
+    m_started = true;
+    BuildPlayList();
+    if (m_list.empty())
+        return false;
+    m_ticksPerQuarter = std::max<uint16_t>(1, m_song.GetTicksPerQuarter());
+    m_next = 0;
+    m_usPerQuarter = 500'000;
+    m_tempoBaseTick = 0;
+    m_startClock = m_clock->NowMicros();
+    m_tempoBaseClock = m_startClock;
+    // Setting the timer publishes everything above to the timer thread.
+    return m_clock->SetTimer(m_startClock, [this] { OnTimer(); });
+}
+
+void CPlayer::Stop() {
+    if (m_stopped)
+        return;
+    m_stopped = true;
+    m_abort.store(true, std::memory_order_relaxed);
+    m_clock->Close();
+    m_portMap.ResetAll();
+    m_longMsgs.clear();
+}
+
+int64_t CPlayer::DueTime(uint32_t time) const {
+    const uint64_t ticks = time - m_tempoBaseTick;
+    return m_tempoBaseClock +
+           static_cast<int64_t>(ticks * static_cast<uint64_t>(m_usPerQuarter) / m_ticksPerQuarter);
+}
+
+void CPlayer::OnTimer() {
+    const std::size_t count = m_list.size();
+    for (std::size_t i = m_next; i < count; ++i) {
+        if (m_abort.load(std::memory_order_relaxed))
+            return;
+        const PlayEvent& e = m_list[i];
+        const int64_t due = DueTime(e.time);
+        const int64_t now = m_clock->NowMicros();
+        if (due > now) {
+            if (m_notify) {
+                PlayNotice notice;
+                notice.position.lastTick = i > 0 ? m_list[i - 1].time + m_timeOffset : m_startTick;
+                notice.position.nextTick = e.time + m_timeOffset;
+                notice.position.startClock = m_startClock;
+                notice.position.now = now;
+                notice.position.due = due;
+                m_notify(notice);
+            }
+            m_next = i;
+            m_clock->SetTimer(due, [this] { OnTimer(); });
+            return;
+        }
+        SendEntry(e, due);
+    }
+    m_next = count;
+    m_clock->SetTimer(m_clock->NowMicros() + kEndDelayMicros, [this] { OnEnd(); });
+}
+
+void CPlayer::OnEnd() {
+    if (m_abort.load(std::memory_order_relaxed))
+        return;
+    if (m_notify)
+        m_notify(PlayNotice{true, {}});
+}
+
+void CPlayer::SendEntry(const PlayEvent& e, int64_t due) {
+    const uint8_t status = static_cast<uint8_t>(e.message);
+    if (status == 0xFF) {
+        if (e.message == kChaseMarker) {
+            // A device whose state fails to go out does not hold up the others.
+            for (std::size_t d = 0; d < m_portMap.GetDeviceCount(); ++d)
+                m_portMap.GetChaseState(d).Send(m_portMap.GetDevice(d));
+        } else if (((e.message >> 8) & 0xFF) == 0x51 && e.data != 0) {
+            // The new segment starts when the tempo event was due, not when
+            // this callback ran: lateness must not add up over tempo changes.
+            // A tempo of 0 is broken and ignored.
+            m_tempoBaseClock = due;
+            m_tempoBaseTick = e.time;
+            m_usPerQuarter = e.data;
+        }
+        return;
+    }
+    CMidiOutDev* device = m_portMap.DeviceFor(e.port);
+    if (!device)
+        return;
+    if (status == 0xF0 || status == 0xF7)
+        device->LongMsg(m_longMsgs[e.data]);
+    else
+        device->ShortMsg(e.message);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "midi/CMidiLongMsg.h"
+#include "midi/COutPortMap.h"
+#include "midi/CPlayClock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CSong;
+class CTrack;
+struct MidiDeviceSettings;
+
+// One entry of the play list: a message at a play-list time.
+struct PlayEvent {
+    uint32_t time = 0;    // play-list time in ticks (song ticks minus the time offset)
+    uint32_t message = 0; // status in the low byte, then data 1, data 2, flags;
+                          // channel messages keep only the bytes they send
+    uint32_t data = 0;    // Set Tempo: microseconds per quarter; sysex: index of its long message
+    uint8_t port = 0x80;  // the track's port byte at this event
+};
+
+// Where playback is, as of the moment the engine started waiting for the next
+// event. Ticks are song ticks; clocks are microseconds of the player's clock.
+struct PlayPosition {
+    uint32_t lastTick = 0; // the last event sent (the start tick before the first)
+    uint32_t nextTick = 0; // the event waited for
+    int64_t startClock = 0;
+    int64_t now = 0;
+    int64_t due = 0; // when the event waited for falls due
+};
+
+// What the player tells its owner: a new position, or that the song has ended
+// (2 seconds after its last event), after which the owner stops the player.
+struct PlayNotice {
+    bool ended = false;
+    PlayPosition position; // not used when ended
+};
+
+// Plays a song through the output port map: flattens the tracks that sound
+// into a play list, compresses everything before the start position into a
+// short preroll plus the chased channel state, and sends each event from a
+// chain of one-shot timers at its due time, computed in microseconds from the
+// current tempo segment.
+//
+// Threads: construct, set up, Start, Stop and destroy on the owner's thread
+// (the UI thread). Sending and the notify callback happen on the clock's timer
+// thread. The timer side only reads what Start prepared; Stop closes the clock,
+// which waits for a running callback, before it touches anything.
+class CPlayer {
+public:
+    enum class StartError { kNone, kNoDevice, kNothingToPlay };
+    // Called on the timer thread. Copy what you need and post it on (a queued
+    // call to the UI thread); never block, never call Stop or destroy the
+    // player from here.
+    using NotifyCallback = std::function<void(const PlayNotice&)>;
+
+    // `clock`: the steady clock when none is given.
+    CPlayer(CSong& song, uint32_t startTick, std::unique_ptr<CPlayClock> clock = nullptr);
+    // Stops, then the port map resets and closes the devices.
+    ~CPlayer();
+    CPlayer(const CPlayer&) = delete;
+    CPlayer& operator=(const CPlayer&) = delete;
+
+    // Opens the devices of the settings, sets the notify callback and starts:
+    // the whole start sequence except what the UI does around it. Null with
+    // the reason when playback did not start.
+    static std::unique_ptr<CPlayer> Launch(CSong& song, uint32_t startTick,
+                                           const MidiDeviceSettings& settings,
+                                           NotifyCallback notify, StartError& error,
+                                           std::unique_ptr<CPlayClock> clock = nullptr);
+
+    COutPortMap& GetPortMap() { return m_portMap; }
+    void SetNotify(NotifyCallback notify) { m_notify = std::move(notify); }
+
+    // Builds the play list, prepares the long messages and arms the first
+    // timer. False when there is nothing to play or the clock refused.
+    bool Start();
+    // Stops the timer chain (waiting for a running callback), silences every
+    // opened device and releases the long messages. Safe to call again.
+    void Stop();
+
+    // Fills the play list for the current port map (the first step of Start).
+    void BuildPlayList();
+    const std::vector<PlayEvent>& GetPlayList() const { return m_list; }
+    uint32_t GetTimeOffset() const { return m_timeOffset; }
+    uint32_t GetStartTick() const { return m_startTick; }
+    // Clock reading at which playback started (valid after Start).
+    int64_t GetStartClock() const { return m_startClock; }
+    CPlayClock& GetClock() { return *m_clock; }
+
+    // The chase marker's message: meta type 01 with first data byte 01.
+    static constexpr uint32_t kChaseMarker = 0x000101FF;
+    static constexpr int64_t kEndDelayMicros = 2'000'000;
+
+private:
+    std::vector<CTrack*> SelectTracks() const;
+    int64_t DueTime(uint32_t time) const;
+    void OnTimer();
+    void OnEnd();
+    void SendEntry(const PlayEvent& e, int64_t due);
+
+    CSong& m_song;
+    uint32_t m_startTick;
+    std::unique_ptr<CPlayClock> m_clock;
+    COutPortMap m_portMap;
+    NotifyCallback m_notify;
+    std::vector<PlayEvent> m_list;
+    std::vector<CMidiLongMsg> m_longMsgs;
+    uint32_t m_timeOffset = 0;
+    uint16_t m_ticksPerQuarter = 480;
+    bool m_started = false;
+    bool m_stopped = false;
+    std::atomic<bool> m_abort{false};
+
+    // Timer thread only, once Start has armed the first timer.
+    std::size_t m_next = 0;
+    int64_t m_usPerQuarter = 500'000;
+    int64_t m_tempoBaseClock = 0;
+    uint32_t m_tempoBaseTick = 0;
+    int64_t m_startClock = 0;
+};

@@ -1,0 +1,98 @@
+#include "midi/CSteadyPlayClock.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/prctl.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point ToTimePoint(int64_t micros) {
+    return Clock::time_point(
+        std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(micros)));
+}
+
+// Best effort: a desktop without real-time rights simply keeps normal scheduling.
+void TuneTimerThread() {
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    sched_param param{};
+    param.sched_priority = std::min(10, sched_get_priority_max(SCHED_FIFO));
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+}
+
+} // namespace
+
+CSteadyPlayClock::CSteadyPlayClock(int64_t spinMicros)
+    : m_spin(std::max<int64_t>(0, spinMicros)), m_thread([this] { Run(); }) {}
+
+CSteadyPlayClock::~CSteadyPlayClock() {
+    Close();
+}
+
+int64_t CSteadyPlayClock::Now() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+bool CSteadyPlayClock::SetTimer(int64_t due, Callback callback) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return false;
+        m_timers.push_back({due, m_order++, std::move(callback)});
+        std::push_heap(m_timers.begin(), m_timers.end(), Later());
+    }
+    m_wake.notify_one();
+    return true;
+}
+
+void CSteadyPlayClock::Close() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed && !m_thread.joinable())
+            return;
+        m_closed = true;
+        m_closing = true;
+        m_timers.clear();
+    }
+    m_wake.notify_one();
+    // Joining waits for a callback that is running right now.
+    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+        m_thread.join();
+}
+
+void CSteadyPlayClock::Run() {
+    TuneTimerThread();
+    std::unique_lock lock(m_mutex);
+    while (!m_closed) {
+        if (m_timers.empty()) {
+            m_wake.wait(lock);
+            continue;
+        }
+        // Peek, wait, then look again: a timer set meanwhile may be earlier,
+        // and a wake-up may come early.
+        const int64_t due = m_timers.front().due;
+        const int64_t now = Now();
+        if (now < due - m_spin) {
+            m_wake.wait_until(lock, ToTimePoint(due - m_spin));
+            continue;
+        }
+        if (now < due) {
+            lock.unlock();
+            while (Now() < due && !m_closing.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+            lock.lock();
+            continue;
+        }
+        std::pop_heap(m_timers.begin(), m_timers.end(), Later());
+        Callback callback = std::move(m_timers.back().callback);
+        m_timers.pop_back();
+        lock.unlock();
+        callback();
+        lock.lock();
+    }
+}

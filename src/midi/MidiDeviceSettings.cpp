@@ -1,0 +1,52 @@
+#include "midi/MidiDeviceSettings.h"
+
+#include "util/CIniProfile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+
+void MidiDeviceSettings::Load(const CIniProfile& profile) {
+    nameIn = profile.GetString(kSection, "NameIn", "");
+    nameThru = profile.GetString(kSection, "NameThru", "");
+    // There is no system default output to fall back on (yet): none.
+    nameOut = profile.GetString(kSection, "NameOut", "");
+    ports.clear();
+    // Rows past the last "Port%d" key would all be dropped; stopping there
+    // keeps a garbage count from walking billions of missing keys.
+    int rowsWithKeys = 0;
+    for (const std::string& key : profile.GetKeys(kSection)) {
+        // Keys match without regard to ASCII case, as the profile reads them.
+        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+        if (key.size() < 5 || lower(key[0]) != 'p' || lower(key[1]) != 'o' ||
+            lower(key[2]) != 'r' || lower(key[3]) != 't')
+            continue;
+        int k = 0;
+        const auto [end, ec] = std::from_chars(key.data() + 4, key.data() + key.size(), k);
+        if (ec == std::errc() && end == key.data() + key.size() && k >= 0 && k < INT_MAX)
+            rowsWithKeys = std::max(rowsWithKeys, k + 1);
+    }
+    const int count = std::clamp(profile.GetInt(kSection, "OutCount", 0), 0, rowsWithKeys);
+    for (int k = 0; k < count; ++k) {
+        const std::string n = std::to_string(k);
+        const int port = profile.GetInt(kSection, "Port" + n, -1);
+        if (port < 0)
+            continue;
+        ports.push_back({port, profile.GetString(kSection, "Name" + n, "")});
+    }
+}
+
+bool MidiDeviceSettings::Save(CIniProfile& profile) const {
+    if (!profile.DeleteSection(kSection) || !profile.WriteString(kSection, "NameIn", nameIn) ||
+        !profile.WriteString(kSection, "NameThru", nameThru) ||
+        !profile.WriteString(kSection, "NameOut", nameOut) ||
+        !profile.WriteInt(kSection, "OutCount", static_cast<int>(ports.size())))
+        return false;
+    for (std::size_t k = 0; k < ports.size(); ++k) {
+        const std::string n = std::to_string(k);
+        if (!profile.WriteInt(kSection, "Port" + n, ports[k].port) ||
+            !profile.WriteString(kSection, "Name" + n, ports[k].name))
+            return false;
+    }
+    return true;
+}

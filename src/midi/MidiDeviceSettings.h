@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CIniProfile;
+
+// One mapped output port: a port number and the name of its device.
+struct MidiPortRow {
+    int port = 0;     // 0..127 as the dialog enters it
+    std::string name; // device name; empty = no device
+    bool operator==(const MidiPortRow&) const = default;
+};
+
+// Which devices MIDI input, thru and playback use, by name (empty = none).
+// Held by the application for the whole run; kept in the profile section
+// "Midi Device". UI thread.
+struct MidiDeviceSettings {
+    static constexpr const char* kSection = "Midi Device";
+
+    std::string nameIn;             // recording input
+    std::string nameThru;           // output that incoming MIDI is echoed to
+    std::string nameOut;            // default output (port entry 0)
+    std::vector<MidiPortRow> ports; // in the order the user built them
+
+    // Missing keys take their defaults; a row with a negative port is dropped.
+    void Load(const CIniProfile& profile);
+    // Replaces the whole section. False at the first write that fails (the
+    // rest is not written).
+    bool Save(CIniProfile& profile) const;
+
+    bool operator==(const MidiDeviceSettings&) const = default;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+// An open output port of a backend. One thread at a time sends through it (the
+// player's timer thread while a song plays, the UI thread otherwise); the
+// owner hands it over with proper synchronisation. Destroying it closes the
+// port after what was sent has left.
+class CMidiOutConnection {
+public:
+    virtual ~CMidiOutConnection() = default;
+    // Sends one complete message (a short message, or a whole system exclusive
+    // message) now. False when the backend refused it; see GetError.
+    virtual bool Send(std::span<const uint8_t> bytes) = 0;
+    virtual const std::string& GetError() const = 0;
+};
