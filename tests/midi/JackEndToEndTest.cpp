@@ -18,6 +18,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -46,6 +48,20 @@ std::string FindJackd() {
 }
 
 void Quiet(const char*) {}
+
+// One line per message, so that a failure shows exactly what went missing.
+std::string Hex(const std::vector<std::vector<uint8_t>>& messages) {
+    std::string out;
+    char buf[4];
+    for (const auto& m : messages) {
+        for (uint8_t b : m) {
+            std::snprintf(buf, sizeof buf, "%02X ", b);
+            out += buf;
+        }
+        out += "\n";
+    }
+    return out;
+}
 
 class JackServer : public ::testing::Test {
 protected:
@@ -126,11 +142,12 @@ protected:
             jack_midi_event_t ev;
             if (jack_midi_event_get(&ev, buffer, i) != 0 || ev.size > 255)
                 continue;
-            const uint8_t size = static_cast<uint8_t>(ev.size);
-            if (jack_ringbuffer_write_space(self->m_ring) < size + 1u)
-                continue;
-            jack_ringbuffer_write(self->m_ring, reinterpret_cast<const char*>(&size), 1);
-            jack_ringbuffer_write(self->m_ring, reinterpret_cast<const char*>(ev.buffer), size);
+            // One write per message, so that the reader never sees half of one.
+            char record[256];
+            record[0] = static_cast<char>(ev.size);
+            std::memcpy(record + 1, ev.buffer, ev.size);
+            if (jack_ringbuffer_write_space(self->m_ring) >= ev.size + 1)
+                jack_ringbuffer_write(self->m_ring, record, ev.size + 1);
         }
         return 0;
     }
@@ -139,9 +156,10 @@ protected:
     std::vector<std::vector<uint8_t>> Received(std::size_t count) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         while (true) {
-            while (jack_ringbuffer_read_space(m_ring) > 0) {
-                uint8_t size = 0;
-                jack_ringbuffer_read(m_ring, reinterpret_cast<char*>(&size), 1);
+            uint8_t size = 0;
+            while (jack_ringbuffer_peek(m_ring, reinterpret_cast<char*>(&size), 1) == 1 &&
+                   jack_ringbuffer_read_space(m_ring) >= size + 1u) {
+                jack_ringbuffer_read_advance(m_ring, 1);
                 std::vector<uint8_t> bytes(size);
                 jack_ringbuffer_read(m_ring, reinterpret_cast<char*>(bytes.data()), size);
                 m_received.push_back(std::move(bytes));
@@ -206,12 +224,12 @@ TEST_F(JackServer, ASongArrivesWholeAndInOrder) {
     }
     player.reset(); // stop: the reset follows the song
 
-    const auto got = Received(expected.size() + 48);
-    ASSERT_EQ(got.size(), expected.size() + 48);
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(got[i], expected[i]) << "message " << i;
+    auto all = expected;
     for (int c = 0; c < 16; ++c)
-        EXPECT_EQ(got[expected.size() + 3 * c], Bytes({0xB0 | c, 120, 0}));
+        for (int cc : {120, 123, 64})
+            all.push_back(Bytes({0xB0 | c, cc, 0}));
+    const auto got = Received(all.size());
+    EXPECT_EQ(Hex(got), Hex(all));
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include <RtMidi.h>
 #include <jack/jack.h>
 
+#include <algorithm>
+
 namespace {
 void Quiet(const char*) {}
 } // namespace
@@ -22,8 +24,15 @@ bool CJackBackend::IsAvailable() {
     jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
     if (!client)
         return false;
+    const jack_nframes_t rate = jack_get_sample_rate(client);
+    if (rate > 0)
+        m_cycleMicros = int64_t{jack_get_buffer_size(client)} * 1'000'000 / rate;
     jack_client_close(client);
     return true;
+}
+
+int64_t CJackBackend::GetCloseLingerMicros() {
+    return std::clamp<int64_t>(3 * m_cycleMicros + 2000, 2000, 250'000);
 }
 
 bool CJackBackend::DescribePort(const std::string& rtName, MidiDeviceInfo& info) {

@@ -86,7 +86,8 @@ std::unique_ptr<CMidiOutConnection> CRtMidiBackend::OpenOutput(const std::string
                 error = sink->Failed() ? sink->Text() : "the port could not be opened";
                 return nullptr;
             }
-            return std::make_unique<CRtMidiOutConnection>(std::move(midi), std::move(sink));
+            return std::make_unique<CRtMidiOutConnection>(std::move(midi), std::move(sink),
+                                                          GetCloseLingerMicros());
         }
     } catch (const std::exception& e) {
         error = e.what();

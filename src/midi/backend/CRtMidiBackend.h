@@ -2,6 +2,7 @@
 
 #include "midi/backend/CMidiBackend.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ protected:
     virtual bool DescribePort(const std::string& rtName, MidiDeviceInfo& info) = 0;
     // Adds what only the system itself can tell (type flags, voices).
     virtual void AddDetails(std::vector<MidiDeviceInfo>& /*devices*/) {}
+    // How long a closing output waits before it lets go of its port, so that
+    // what was sent last (the reset) has left. 0: not at all.
+    virtual int64_t GetCloseLingerMicros() { return 0; }
 
 private:
     struct Port {

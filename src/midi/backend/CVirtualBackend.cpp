@@ -149,7 +149,9 @@ void CVirtualBackend::Closed(const std::string& name) {
 std::vector<VirtualMidiMessage> CVirtualBackend::GetMessages(const std::string& output) const {
     std::lock_guard lock(m_mutex);
     auto it = m_recorded.find(output);
-    return it == m_recorded.end() ? std::vector<VirtualMidiMessage>{} : it->second;
+    if (it == m_recorded.end())
+        return {};
+    return {it->second.begin(), it->second.end()};
 }
 
 void CVirtualBackend::ClearMessages() {

@@ -3,6 +3,7 @@
 #include "midi/backend/CMidiBackend.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,7 +69,9 @@ private:
     std::vector<std::string> m_inputs;
     std::set<std::string> m_failing;
     std::function<int64_t()> m_now;
-    std::map<std::string, std::vector<VirtualMidiMessage>> m_recorded;
+    // A deque: recording never moves what was recorded, so a long run sends
+    // no message late because the record had to grow.
+    std::map<std::string, std::deque<VirtualMidiMessage>> m_recorded;
     std::map<std::string, int> m_openCount;
     std::vector<std::weak_ptr<InputSlot>> m_slots;
 };
