@@ -44,7 +44,16 @@ CliArgs::CliArgs(const CliCommand& command, std::span<const std::string_view> ar
             value = args[++i];
         }
         m_options[std::string(name)] = std::string(value);
+        m_given.emplace_back(name, value);
     }
+}
+
+std::vector<std::string> CliArgs::GetAll(std::string_view option) const {
+    std::vector<std::string> out;
+    for (const auto& [name, value] : m_given)
+        if (name == option)
+            out.push_back(value);
+    return out;
 }
 
 const std::string* CliArgs::Get(std::string_view option) const {

@@ -25,8 +25,11 @@ public:
     // Empty when the arguments are well formed; otherwise why not.
     const std::string& GetError() const { return m_error; }
     const std::vector<std::string>& GetPositional() const { return m_positional; }
-    // The value of an option, or nullptr when it was not given.
+    // The value of an option, or nullptr when it was not given (the last
+    // value when it was given more than once).
     const std::string* Get(std::string_view option) const;
+    // Every value of an option that may be repeated, in the order given.
+    std::vector<std::string> GetAll(std::string_view option) const;
 
     // Prints the usage (stdout) and returns 0, or prints the error and a
     // hint (stderr) and returns 2. Call when WantsHelp or GetError is set.
@@ -40,6 +43,7 @@ private:
     std::string m_error;
     std::vector<std::string> m_positional;
     std::map<std::string, std::string, std::less<>> m_options;
+    std::vector<std::pair<std::string, std::string>> m_given; // every option, in order
 };
 
 // Prints "zavtool: <file>: <problem>" lines for the problems to `out`.

@@ -4,6 +4,8 @@ extern const CliCommand kCliInfo;
 extern const CliCommand kCliLog;
 extern const CliCommand kCliConvert;
 extern const CliCommand kCliEvents;
+extern const CliCommand kCliDevices;
+extern const CliCommand kCliPlay;
 
 std::span<const CliCommand* const> GetCliCommands() {
     static const CliCommand* const commands[] = {
@@ -11,6 +13,8 @@ std::span<const CliCommand* const> GetCliCommands() {
         &kCliLog,
         &kCliConvert,
         &kCliEvents,
+        &kCliDevices,
+        &kCliPlay,
     };
     return commands;
 }

@@ -83,8 +83,12 @@ protected:
                 dup2(fd, 1);
                 dup2(fd, 2);
             }
-            execl(jackd.c_str(), "jackd", "--no-realtime", "-n", m_name.c_str(), "-d", "dummy",
-                  "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
+            // Synchronous mode: the server waits for every client each cycle.
+            // Otherwise a client that a busy machine delays misses its cycle,
+            // and the MIDI of that cycle is lost (a property of JACK without
+            // realtime scheduling, not of the player).
+            execl(jackd.c_str(), "jackd", "--no-realtime", "--sync", "-n", m_name.c_str(), "-d",
+                  "dummy", "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
             _exit(127);
         }
         setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);

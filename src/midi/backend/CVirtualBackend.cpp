@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 namespace {
 
@@ -50,6 +51,11 @@ private:
 
 CVirtualBackend::CVirtualBackend() {
     Reset();
+    if (const char* path = std::getenv("ZAV_VIRTUAL_MIDI_LOG"); path && *path) {
+        m_log = std::fopen(path, "a");
+        if (m_log)
+            std::setvbuf(m_log, nullptr, _IOLBF, 0);
+    }
 }
 
 CVirtualBackend& CVirtualBackend::Instance() {
@@ -137,6 +143,13 @@ CVirtualBackend::OpenInput(const std::string& name, MidiInputHandler handler, st
 void CVirtualBackend::Record(const std::string& output, std::span<const uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
     m_recorded[output].push_back({m_now(), std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    if (m_log) {
+        std::fputs(output.c_str(), m_log);
+        std::fputc('\t', m_log);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            std::fprintf(m_log, i ? " %02X" : "%02X", bytes[i]);
+        std::fputc('\n', m_log);
+    }
 }
 
 void CVirtualBackend::Closed(const std::string& name) {

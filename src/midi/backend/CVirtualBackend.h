@@ -3,6 +3,7 @@
 #include "midi/backend/CMidiBackend.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <map>
@@ -21,7 +22,9 @@ struct VirtualMidiMessage {
 
 // A MIDI system inside the process, for tests and benchmarks
 // (ZAV_MIDI_BACKEND=virtual). Outputs record every message with a time stamp;
-// inputs are fed by code. Safe to use from any thread.
+// inputs are fed by code. With ZAV_VIRTUAL_MIDI_LOG naming a file, every
+// recorded message is also appended there as "device<TAB>hex bytes", so that
+// a test can see what another process sent. Safe to use from any thread.
 class CVirtualBackend : public CMidiBackend {
 public:
     static CVirtualBackend& Instance();
@@ -74,4 +77,5 @@ private:
     std::map<std::string, std::deque<VirtualMidiMessage>> m_recorded;
     std::map<std::string, int> m_openCount;
     std::vector<std::weak_ptr<InputSlot>> m_slots;
+    std::FILE* m_log = nullptr;
 };

@@ -1,0 +1,206 @@
+// zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE]: plays a
+// song through the playback engine, showing the measure it is in.
+#include "cli/CliArgs.h"
+#include "cli/CliCommand.h"
+
+#include "app/SettingsPaths.h"
+#include "eventlist/ListHelpers.h"
+#include "midi/CMidiDevList.h"
+#include "midi/CPlayer.h"
+#include "midi/MidiDeviceSettings.h"
+#include "model/CSong.h"
+#include "smf/SmfFile.h"
+#include "util/CIniProfile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+int RunPlay(std::span<const std::string_view> argv);
+
+} // namespace
+
+extern const CliCommand kCliPlay{
+    "play", "SMF を MIDI 出力デバイスで演奏する",
+    "使い方: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE]\n"
+    "\n"
+    "SMF を演奏し、演奏中の小節を表示します。Ctrl+C で止めると、鳴っている音を\n"
+    "すべて止めてから終わります。\n"
+    "\n"
+    "  --out NAME       ポートのないトラックと、一覧にないポートの出力デバイス (通常)\n"
+    "  --port N=NAME    ポート N (0〜127) の出力デバイス。何度でも指定できます。\n"
+    "                   NAME が空のポートは鳴らしません。\n"
+    "  --from MEASURE   演奏を始める小節 (0 から、画面と同じ番号)\n"
+    "\n"
+    "デバイスは名前で指定します (zavtool devices で一覧を表示)。指定がないものは\n"
+    "設定ファイル zav.ini の [Midi Device] に従います。設定ファイルは ZAV_CONFIG_DIR\n"
+    "のフォルダ、なければ zavtool と同じフォルダ (書き込めなければ ~/.config/zav) に\n"
+    "あるものです。\n",
+    RunPlay};
+
+namespace {
+
+std::filesystem::path ProfilePath() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return SettingsPaths::ResolveConfigDir(ec ? std::filesystem::path() : exe.parent_path()) /
+           SettingsPaths::kProfileName;
+}
+
+// "N=NAME" into the settings: replaces the row of port N or adds one.
+bool AddPort(MidiDeviceSettings& settings, const std::string& spec) {
+    const std::size_t eq = spec.find('=');
+    int port = -1;
+    if (eq == std::string::npos || eq == 0 ||
+        !ListHelpers::ParseSignedDecimal(std::string_view(spec).substr(0, eq), port) || port < 0 ||
+        port > 127)
+        return false;
+    const std::string name = spec.substr(eq + 1);
+    auto it = std::find_if(settings.ports.begin(), settings.ports.end(),
+                           [&](const MidiPortRow& r) { return r.port == port; });
+    if (it != settings.ports.end())
+        it->name = name;
+    else
+        settings.ports.push_back({port, name});
+    return true;
+}
+
+void ReportNoDevice(const MidiDeviceSettings& settings) {
+    std::fprintf(stderr, "zavtool play: 有効な MIDI 出力デバイスが設定されていません\n");
+    const CMidiDevList list;
+    const auto missing = [&](const std::string& what, const std::string& name) {
+        if (!name.empty() && list.FindByName(name, false) < 0)
+            std::fprintf(stderr, "zavtool play: %s のデバイスがありません: %s\n", what.c_str(),
+                         name.c_str());
+    };
+    missing("通常", settings.nameOut);
+    for (const MidiPortRow& r : settings.ports)
+        missing("ポート " + std::to_string(r.port), r.name);
+    std::fprintf(stderr, "--out でデバイスを指定してください。一覧は \"zavtool devices\" で"
+                         "表示できます。\n");
+}
+
+struct Progress {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ended = false;
+    std::atomic<uint32_t> lastTick{0};
+};
+
+int RunPlay(std::span<const std::string_view> argv) {
+    const CliArgs args(kCliPlay, argv, {"--out", "--port", "--from"});
+    if (args.WantsHelp() || !args.GetError().empty())
+        return args.Finish();
+    if (args.GetPositional().size() != 1)
+        return args.UsageError("ファイルを一つ指定してください");
+    const std::string& file = args.GetPositional()[0];
+
+    MidiDeviceSettings settings;
+    settings.Load(CIniProfile(ProfilePath()));
+    if (const std::string* out = args.Get("--out"))
+        settings.nameOut = *out;
+    for (const std::string& spec : args.GetAll("--port"))
+        if (!AddPort(settings, spec))
+            return args.UsageError("--port は N=NAME の形で、N は 0〜127 です: " + spec);
+    int measure = 0;
+    if (const std::string* from = args.Get("--from")) {
+        if (!ListHelpers::ParseSignedDecimal(*from, measure) || measure < 0)
+            return args.UsageError("--from には小節番号 (0 以上の整数) を指定してください");
+    }
+
+    CSong song;
+    const auto r = SmfFile::Read(file, song);
+    if (!r.ok) {
+        PrintProblems(stderr, file, r.problems, r.problemCount);
+        return kExitFailure;
+    }
+    const CTimeSigMap& map = song.GetTimeSigMap();
+    uint32_t startTick = 0;
+    if (!map.TryMeasureToTick(measure, 0, 0, startTick)) {
+        std::fprintf(stderr, "zavtool play: 小節 %d は範囲外です\n", measure);
+        return kExitFailure;
+    }
+    uint32_t end = 0;
+    for (std::size_t i = 0; i < song.GetTrackCount(); ++i)
+        end = std::max(end, song.GetTrack(i)->GetEndTime());
+
+    // Ctrl+C and kill are taken here with sigtimedwait: blocked before any
+    // MIDI or timer thread exists, so they reach no other thread.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    Progress progress;
+    progress.lastTick = startTick;
+    CPlayer::StartError error{};
+    auto player = CPlayer::Launch(
+        song, startTick, settings,
+        [&progress](const PlayNotice& n) {
+            // Timer thread: hand over a copy and wake the main thread.
+            if (!n.ended) {
+                progress.lastTick.store(n.position.lastTick, std::memory_order_relaxed);
+                return;
+            }
+            std::lock_guard lock(progress.mutex);
+            progress.ended = true;
+            progress.changed.notify_all();
+        },
+        error);
+    if (!player) {
+        if (error == CPlayer::StartError::kNoDevice)
+            ReportNoDevice(settings);
+        else
+            std::fprintf(stderr, "zavtool play: %s: 演奏するイベントがありません\n", file.c_str());
+        return kExitFailure;
+    }
+
+    std::printf("演奏: %s\n", file.c_str());
+    for (std::size_t d = 0; d < player->GetPortMap().GetDeviceCount(); ++d)
+        std::printf("出力: %s\n", player->GetPortMap().GetDevice(d).GetName().c_str());
+    std::fflush(stdout);
+    const bool terminal = isatty(STDOUT_FILENO) == 1;
+    const int32_t lastMeasure = map.TickToMeasureNumber(end);
+    int32_t shown = -1;
+    bool interrupted = false;
+    while (true) {
+        {
+            std::unique_lock lock(progress.mutex);
+            if (progress.ended)
+                break;
+        }
+        const int32_t m =
+            map.TickToMeasureNumber(progress.lastTick.load(std::memory_order_relaxed));
+        if (m != shown) {
+            shown = m;
+            if (terminal)
+                std::printf("\r小節 %d / %d ", m, lastMeasure);
+            else
+                std::printf("小節 %d\n", m);
+            std::fflush(stdout);
+        }
+        const timespec tick{0, 100'000'000};
+        if (sigtimedwait(&stopSignals, nullptr, &tick) > 0) {
+            interrupted = true;
+            break;
+        }
+    }
+    // Stopping resets every device: nothing is left sounding.
+    player.reset();
+    if (terminal)
+        std::printf("\n");
+    std::printf(interrupted ? "演奏を中断しました\n" : "演奏が終わりました\n");
+    return kExitOk;
+}
+
+} // namespace
