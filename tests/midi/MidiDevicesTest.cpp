@@ -226,8 +226,10 @@ namespace {
 TEST(AbsentSystems, ContributeNoDevicesAndPrintNothing) {
     const char* oldBackend = std::getenv("ZAV_MIDI_BACKEND");
     const std::string savedBackend = oldBackend ? oldBackend : "";
+    // The default choice (ALSA, then JACK) with a JACK server that is not there.
     setenv("JACK_DEFAULT_SERVER", ("zav-absent-" + std::to_string(getpid())).c_str(), 1);
-    setenv("ZAV_MIDI_BACKEND", "jack", 1);
+    unsetenv("ZAV_MIDI_BACKEND");
+    const bool alsaHere = access("/dev/snd/seq", R_OK | W_OK) == 0;
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
     CMidiDevList list;
@@ -238,15 +240,17 @@ TEST(AbsentSystems, ContributeNoDevicesAndPrintNothing) {
     EXPECT_FALSE(out.Open(ghost));
     const std::string err = ::testing::internal::GetCapturedStderr();
     const std::string outText = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(list.GetOutputCount(), 0u);
-    EXPECT_EQ(list.GetInputCount(), 0u);
     EXPECT_EQ(err, "");
     EXPECT_EQ(outText, "");
+    for (const auto& d : list.GetOutputs())
+        EXPECT_EQ(d.name.rfind("ALSA: ", 0), 0u) << d.name;
+    if (!alsaHere) {
+        EXPECT_EQ(list.GetOutputCount(), 0u);
+        EXPECT_EQ(list.GetInputCount(), 0u);
+    }
     unsetenv("JACK_DEFAULT_SERVER");
     if (oldBackend)
         setenv("ZAV_MIDI_BACKEND", savedBackend.c_str(), 1);
-    else
-        unsetenv("ZAV_MIDI_BACKEND");
 }
 
 } // namespace
