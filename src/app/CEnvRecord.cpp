@@ -88,12 +88,21 @@ void CEnvRecord::SetDefaults() {
     std::memcpy(m_font.faceName.data(), kDefaultFace, sizeof kDefaultFace);
     std::memcpy(m_styleName.data(), kDefaultStyle, sizeof kDefaultStyle);
     m_value88 = 0xFFFF;
-    m_functionKeyCount = std::min(kPlatformFunctionKeys, kFunctionKeys);
-    for (int i = 0; i < 12; ++i)
-        m_steps[i] = {kDefaultSteps[i][0], kDefaultSteps[i][1]};
+    SetDefaultFunctionKeys();
+    SetDefaultKeys();
+}
+
+void CEnvRecord::SetDefaultKeys() {
     for (int t = 0; t < 4; ++t)
         for (int k = 0; k < kKeyTableSize; ++k)
             m_keyTables[t][k] = kDefaultKeys[t][k];
+}
+
+void CEnvRecord::SetDefaultFunctionKeys() {
+    m_steps = {};
+    for (int i = 0; i < 12; ++i)
+        m_steps[i] = {kDefaultSteps[i][0], kDefaultSteps[i][1]};
+    m_functionKeyCount = std::min(kPlatformFunctionKeys, kFunctionKeys);
 }
 
 std::array<uint8_t, CEnvRecord::kSize> CEnvRecord::ToBytes() const {

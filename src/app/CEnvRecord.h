@@ -58,6 +58,11 @@ public:
     // Every stored field to its default (font "ＭＳ ゴシック", 12 pixels, fixed
     // pitch; the step times and key tables of the key customisation).
     void SetDefaults();
+    // The four key tables to their defaults (all cleared first).
+    void SetDefaultKeys();
+    // The 24 step pairs to their defaults (all cleared first) and the
+    // function-key count to the keyboard's (12 here).
+    void SetDefaultFunctionKeys();
 
     // Reads up to kSize bytes over the record; a shorter image replaces only
     // the beginning and leaves the rest as it was.

@@ -10,6 +10,7 @@
 #include "app/CZAVView.h"
 #include "app/CommandIds.h"
 #include "app/CommandPrompts.h"
+#include "settings/CEnvDlg.h"
 #include "util/CIniProfile.h"
 
 #include <QApplication>
@@ -174,6 +175,7 @@ const CCommandMap& CMainFrame::GetCommandMap() const {
         {ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar, &CMainFrame::OnUpdateViewStatusBar},
         {ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, nullptr, &CMainFrame::OnUpdateKeyIndicator},
         {ID_INDICATOR_KANA, nullptr, &CMainFrame::OnUpdateKeyIndicator},
+        {ID_SET_KEY_CUSTOMIZE, &CMainFrame::OnSetKeyCustomize},
     }};
     return map;
 }
@@ -405,4 +407,9 @@ void CMainFrame::OnUpdateViewStatusBar(CCmdUI& ui) {
 void CMainFrame::OnUpdateKeyIndicator(CCmdUI& ui) {
     const std::optional<bool> on = CKeyboardState::IsLockOn(ui.GetId());
     ui.Enable(on.value_or(false));
+}
+
+void CMainFrame::OnSetKeyCustomize() {
+    CEnvDlg dlg(this, m_app.GetEnvironment());
+    dlg.exec();
 }

@@ -64,6 +64,7 @@ private:
     void OnViewStatusBar();
     void OnUpdateViewStatusBar(CCmdUI& ui);
     void OnUpdateKeyIndicator(CCmdUI& ui);
+    void OnSetKeyCustomize();
     // The main window's action for a command (menu item and toolbar button
     // share it).
     QAction* GetAction(int id);

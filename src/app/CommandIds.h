@@ -49,6 +49,7 @@ enum CommandId : int {
     // Windows and bars.
     ID_NEXT_WINDOW = 32811,
     ID_PREV_WINDOW = 32812,
+    ID_WINDOW_CLOSE = 32792, // a list window's "Close" (Break)
     ID_RECT_EDIT = 32805,
     ID_VIEW_MIDI_BAR = 132,
     ID_VIEW_TOOLBAR = 59392,

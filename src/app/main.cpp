@@ -1,13 +1,51 @@
 #include "app/CZAVApp.h"
+#include "app/CZAVDoc.h"
+#include "eventlist/CEventPreviewWnd.h"
+#include "model/CSong.h"
 
 #include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+// `--debug-event-list N`: after start-up, track N of the song opens in a
+// read-only list window (a look at real event rows before the editing event
+// list window exists). -1 when the option is not given; the option is taken
+// out of `arguments`.
+int TakeDebugEventList(QStringList& arguments) {
+    const qsizetype at = arguments.indexOf(QStringLiteral("--debug-event-list"));
+    if (at < 0)
+        return -1;
+    bool ok = false;
+    const int track = at + 1 < arguments.size() ? arguments[at + 1].toInt(&ok) : -1;
+    arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
+    if (!ok || track < 0) {
+        std::fprintf(stderr,
+                     "zav: --debug-event-list にはトラック番号 (0 以上) を指定してください\n");
+        return -1;
+    }
+    return track;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZAV"));
     QApplication::setDesktopFileName(QStringLiteral("zav"));
+    QStringList arguments = QApplication::arguments().mid(1);
+    const int debugTrack = TakeDebugEventList(arguments);
     CZAVApp app;
-    if (!app.InitInstance(QApplication::arguments().mid(1)))
+    if (!app.InitInstance(arguments))
         return 1;
+    if (debugTrack >= 0) {
+        CZAVDoc* doc = app.GetDocument();
+        doc->SetWindowFactory(CChildWindow::kTrackWindow, [](CZAVDoc& d, int index) {
+            return new CEventPreviewWnd(d, d.GetSong().GetTrack(static_cast<std::size_t>(index)));
+        });
+        if (!doc->OpenWindow(CChildWindow::kTrackWindow, debugTrack))
+            std::fprintf(stderr, "zav: トラック %d はありません\n", debugTrack);
+    }
     return QApplication::exec();
 }
