@@ -184,11 +184,7 @@ bool CListWnd::GoToLine(int line) {
     if (count <= 0)
         return true;
     line = std::clamp(line, 0, count - 1);
-    const int page = GetPageSize();
-    if (line > m_first + page - 1)
-        ScrollTo(line - page + 1);
-    else if (line < m_first)
-        ScrollTo(line);
+    ScrollTo(ListHelpers::ScrollIntoView(line, m_first, GetPageSize(), count));
     if (line != m_cursorLine) {
         const int old = m_cursorLine;
         m_cursorLine = line;
@@ -271,9 +267,7 @@ void CListWnd::KeepCursorInView() {
     const int count = GetLineCount();
     if (count <= 0)
         return;
-    const int page = GetPageSize();
-    int line = std::clamp(m_cursorLine, 0, count - 1);
-    line = std::clamp(line, m_first, std::max(m_first, std::min(m_first + page, count) - 1));
+    const int line = ListHelpers::ClampIntoPage(m_cursorLine, m_first, GetPageSize(), count);
     if (line != m_cursorLine)
         GoToLine(line);
 }

@@ -112,4 +112,20 @@ int ScrollStep(ScrollCode code, int first, int page, int lineCount, int thumb) {
     return std::max(pos, 0);
 }
 
+int ScrollIntoView(int pos, int first, int page, int count) {
+    page = std::max(1, page);
+    pos = std::clamp(pos, 0, std::max(0, count - 1));
+    if (pos > first + page - 1)
+        return pos - page + 1;
+    if (pos < first)
+        return pos;
+    return first;
+}
+
+int ClampIntoPage(int pos, int first, int page, int count) {
+    page = std::max(1, page);
+    pos = std::clamp(pos, 0, std::max(0, count - 1));
+    return std::clamp(pos, first, std::max(first, std::min(first + page, count) - 1));
+}
+
 } // namespace ListHelpers

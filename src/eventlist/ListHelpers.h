@@ -43,4 +43,12 @@ enum class ScrollCode { LineUp, LineDown, PageUp, PageDown, Top, Bottom, Thumb }
 // first + page <= lineCount and first >= 0.
 int ScrollStep(ScrollCode code, int first, int page, int lineCount, int thumb = 0);
 
+// Keeping a position in view, for a page of `page` lines from `first` in a
+// list of `count` lines; `pos` is first clamped to 0..count-1.
+// The first visible line that shows `pos`: `first` when it already does,
+// else the page moved just far enough (`pos` becomes its first or last line).
+int ScrollIntoView(int pos, int first, int page, int count);
+// `pos` clamped into the page instead (the page stays).
+int ClampIntoPage(int pos, int first, int page, int count);
+
 } // namespace ListHelpers

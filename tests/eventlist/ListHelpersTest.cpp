@@ -86,4 +86,17 @@ TEST(ListHelpers, ScrollStepClamps) {
     EXPECT_EQ(ScrollStep(ScrollCode::PageDown, 0, 10, 5), 0); // fewer lines than a page
 }
 
+TEST(ListHelpers, KeepInViewScrollsOrClamps) {
+    // A page of 10 lines from line 20 of 100.
+    EXPECT_EQ(ScrollIntoView(25, 20, 10, 100), 20); // on the page: stays
+    EXPECT_EQ(ScrollIntoView(30, 20, 10, 100), 21); // below: becomes the last line
+    EXPECT_EQ(ScrollIntoView(5, 20, 10, 100), 5);   // above: becomes the first line
+    EXPECT_EQ(ScrollIntoView(500, 20, 10, 100), 90);
+    EXPECT_EQ(ScrollIntoView(-3, 20, 10, 100), 0);
+    EXPECT_EQ(ClampIntoPage(25, 20, 10, 100), 25);
+    EXPECT_EQ(ClampIntoPage(40, 20, 10, 100), 29);
+    EXPECT_EQ(ClampIntoPage(-1, 20, 10, 100), 20);
+    EXPECT_EQ(ClampIntoPage(50, 0, 10, 4), 3); // a short list ends inside the page
+}
+
 } // namespace
