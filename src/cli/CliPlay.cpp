@@ -56,14 +56,14 @@ std::filesystem::path ProfilePath() {
 }
 
 // "N=NAME" into the settings: replaces the row of port N or adds one.
-bool AddPort(MidiDeviceSettings& settings, const std::string& spec) {
-    const std::size_t eq = spec.find('=');
+bool AddPort(MidiDeviceSettings& settings, const std::string& assignment) {
+    const std::size_t eq = assignment.find('=');
     int port = -1;
     if (eq == std::string::npos || eq == 0 ||
-        !ListHelpers::ParseSignedDecimal(std::string_view(spec).substr(0, eq), port) || port < 0 ||
+        !ListHelpers::ParseSignedDecimal(std::string_view(assignment).substr(0, eq), port) || port < 0 ||
         port > 127)
         return false;
-    const std::string name = spec.substr(eq + 1);
+    const std::string name = assignment.substr(eq + 1);
     auto it = std::find_if(settings.ports.begin(), settings.ports.end(),
                            [&](const MidiPortRow& r) { return r.port == port; });
     if (it != settings.ports.end())
@@ -107,9 +107,9 @@ int RunPlay(std::span<const std::string_view> argv) {
     settings.Load(CIniProfile(ProfilePath()));
     if (const std::string* out = args.Get("--out"))
         settings.nameOut = *out;
-    for (const std::string& spec : args.GetAll("--port"))
-        if (!AddPort(settings, spec))
-            return args.UsageError("--port は N=NAME の形で、N は 0〜127 です: " + spec);
+    for (const std::string& assignment : args.GetAll("--port"))
+        if (!AddPort(settings, assignment))
+            return args.UsageError("--port は N=NAME の形で、N は 0〜127 です: " + assignment);
     int measure = 0;
     if (const std::string* from = args.Get("--from")) {
         if (!ListHelpers::ParseSignedDecimal(*from, measure) || measure < 0)
