@@ -43,7 +43,8 @@ std::unique_ptr<CSong> MakeSong() {
     auto song = std::make_unique<CSong>();
     song->New();
     for (int i = 1; i <= kTracks; ++i)
-        FillTrack(song->GetTrack(static_cast<std::size_t>(i)), kEventsPerTrack, static_cast<unsigned>(i));
+        FillTrack(song->GetTrack(static_cast<std::size_t>(i)), kEventsPerTrack,
+                  static_cast<unsigned>(i));
     return song;
 }
 
@@ -58,7 +59,8 @@ void BM_Merge16Tracks(benchmark::State& state) {
             ++records;
         benchmark::DoNotOptimize(r);
     }
-    state.counters["events/s"] = benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
+    state.counters["events/s"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Merge16Tracks)->Unit(benchmark::kMillisecond);
 
@@ -68,8 +70,9 @@ void BM_InsertDeleteMeasures(benchmark::State& state) {
         song->InsertMeasures(10, 4, 3, 2);
         song->DeleteMeasures(10, 13);
     }
-    state.counters["events/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 2 * kTracks * kEventsPerTrack, benchmark::Counter::kIsRate);
+    state.counters["events/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2 * kTracks * kEventsPerTrack,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_InsertDeleteMeasures)->Unit(benchmark::kMillisecond);
 
@@ -89,8 +92,8 @@ void BM_TrackSaveLoad1M(benchmark::State& state) {
     }
     t->Close();
     state.SetLabel(save ? "save" : "load");
-    state.counters["events/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e6, benchmark::Counter::kIsRate);
+    state.counters["events/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e6,
+                                                    benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_TrackSaveLoad1M)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

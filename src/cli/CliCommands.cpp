@@ -9,12 +9,7 @@ extern const CliCommand kCliPlay;
 
 std::span<const CliCommand* const> GetCliCommands() {
     static const CliCommand* const commands[] = {
-        &kCliInfo,
-        &kCliLog,
-        &kCliConvert,
-        &kCliEvents,
-        &kCliDevices,
-        &kCliPlay,
+        &kCliInfo, &kCliLog, &kCliConvert, &kCliEvents, &kCliDevices, &kCliPlay,
     };
     return commands;
 }

@@ -60,8 +60,8 @@ bool AddPort(MidiDeviceSettings& settings, const std::string& assignment) {
     const std::size_t eq = assignment.find('=');
     int port = -1;
     if (eq == std::string::npos || eq == 0 ||
-        !ListHelpers::ParseSignedDecimal(std::string_view(assignment).substr(0, eq), port) || port < 0 ||
-        port > 127)
+        !ListHelpers::ParseSignedDecimal(std::string_view(assignment).substr(0, eq), port) ||
+        port < 0 || port > 127)
         return false;
     const std::string name = assignment.substr(eq + 1);
     auto it = std::find_if(settings.ports.begin(), settings.ports.end(),

@@ -23,11 +23,14 @@ std::string Printf(const char* fmt, ...) {
 }
 
 // A digit, or "*" for a count that one cell cannot show.
-std::string Digit(int n) { return (n >= 0 && n <= 9) ? std::string(1, char('0' + n)) : "*"; }
+std::string Digit(int n) {
+    return (n >= 0 && n <= 9) ? std::string(1, char('0' + n)) : "*";
+}
 
 } // namespace
 
-CEventRowText::CEventRowText(const CSong& song, const CTrack* track) : m_song(song), m_track(track) {
+CEventRowText::CEventRowText(const CSong& song, const CTrack* track)
+    : m_song(song), m_track(track) {
     Reset();
 }
 

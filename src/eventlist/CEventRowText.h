@@ -21,7 +21,7 @@ class CTrack;
 class CEventRowText {
 public:
     static constexpr int kCells = 40;
-    static constexpr int kLayerSize = kCells + 1; // cell 40 is used by a few items
+    static constexpr int kLayerSize = kCells + 1;   // cell 40 is used by a few items
     using Layer = std::array<char, kLayerSize + 1>; // NUL-terminated
 
     // `track` gives the key shift of the shown notes; may be null.

@@ -100,13 +100,27 @@ int FindGroupStart(int64_t key, int lineCount, const GroupOf& group) {
 int ScrollStep(ScrollCode code, int first, int page, int lineCount, int thumb) {
     int pos = first;
     switch (code) {
-    case ScrollCode::LineUp: pos = first - 1; break;
-    case ScrollCode::LineDown: pos = first + 1; break;
-    case ScrollCode::PageUp: pos = first - page; break;
-    case ScrollCode::PageDown: pos = first + page; break;
-    case ScrollCode::Top: pos = 0; break;
-    case ScrollCode::Bottom: pos = lineCount; break;
-    case ScrollCode::Thumb: pos = thumb; break;
+    case ScrollCode::LineUp:
+        pos = first - 1;
+        break;
+    case ScrollCode::LineDown:
+        pos = first + 1;
+        break;
+    case ScrollCode::PageUp:
+        pos = first - page;
+        break;
+    case ScrollCode::PageDown:
+        pos = first + page;
+        break;
+    case ScrollCode::Top:
+        pos = 0;
+        break;
+    case ScrollCode::Bottom:
+        pos = lineCount;
+        break;
+    case ScrollCode::Thumb:
+        pos = thumb;
+        break;
     }
     pos = std::min(pos, lineCount - page);
     return std::max(pos, 0);

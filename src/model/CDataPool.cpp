@@ -100,9 +100,11 @@ void CDataPool::RemoveMany(std::span<const uint32_t> indices) {
     for (auto& e : m_entries) {
         if (e.length == 0)
             continue;
-        const auto it = std::upper_bound(gone.begin(), gone.end(), e.offset,
-                                         [](uint32_t off, const Entry& g) { return off < g.offset; });
-        e.offset -= static_cast<uint32_t>(removedBefore[static_cast<std::size_t>(it - gone.begin())]);
+        const auto it =
+            std::upper_bound(gone.begin(), gone.end(), e.offset,
+                             [](uint32_t off, const Entry& g) { return off < g.offset; });
+        e.offset -=
+            static_cast<uint32_t>(removedBefore[static_cast<std::size_t>(it - gone.begin())]);
     }
 }
 
@@ -156,6 +158,6 @@ void CDataPool::Clear() {
 }
 
 std::size_t CDataPool::GetLiveCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(m_entries.begin(), m_entries.end(), [](const Entry& e) { return e.length != 0; }));
+    return static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(),
+                                                  [](const Entry& e) { return e.length != 0; }));
 }

@@ -11,7 +11,8 @@ CEventMerger::CEventMerger(CSong& song, std::span<CTrack* const> tracks, bool wi
     Init(tracks);
 }
 
-CEventMerger::CEventMerger(CSong& song, bool withTimeSigs) : m_song(song), m_withTimeSigs(withTimeSigs) {
+CEventMerger::CEventMerger(CSong& song, bool withTimeSigs)
+    : m_song(song), m_withTimeSigs(withTimeSigs) {
     Init({});
 }
 
@@ -76,7 +77,8 @@ bool CEventMerger::Next(MergedRecord& record, int& trackIndex) {
         record.event = ev;
         record.port = 0x80;
         if (++m_timeSigCursor < m_song.GetTimeSigMap().GetCount())
-            m_queue.push({m_song.GetTimeSigMap().GetEntry(m_timeSigCursor).tick, kTimeSig, 0, {}, 0x80});
+            m_queue.push(
+                {m_song.GetTimeSigMap().GetEntry(m_timeSigCursor).tick, kTimeSig, 0, {}, 0x80});
         break;
     }
     case kNoteOff:
@@ -96,7 +98,8 @@ bool CEventMerger::Next(MergedRecord& record, int& trackIndex) {
         if ((ev.status & 0xF0) == 0x90) {
             CMidiEvent off = ev;
             const uint64_t t = static_cast<uint64_t>(ev.time) + ev.value;
-            off.time = static_cast<uint32_t>(std::min<uint64_t>(t, std::numeric_limits<uint32_t>::max()));
+            off.time =
+                static_cast<uint32_t>(std::min<uint64_t>(t, std::numeric_limits<uint32_t>::max()));
             off.data2 = 0;
             off.value = 0;
             m_queue.push({off.time, kNoteOff, m_noteOffSeq++, off, s.port});

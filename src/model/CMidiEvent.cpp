@@ -13,14 +13,20 @@ int CMidiEvent::GetKind(int level) const {
     if (status < 0xF0)
         return status & 0xF0;
     switch (level) {
-    case 0: return 0xF0;
-    case 1: return status == 0xFF ? 0xFF : 0xF0;
-    case 2: return status;
-    default: return status == 0xFF ? data1 : status;
+    case 0:
+        return 0xF0;
+    case 1:
+        return status == 0xFF ? 0xFF : 0xF0;
+    case 2:
+        return status;
+    default:
+        return status == 0xFF ? data1 : status;
     }
 }
 
-void CMidiEvent::Init(int kind, const CSong& song) { Init(kind, song.GetTicksPerQuarter()); }
+void CMidiEvent::Init(int kind, const CSong& song) {
+    Init(kind, song.GetTicksPerQuarter());
+}
 
 void CMidiEvent::Init(int kind, uint16_t ticksPerQuarter) {
     *this = CMidiEvent{};
@@ -43,7 +49,8 @@ void CMidiEvent::Init(int kind, uint16_t ticksPerQuarter) {
             flags = kInlineData;
             value = 0x07u | (0xA1u << 8) | (0x20u << 16); // 500000 us, 120 BPM
             break;
-        default: break;
+        default:
+            break;
         }
         return;
     }
@@ -58,9 +65,14 @@ void CMidiEvent::Init(int kind, uint16_t ticksPerQuarter) {
         data1 = 60;
         data2 = 64;
         break;
-    case 0xD0: data1 = 64; break;
-    case 0xE0: data2 = 64; break;
-    default: break;
+    case 0xD0:
+        data1 = 64;
+        break;
+    case 0xE0:
+        data2 = 64;
+        break;
+    default:
+        break;
     }
 }
 
@@ -141,7 +153,9 @@ bool CMidiEvent::SetData(std::span<const uint8_t> bytes, CSong& song) {
     return SetData(bytes, song.GetPool());
 }
 
-int BendValueToPercent(int value) { return ((value * 2000 / 16384) + 5) / 10 - 100; }
+int BendValueToPercent(int value) {
+    return ((value * 2000 / 16384) + 5) / 10 - 100;
+}
 
 int BendPercentToValue(int percent) {
     if (percent >= 100)
@@ -149,7 +163,9 @@ int BendPercentToValue(int percent) {
     return ((((percent + 100) * 16384) / 20) + 5) / 10;
 }
 
-int CMidiEvent::GetBendPercent() const { return BendValueToPercent(GetBend()); }
+int CMidiEvent::GetBendPercent() const {
+    return BendValueToPercent(GetBend());
+}
 
 void CMidiEvent::SetBendPercent(int percent) {
     if (percent < -100)
@@ -168,11 +184,17 @@ uint32_t CMidiEvent::GetTempo(bool bpm) const {
     return us == 0 ? 0 : 60000000u / us;
 }
 
-const char* CMidiEvent::GetKindName() const { return EventNames::StatusName(status); }
+const char* CMidiEvent::GetKindName() const {
+    return EventNames::StatusName(status);
+}
 
-const char* CMidiEvent::GetControllerName() const { return EventNames::ControllerName(data1); }
+const char* CMidiEvent::GetControllerName() const {
+    return EventNames::ControllerName(data1);
+}
 
-const char* CMidiEvent::GetProgramName() const { return EventNames::ProgramName(data1); }
+const char* CMidiEvent::GetProgramName() const {
+    return EventNames::ProgramName(data1);
+}
 
 const char* CMidiEvent::GetMetaName() const {
     if (!IsMeta())
@@ -191,8 +213,8 @@ int CMidiEvent::GetMetaLength() const {
 std::string CMidiEvent::FormatNote(const CTrack* track) const {
     const int n = data1 + (track ? track->GetKeyShift() : 0);
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%s%-2d%3d %3d", EventNames::NoteName(n + 36), n / 12 - 1,
-                  data1, data2);
+    std::snprintf(buf, sizeof buf, "%s%-2d%3d %3d", EventNames::NoteName(n + 36), n / 12 - 1, data1,
+                  data2);
     return buf;
 }
 

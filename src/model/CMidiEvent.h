@@ -80,5 +80,9 @@ static_assert(std::is_trivially_copyable_v<CMidiEvent>);
 // Bend conversions shared with the bend tools.
 int BendValueToPercent(int value);
 int BendPercentToValue(int percent); // callers pass -100..+100
-inline int BendSignedToValue(int signedBend) { return signedBend + 8192; }
-inline int BendValueToSigned(int value) { return value - 8192; }
+inline int BendSignedToValue(int signedBend) {
+    return signedBend + 8192;
+}
+inline int BendValueToSigned(int value) {
+    return value - 8192;
+}

@@ -108,7 +108,8 @@ bool CSong::InsertMeasures(int32_t measure, int32_t count, uint8_t numerator, ui
         e.measure += count;
     }
     const uint64_t ppq = GetTicksPerQuarter();
-    const uint64_t shift = static_cast<uint64_t>(numerator) * ppq * static_cast<uint64_t>(count) * 4 >> power;
+    const uint64_t shift =
+        static_cast<uint64_t>(numerator) * ppq * static_cast<uint64_t>(count) * 4 >> power;
     const uint32_t s = m_timeSigs.MeasureToTick(measure);
     uint64_t lastTick = 0;
     for (const auto& t : m_tracks)

@@ -9,9 +9,13 @@ constexpr TimeSigEntry kFallback{0, 0, 4, 2, 24, 8};
 constexpr uint64_t kMaxTick = std::numeric_limits<uint32_t>::max();
 } // namespace
 
-CTimeSigMap::CTimeSigMap() { Reset(); }
+CTimeSigMap::CTimeSigMap() {
+    Reset();
+}
 
-void CTimeSigMap::Reset() { m_entries.assign(1, kDefaultEntry); }
+void CTimeSigMap::Reset() {
+    m_entries.assign(1, kDefaultEntry);
+}
 
 uint32_t CTimeSigMap::BeatLength(const TimeSigEntry& e) const {
     const uint32_t whole = 4u * m_ticksPerQuarter;

@@ -227,14 +227,29 @@ void CTrack::RebuildCache(bool markers) {
                 continue;
             uint8_t bit = 0;
             switch (e.status & 0xF0) {
-            case 0x90: bit = 0x01; break;
-            case 0xA0: bit = 0x02; break;
-            case 0xB0: bit = 0x04; break;
-            case 0xC0: bit = 0x08; break;
-            case 0xD0: bit = 0x10; break;
-            case 0xE0: bit = 0x20; break;
-            case 0xF0: bit = 0x40; break;
-            default: break;
+            case 0x90:
+                bit = 0x01;
+                break;
+            case 0xA0:
+                bit = 0x02;
+                break;
+            case 0xB0:
+                bit = 0x04;
+                break;
+            case 0xC0:
+                bit = 0x08;
+                break;
+            case 0xD0:
+                bit = 0x10;
+                break;
+            case 0xE0:
+                bit = 0x20;
+                break;
+            case 0xF0:
+                bit = 0x40;
+                break;
+            default:
+                break;
             }
             bits[static_cast<std::size_t>(m)] |= bit;
         }
@@ -246,7 +261,9 @@ void CTrack::RebuildCache(bool markers) {
     m_summary = bits.empty() ? 0 : pool.Add(bits);
 }
 
-std::span<const uint8_t> CTrack::GetSummary() const { return m_song.GetPool().View(m_summary); }
+std::span<const uint8_t> CTrack::GetSummary() const {
+    return m_song.GetPool().View(m_summary);
+}
 
 void CTrack::ClearTrack() {
     CDataPool& pool = m_song.GetPool();
@@ -267,8 +284,14 @@ void CTrack::ClearTrack() {
     m_playMode = kPlay;
 }
 
-int CTrack::GetIndex() const { return m_song.GetTrackIndex(this); }
+int CTrack::GetIndex() const {
+    return m_song.GetTrackIndex(this);
+}
 
-std::string CTrack::GetName() const { return m_song.GetPool().GetString(m_name); }
+std::string CTrack::GetName() const {
+    return m_song.GetPool().GetString(m_name);
+}
 
-bool CTrack::SetName(const std::string& name) { return m_song.GetPool().SetString(m_name, name); }
+bool CTrack::SetName(const std::string& name) {
+    return m_song.GetPool().SetString(m_name, name);
+}

@@ -20,7 +20,9 @@ CTrackGuard::CTrackGuard(CTrack* track) : m_track(track) {
     }
 }
 
-CTrackGuard::~CTrackGuard() { Release(); }
+CTrackGuard::~CTrackGuard() {
+    Release();
+}
 
 CTrackGuard::CTrackGuard(CTrackGuard&& other) noexcept
     : m_track(std::exchange(other.m_track, nullptr)), m_wasOpen(other.m_wasOpen),

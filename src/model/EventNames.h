@@ -14,11 +14,11 @@ struct MetaInfo {
     const char* tag; // tag of the list row; nullptr where the row shows "META %02x :"
 };
 
-const char* StatusName(uint8_t status); // four characters
-const char* NoteName(int pitchClass);   // two characters, pitch class 0..11
+const char* StatusName(uint8_t status);     // four characters
+const char* NoteName(int pitchClass);       // two characters, pitch class 0..11
 const char* ControllerName(int controller); // seven characters, nullptr if none
-const char* ProgramName(int program);   // fifteen characters, program 0..127
-const MetaInfo* FindMeta(uint8_t type); // nullptr for a type not in the table
+const char* ProgramName(int program);       // fifteen characters, program 0..127
+const MetaInfo* FindMeta(uint8_t type);     // nullptr for a type not in the table
 std::span<const MetaInfo> MetaTable();
 // Two-character key name for a count of sharps (or flats) 0..7; nullptr outside.
 const char* KeyName(int count, bool flats, bool minor);

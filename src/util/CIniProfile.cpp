@@ -29,7 +29,9 @@ std::string_view Trim(std::string_view s) {
 
 } // namespace
 
-CIniProfile::CIniProfile(std::filesystem::path file) { Attach(std::move(file)); }
+CIniProfile::CIniProfile(std::filesystem::path file) {
+    Attach(std::move(file));
+}
 
 void CIniProfile::Attach(std::filesystem::path file) {
     m_file = std::move(file);
@@ -140,7 +142,8 @@ int CIniProfile::GetInt(std::string_view section, std::string_view key, int def)
     return result;
 }
 
-bool CIniProfile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+bool CIniProfile::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
     Section* s = FindSection(section);
     if (!s) {
         m_sections.push_back({std::string(section), {}});
@@ -172,12 +175,14 @@ bool CIniProfile::DeleteKey(std::string_view section, std::string_view key) {
     Section* s = FindSection(section);
     if (!s)
         return true;
-    std::erase_if(s->lines, [&](const Line& l) { return !l.key.empty() && EqualNoCase(l.key, key); });
+    std::erase_if(s->lines,
+                  [&](const Line& l) { return !l.key.empty() && EqualNoCase(l.key, key); });
     return Changed();
 }
 
 bool CIniProfile::DeleteSection(std::string_view section) {
-    const auto n = std::erase_if(m_sections, [&](const Section& s) { return EqualNoCase(s.name, section); });
+    const auto n =
+        std::erase_if(m_sections, [&](const Section& s) { return EqualNoCase(s.name, section); });
     return n == 0 ? true : Changed();
 }
 
@@ -197,7 +202,9 @@ std::vector<std::string> CIniProfile::GetKeys(std::string_view section) const {
     return out;
 }
 
-bool CIniProfile::Changed() { return m_file.empty() ? true : Flush(); }
+bool CIniProfile::Changed() {
+    return m_file.empty() ? true : Flush();
+}
 
 bool CIniProfile::Flush() {
     if (m_file.empty())

@@ -63,7 +63,9 @@ std::size_t Utf8Length(unsigned char c) {
 
 } // namespace
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsLeadByte(unsigned char c) {
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 std::string ToUtf8(std::string_view cp932) {
     std::string out;

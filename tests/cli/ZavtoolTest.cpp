@@ -72,8 +72,8 @@ TEST_F(Zavtool, HelpListsTheCommandsAndEachCommandHasItsOwn) {
 
 TEST_F(Zavtool, BadUsageExitsWithTwo) {
     for (const char* args : {"", "frobnicate", "info", "info a b", "log x -o", "log x --bad",
-                             "convert onlyone", "convert a b --format 2", "events", "events x --track",
-                             "events x --track -1", "events x --track z"}) {
+                             "convert onlyone", "convert a b --format 2", "events",
+                             "events x --track", "events x --track -1", "events x --track z"}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;

@@ -33,12 +33,17 @@ TEST_F(EventPropertyTest, ChannelMessages) {
     const Case cases[] = {
         {"note, own channel", ev(1000, 0x90, 60, 100, 1000, CMidiEvent::kOwnChannel),
          "TIME:0000/03/0040\r\n90 NOTE (ch.1)\r\n3C C 4 \r\n64 (Velocity)\r\nDur. 2/  40\r\n"},
-        {"note-off is Noff", ev(0, 0x85, 60, 0), "TIME:0000/01/0000\r\n8x Noff (ch.--)\r\n3C C 4 \r\n"
-                                                  "00 (Velocity)\r\nDur. 0/   0\r\n"},
-        {"controller", ev(0, 0xB0, 10, 64), "TIME:0000/01/0000\r\nBx CTRL (ch.--)\r\n0A PANPOT \r\n40 (Value)\r\n"},
-        {"controller without name", ev(0, 0xB0, 3, 1), "TIME:0000/01/0000\r\nBx CTRL (ch.--)\r\n03 \r\n01 (Value)\r\n"},
-        {"program", ev(0, 0xC0, 0, 0), "TIME:0000/01/0000\r\nCx PROG (ch.--)\r\n00 Grand Piano    \r\n"},
-        {"channel pressure", ev(0, 0xD0, 9, 0), "TIME:0000/01/0000\r\nDx ChPr (ch.--)\r\n09 (Velocity)\r\n"},
+        {"note-off is Noff", ev(0, 0x85, 60, 0),
+         "TIME:0000/01/0000\r\n8x Noff (ch.--)\r\n3C C 4 \r\n"
+         "00 (Velocity)\r\nDur. 0/   0\r\n"},
+        {"controller", ev(0, 0xB0, 10, 64),
+         "TIME:0000/01/0000\r\nBx CTRL (ch.--)\r\n0A PANPOT \r\n40 (Value)\r\n"},
+        {"controller without name", ev(0, 0xB0, 3, 1),
+         "TIME:0000/01/0000\r\nBx CTRL (ch.--)\r\n03 \r\n01 (Value)\r\n"},
+        {"program", ev(0, 0xC0, 0, 0),
+         "TIME:0000/01/0000\r\nCx PROG (ch.--)\r\n00 Grand Piano    \r\n"},
+        {"channel pressure", ev(0, 0xD0, 9, 0),
+         "TIME:0000/01/0000\r\nDx ChPr (ch.--)\r\n09 (Velocity)\r\n"},
         {"bend centre", ev(0, 0xE0, 0x00, 0x40),
          "TIME:0000/01/0000\r\nEx BEND (ch.--)\r\n00 HEX    +0\r\n40 DEG   +0%\r\n"},
     };
@@ -69,7 +74,8 @@ TEST_F(EventPropertyTest, DataBlocks) {
 
     CMidiEvent unknown;
     unknown.Init(0x33, 480);
-    EXPECT_EQ(FormatEventProperty(song, unknown), "TIME:0000/01/0000\r\nFF META\r\n33 \r\n00 (Length)\r\n");
+    EXPECT_EQ(FormatEventProperty(song, unknown),
+              "TIME:0000/01/0000\r\nFF META\r\n33 \r\n00 (Length)\r\n");
 }
 
 } // namespace

@@ -13,8 +13,12 @@ TEST(ListHelpers, ParseHex) {
         const char* text;
         bool ok;
         uint32_t value;
-    } cases[] = {{"", true, 0},        {"ff", true, 255},       {"00FF00", true, 0xFF00},
-                 {"12g4", false, 0x12}, {"zz", false, 0},       {"FFFFFFFF", true, 0xFFFFFFFF},
+    } cases[] = {{"", true, 0},
+                 {"ff", true, 255},
+                 {"00FF00", true, 0xFF00},
+                 {"12g4", false, 0x12},
+                 {"zz", false, 0},
+                 {"FFFFFFFF", true, 0xFFFFFFFF},
                  {"1FFFFFFFF", false, 0x1FFFFFFF}};
     for (const auto& c : cases) {
         uint32_t v = 99;
@@ -28,10 +32,18 @@ TEST(ListHelpers, ParseSignedDecimal) {
         const char* text;
         bool ok;
         int value;
-    } cases[] = {{"", true, 0},       {"42", true, 42},     {"-42", true, -42},  {" 1 2 ", true, 12},
-                 {"- 5", true, -5},   {"5-", false, 0},     {"--5", false, 0},   {"1a", false, 0},
-                 {"+3", false, 0},    {"2147483647", true, 2147483647},
-                 {"-2147483648", true, -2147483647 - 1}, {"2147483648", false, 0},
+    } cases[] = {{"", true, 0},
+                 {"42", true, 42},
+                 {"-42", true, -42},
+                 {" 1 2 ", true, 12},
+                 {"- 5", true, -5},
+                 {"5-", false, 0},
+                 {"--5", false, 0},
+                 {"1a", false, 0},
+                 {"+3", false, 0},
+                 {"2147483647", true, 2147483647},
+                 {"-2147483648", true, -2147483647 - 1},
+                 {"2147483648", false, 0},
                  {"99999999999999999999", false, 0}};
     for (const auto& c : cases) {
         int v = 0;

@@ -29,7 +29,9 @@ std::vector<Out> Drain(CEventMerger& m, Out* end = nullptr) {
     return out;
 }
 
-bool Same(const CMidiEvent& a, const CMidiEvent& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(const CMidiEvent& a, const CMidiEvent& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(CEventMerger, LowerTrackFirstAndZeroLengthNoteOffBeforeLaterEvents) {
     CSong song;
@@ -160,7 +162,9 @@ TEST(CEventMerger, RandomTracksMergeLikeTheReference) {
                 CMidiEvent e;
                 switch (rng() % 4) {
                 case 0:
-                case 1: e = Note(time, static_cast<int>(rng() % 128), rng() % 100); break;
+                case 1:
+                    e = Note(time, static_cast<int>(rng() % 128), rng() % 100);
+                    break;
                 case 2:
                     e = Control(time, static_cast<int>(rng() % 128), static_cast<int>(rng() % 128),
                                 static_cast<int>(rng() % 16));

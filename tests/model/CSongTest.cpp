@@ -113,7 +113,8 @@ TEST(CSong, InsertAndDeleteTracks) {
 TEST(CSong, InsertMeasuresShiftsEventsAndMap) {
     CSong song;
     song.New();
-    Fill(song.GetTrack(1), {Note(0, 60, 10), Note(7679, 60, 10), Note(7680, 62, 10), Note(9000, 64, 10)});
+    Fill(song.GetTrack(1),
+         {Note(0, 60, 10), Note(7679, 60, 10), Note(7680, 62, 10), Note(9000, 64, 10)});
     ASSERT_TRUE(song.InsertMeasures(4, 2, 3, 2));
     EXPECT_EQ(Times(song.GetTrack(1)), (std::vector<uint32_t>{0, 7679, 7680 + 2880, 9000 + 2880}));
     EXPECT_EQ(song.GetTrack(1)->GetEndTime(), 9000u + 2880);
@@ -146,8 +147,8 @@ TEST(CSong, InsertMeasuresRefusesToPassTheLastTick) {
 TEST(CSong, DeleteMeasuresRemovesAndPullsBack) {
     CSong song;
     song.New();
-    Fill(song.GetTrack(1), {Note(100, 60, 10), Note(1920, 60, 10), Note(5759, 60, 10), Note(5760, 60, 10),
-                            Note(8000, 60, 10)});
+    Fill(song.GetTrack(1), {Note(100, 60, 10), Note(1920, 60, 10), Note(5759, 60, 10),
+                            Note(5760, 60, 10), Note(8000, 60, 10)});
     Fill(song.GetTrack(2), {Note(0, 60, 10)}, 3000);
     Fill(song.GetTrack(3), {Note(0, 60, 10)}, 1000);
     EXPECT_TRUE(song.DeleteMeasures(1, 2));

@@ -83,7 +83,8 @@ TEST_F(CTrackTest, GuardThatChangedNothingDoesNotWrite) {
     const auto before = std::filesystem::last_write_time(track->GetFilePath());
     std::filesystem::last_write_time(track->GetFilePath(), before - std::chrono::hours(1));
     { CTrackGuard g(track); }
-    EXPECT_EQ(std::filesystem::last_write_time(track->GetFilePath()), before - std::chrono::hours(1));
+    EXPECT_EQ(std::filesystem::last_write_time(track->GetFilePath()),
+              before - std::chrono::hours(1));
     EXPECT_FALSE(track->IsOpen());
 }
 
@@ -125,7 +126,8 @@ TEST_F(CTrackTest, FailedSaveKeepsTheChangesOpenForTheNextGuard) {
 
 TEST_F(CTrackTest, MeasureSummaryMarksKindsAndDropsEmptyLastMeasure) {
     // 4/4 at 480: a measure is 1920 ticks. Events in measures 0 and 2, end in 3.
-    Fill(track, {Meta(0, 0x51), Control(10, 7, 1), Note(2 * 1920, 60, 10), Meta(2 * 1920 + 5, 0x01)},
+    Fill(track,
+         {Meta(0, 0x51), Control(10, 7, 1), Note(2 * 1920, 60, 10), Meta(2 * 1920 + 5, 0x01)},
          3 * 1920 + 10);
     CTrackGuard g(track);
     g->RebuildCache(false);

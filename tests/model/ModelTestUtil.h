@@ -9,7 +9,8 @@
 
 namespace testutil {
 
-inline CMidiEvent Note(uint32_t time, int note, uint32_t duration, int velocity = 100, int channel = 0) {
+inline CMidiEvent Note(uint32_t time, int note, uint32_t duration, int velocity = 100,
+                       int channel = 0) {
     CMidiEvent e;
     e.time = time;
     e.status = static_cast<uint8_t>(0x90 | channel);

@@ -18,7 +18,7 @@ TEST(Cp932, RefusesWhatItCannotHold) {
 }
 
 TEST(Cp932, BrokenBytesShowAsQuestionMarksKeepingWidth) {
-    EXPECT_EQ(Cp932::ToUtf8(std::string("a\x81", 2)), "a?");   // lead byte at the end
+    EXPECT_EQ(Cp932::ToUtf8(std::string("a\x81", 2)), "a?");    // lead byte at the end
     EXPECT_EQ(Cp932::ToUtf8(std::string("\x81\x20", 2)), "??"); // invalid trail byte
     EXPECT_EQ(Cp932::ToUtf8(std::string("\xA0", 1)), "?");
 }
