@@ -278,6 +278,9 @@ struct BadFile {
     uint64_t offset; // of the last problem
 };
 
+// Test names show the case's name instead of its bytes.
+void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
+
 class SmfReaderProblems : public testing::TestWithParam<BadFile> {};
 
 TEST_P(SmfReaderProblems, AreReportedWithCodeAndPosition) {
