@@ -9,6 +9,7 @@
 #include "app/CZAVView.h"
 #include "app/CommandIds.h"
 #include "app/SettingsPaths.h"
+#include "model/TempFiles.h"
 #include "util/CIniProfile.h"
 
 #include <QApplication>
@@ -135,6 +136,8 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
     m_environment->InvalidateFont();
     RelayoutAllDocuments();
 
+    // Song folders left behind by a run that crashed would otherwise pile up.
+    TempFiles::RemoveStaleSongDirectories();
     try {
         m_doc = std::make_unique<CZAVDoc>(*this);
     } catch (const std::exception& e) {
