@@ -1,5 +1,6 @@
 #include "cli/CliArgs.h"
 
+#include "smf/SmfFile.h"
 #include "smf/SmfProblem.h"
 
 #include <algorithm>
@@ -82,4 +83,11 @@ void PrintProblems(std::FILE* out, const std::string& file, std::span<const SmfP
     if (total > problems.size())
         std::fprintf(out, "zavtool: %s: ほかに %zu 件の警告があります。\n", file.c_str(),
                      total - problems.size());
+}
+
+bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings) {
+    const auto r = SmfFile::Read(file, song);
+    if (!r.ok || !quietWarnings)
+        PrintProblems(stderr, file, r.problems, r.problemCount);
+    return r.ok;
 }

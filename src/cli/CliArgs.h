@@ -46,6 +46,13 @@ private:
     std::vector<std::pair<std::string, std::string>> m_given; // every option, in order
 };
 
+class CSong;
+
+// Reads `file` into `song`. Problems go to stderr as "zavtool: <file>:
+// <problem>" lines: all of them on failure (false), the warnings of a
+// successful read unless `quietWarnings`.
+bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings = false);
+
 // Prints "zavtool: <file>: <problem>" lines for the problems to `out`.
 void PrintProblems(std::FILE* out, const std::string& file, std::span<const SmfProblem> problems,
                    std::size_t total);

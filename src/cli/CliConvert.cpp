@@ -44,9 +44,7 @@ int RunConvert(std::span<const std::string_view> argv) {
     const std::string& out = args.GetPositional()[1];
 
     CSong song;
-    const auto r = SmfFile::Read(in, song);
-    PrintProblems(stderr, in, r.problems, r.problemCount);
-    if (!r.ok)
+    if (!ReadSongOrReport(in, song))
         return kExitFailure;
     if (format >= 0)
         song.SetFormat(static_cast<uint16_t>(format));

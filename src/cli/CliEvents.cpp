@@ -6,7 +6,6 @@
 #include "eventlist/ListHelpers.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
-#include "smf/SmfFile.h"
 #include "util/Cp932.h"
 
 #include <cstdio>
@@ -57,11 +56,8 @@ int RunEvents(std::span<const std::string_view> argv) {
     }
     const std::string& file = args.GetPositional()[0];
     CSong song;
-    const auto r = SmfFile::Read(file, song);
-    if (!r.ok) {
-        PrintProblems(stderr, file, r.problems, r.problemCount);
+    if (!ReadSongOrReport(file, song))
         return kExitFailure;
-    }
     if (only >= 0) {
         if (static_cast<std::size_t>(only) >= song.GetTrackCount()) {
             std::fprintf(stderr, "zavtool: %s: トラック %d はありません (トラック数 %zu)\n",

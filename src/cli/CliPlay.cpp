@@ -117,11 +117,8 @@ int RunPlay(std::span<const std::string_view> argv) {
     }
 
     CSong song;
-    const auto r = SmfFile::Read(file, song);
-    if (!r.ok) {
-        PrintProblems(stderr, file, r.problems, r.problemCount);
+    if (!ReadSongOrReport(file, song))
         return kExitFailure;
-    }
     const CTimeSigMap& map = song.GetTimeSigMap();
     uint32_t startTick = 0;
     if (!map.TryMeasureToTick(measure, 0, 0, startTick)) {
