@@ -8,6 +8,8 @@
 #include "model/CSong.h"
 #include "model/CTrack.h"
 
+#include "BenchTracks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,7 +20,6 @@
 
 #include <map>
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -34,27 +35,7 @@ CTrack* FillTrack(CSong& song, int events) {
     if (track->IsOpen())
         track->Close();
     track->Open();
-    std::mt19937 rng(7);
-    CEventArray& array = track->GetEvents();
-    array.Reserve(static_cast<std::size_t>(events));
-    uint32_t time = 0;
-    for (int i = 0; i < events; ++i) {
-        time += rng() % 120;
-        CMidiEvent e;
-        e.time = time;
-        if (i % 4 == 0) {
-            e.status = 0xB0;
-            e.data1 = 7;
-            e.data2 = static_cast<uint8_t>(rng() % 128);
-        } else {
-            e.status = 0x90;
-            e.data1 = static_cast<uint8_t>(36 + rng() % 48);
-            e.data2 = 100;
-            e.value = 30 + rng() % 400;
-        }
-        array.Add(e);
-    }
-    track->SetEndTime(time + 480);
+    track->SetEndTime(AppendDenseEvents(track->GetEvents(), events, 7) + 480);
     return track;
 }
 

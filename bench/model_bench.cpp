@@ -4,10 +4,11 @@
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
 
+#include "BenchTracks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <random>
 
 namespace {
 
@@ -15,27 +16,8 @@ constexpr int kTracks = 16;
 constexpr int kEventsPerTrack = 100000;
 
 void FillTrack(CTrack* t, int events, unsigned seed) {
-    std::mt19937 rng(seed);
     CTrackGuard g(t);
-    g->GetEvents().Reserve(static_cast<std::size_t>(events));
-    uint32_t time = 0;
-    for (int i = 0; i < events; ++i) {
-        time += rng() % 60;
-        CMidiEvent e;
-        e.time = time;
-        if (i % 3 == 0) {
-            e.status = 0xB0;
-            e.data1 = 7;
-            e.data2 = static_cast<uint8_t>(rng() % 128);
-        } else {
-            e.status = 0x90;
-            e.data1 = static_cast<uint8_t>(36 + rng() % 48);
-            e.data2 = 100;
-            e.value = 30 + rng() % 200;
-        }
-        g->InsertEvent(e, -1);
-    }
-    g->SetEndTime(time + 480);
+    g->SetEndTime(AppendDenseEvents(g->GetEvents(), events, seed) + 480);
     g.SetChanged();
 }
 

@@ -1,5 +1,6 @@
 // zavtool devices and play, run as a process against the virtual MIDI system,
 // whose outputs log what they receive to a file (ZAV_VIRTUAL_MIDI_LOG).
+#include "TestFiles.h"
 #include "smf/SmfBuilder.h"
 
 #include "model/CSong.h"
@@ -27,11 +28,6 @@ struct Outcome {
     std::string err;
     std::vector<std::string> midi; // "device<TAB>hex" lines the virtual outputs got
 };
-
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
@@ -93,7 +89,8 @@ protected:
             }
             std::this_thread::sleep_for(10ms);
         }
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err), Lines(Slurp(log))};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testutil::ReadWholeFile(out),
+                testutil::ReadWholeFile(err), Lines(testutil::ReadWholeFile(log))};
     }
 
     std::string File(const std::string& name, const Bytes& bytes) {

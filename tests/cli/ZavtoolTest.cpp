@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "smf/SmfBuilder.h"
 #include "smf/SmfTestUtil.h"
 
@@ -17,11 +18,6 @@ struct Result {
     std::string err;
 };
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class Zavtool : public testing::Test {
 protected:
     void SetUp() override { fs::create_directory(dir = song.GetTempDir() / "cli"); }
@@ -32,7 +28,8 @@ protected:
         const std::string cmd =
             std::string(ZAV_TOOL_PATH) + " " + args + " >" + out.string() + " 2>" + err.string();
         const int raw = std::system(cmd.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testutil::ReadWholeFile(out),
+                testutil::ReadWholeFile(err)};
     }
 
     fs::path File(const std::string& name, const Bytes& bytes) {
@@ -118,7 +115,7 @@ TEST_F(Zavtool, LogGoesToStandardOutputOrAFile) {
     const Result f = Run("log " + in.string() + " -o " + log.string());
     EXPECT_EQ(f.status, 0) << f.err;
     EXPECT_TRUE(f.out.empty());
-    EXPECT_EQ(Slurp(log), r.out);
+    EXPECT_EQ(testutil::ReadWholeFile(log), r.out);
 
     const Result bad = Run("log " + in.string() + " -o " + (dir / "no" / "x.log").string());
     EXPECT_EQ(bad.status, 1);
@@ -130,7 +127,7 @@ TEST_F(Zavtool, ConvertChangesTheFormatAndKeepsTheEvents) {
     const fs::path zero = dir / "zero.mid";
     const Result r = Run("convert " + in.string() + " " + zero.string() + " --format 0");
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string z = Slurp(zero);
+    const std::string z = testutil::ReadWholeFile(zero);
     ASSERT_GT(z.size(), 14u);
     EXPECT_EQ(z[9], 0); // format 0
     CSong a, b;
@@ -140,7 +137,7 @@ TEST_F(Zavtool, ConvertChangesTheFormatAndKeepsTheEvents) {
 
     const Result back = Run("convert " + zero.string() + " " + zero.string() + " --format=1");
     EXPECT_EQ(back.status, 0) << back.err;
-    EXPECT_EQ(Slurp(zero)[9], 1);
+    EXPECT_EQ(testutil::ReadWholeFile(zero)[9], 1);
 }
 
 TEST_F(Zavtool, ConvertFailureLeavesTheTargetAlone) {
@@ -154,7 +151,7 @@ TEST_F(Zavtool, ConvertFailureLeavesTheTargetAlone) {
     broken.pop_back();
     const Result bad = Run("convert " + File("bad.mid", broken).string() + " " + target.string());
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(Slurp(target), std::string("\x01\x02\x03"));
+    EXPECT_EQ(testutil::ReadWholeFile(target), std::string("\x01\x02\x03"));
 }
 
 TEST_F(Zavtool, EventsListsEveryTrackAsTheEventListShowsIt) {

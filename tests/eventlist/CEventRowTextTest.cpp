@@ -1,5 +1,7 @@
 #include "eventlist/CEventRowText.h"
 
+#include "model/ModelTestUtil.h"
+
 #include "model/CSong.h"
 #include "util/Cp932.h"
 
@@ -21,17 +23,6 @@ class CEventRowTextTest : public ::testing::Test {
 protected:
     CEventRowTextTest() { song.New(); }
 
-    CMidiEvent Ev(uint32_t time, uint8_t status, uint8_t d1 = 0, uint8_t d2 = 0, uint32_t value = 0,
-                  uint8_t flags = 0) {
-        CMidiEvent e;
-        e.time = time;
-        e.status = status;
-        e.data1 = d1;
-        e.data2 = d2;
-        e.value = value;
-        e.flags = flags;
-        return e;
-    }
     CMidiEvent Meta(uint8_t type, std::vector<uint8_t> data, uint32_t time = 0) {
         CMidiEvent e;
         e.status = 0xFF;
@@ -82,31 +73,32 @@ TEST_F(CEventRowTextTest, RowsOfEveryKind) {
     const char* t0 = "   0/ 1/   0";
     const std::string noChannel = At({{14, "-"}});
     const Case cases[] = {
-        {"note, shorter than a quarter", Ev(1000, 0x90, 60, 100, 240),
+        {"note, shorter than a quarter", testutil::Event(1000, 0x90, 60, 100, 240),
          At({{0, "   0/ 3/  40"}, {21, "C 4  60 100"}, {33, "     240"}}),
          At({{14, "-"}, {16, "NOTE"}})},
-        {"note, own channel, long", Ev(0, 0x93, 61, 90, 1000, CMidiEvent::kOwnChannel),
+        {"note, own channel, long", testutil::Event(0, 0x93, 61, 90, 1000, CMidiEvent::kOwnChannel),
          At({{0, t0}, {13, "04"}, {21, "C#4  61  90"}, {33, "  2/  40"}}), At({{16, "NOTE"}})},
-        {"key pressure", Ev(0, 0xA0, 0, 5), At({{0, t0}, {21, "C -1  0   5"}}),
+        {"key pressure", testutil::Event(0, 0xA0, 0, 5), At({{0, t0}, {21, "C -1  0   5"}}),
          At({{14, "-"}, {16, "KyPr"}})},
-        {"controller with name", Ev(0, 0xB0, 7, 100), At({{0, t0}, {21, "  7"}, {33, "100"}}),
-         At({{14, "-"}, {16, "CTRL"}, {25, "VOLUME "}})},
-        {"controller without name", Ev(0, 0xB0, 2, 1), At({{0, t0}, {21, "  2"}, {33, "  1"}}),
-         At({{14, "-"}, {16, "CTRL"}})},
-        {"program", Ev(0, 0xC0, 23), At({{0, t0}, {21, " 23"}}),
+        {"controller with name", testutil::Event(0, 0xB0, 7, 100),
+         At({{0, t0}, {21, "  7"}, {33, "100"}}), At({{14, "-"}, {16, "CTRL"}, {25, "VOLUME "}})},
+        {"controller without name", testutil::Event(0, 0xB0, 2, 1),
+         At({{0, t0}, {21, "  2"}, {33, "  1"}}), At({{14, "-"}, {16, "CTRL"}})},
+        {"program", testutil::Event(0, 0xC0, 23), At({{0, t0}, {21, " 23"}}),
          At({{14, "-"}, {16, "PROG"}, {25, "Tango Accordion"}})},
-        {"channel pressure", Ev(0, 0xD0, 77), At({{0, t0}, {29, " 77"}}),
+        {"channel pressure", testutil::Event(0, 0xD0, 77), At({{0, t0}, {29, " 77"}}),
          At({{14, "-"}, {16, "ChPr"}})},
-        {"bend centre", Ev(0, 0xE0, 0x00, 0x40), At({{0, t0}, {21, "    0"}, {28, "   0"}}),
-         At({{14, "-"}, {16, "BEND       <    >"}})},
-        {"bend low", Ev(0, 0xE0, 0, 0), At({{0, t0}, {21, "-8192"}, {28, "-100"}}),
+        {"bend centre", testutil::Event(0, 0xE0, 0x00, 0x40),
+         At({{0, t0}, {21, "    0"}, {28, "   0"}}), At({{14, "-"}, {16, "BEND       <    >"}})},
+        {"bend low", testutil::Event(0, 0xE0, 0, 0), At({{0, t0}, {21, "-8192"}, {28, "-100"}}),
          At({{14, "-"}, {16, "BEND       <    >"}})},
         {"tempo", Meta(0x51, {0x07, 0xA1, 0x20}), At({{0, t0}, {23, "120"}}), At({{16, "@TEMPO"}})},
         {"tempo of zero", Meta(0x51, {0, 0, 0}), At({{0, t0}, {23, "---"}}), At({{16, "@TEMPO"}})},
         {"port", Meta(0x21, {3}), At({{0, t0}, {23, "  3"}}), At({{16, "@PORT"}})},
         {"channel prefix", Meta(0x20, {9}), At({{0, t0}}), At({{16, "@Ch."}, {21, "10"}})},
         {"sequence number", Meta(0x00, {1, 2}), At({{0, t0}}), At({{16, "@SEQ"}, {21, "258"}})},
-        {"end of track", Ev(0, 0xFF, 0x2F), At({{0, t0}}), At({{16, "========================="}})},
+        {"end of track", testutil::Event(0, 0xFF, 0x2F), At({{0, t0}}),
+         At({{16, "========================="}})},
         {"time signature", Meta(0x58, {3, 2, 24, 8}), At({{0, t0}}),
          At({{16, "BEAT"}, {25, " 03 02 18 08"}})},
         {"smpte", Meta(0x54, {1, 2, 3, 4, 5}), At({{0, t0}}),
@@ -143,7 +135,7 @@ TEST_F(CEventRowTextTest, TimeStampShowsOnlyWhatChanged) {
     CEventRowText text(song, nullptr);
     std::vector<std::pair<std::string, std::string>> rows;
     for (uint32_t t : {1000u, 1000u, 1010u, 1500u, 1920u}) {
-        text.Format(Ev(t, 0xB0, 1, 1));
+        text.Format(testutil::Event(t, 0xB0, 1, 1));
         rows.push_back({Trim(text.GetMain()).substr(0, 12), Trim(text.GetGrey()).substr(0, 12)});
     }
     EXPECT_EQ(rows[0].first, "   0/ 3/  40");
@@ -154,14 +146,14 @@ TEST_F(CEventRowTextTest, TimeStampShowsOnlyWhatChanged) {
     EXPECT_EQ(rows[4].first, "   1/ 1/   0");
     // A fresh paint starts with the full stamp again.
     text.Reset();
-    text.Format(Ev(1920, 0xB0, 1, 1));
+    text.Format(testutil::Event(1920, 0xB0, 1, 1));
     EXPECT_EQ(Trim(text.GetMain()).substr(0, 12), "   1/ 1/   0");
 }
 
 TEST_F(CEventRowTextTest, KeyShiftMovesTheNameOnly) {
     CTrack* t = song.GetTrack(1);
     t->SetKeyShift(12);
-    EXPECT_EQ(Row(Ev(0, 0x90, 60, 100, 10), t).first.substr(21, 11), "C 5  60 100");
+    EXPECT_EQ(Row(testutil::Event(0, 0x90, 60, 100, 10), t).first.substr(21, 11), "C 5  60 100");
 }
 
 TEST_F(CEventRowTextTest, FullWidthTextIsNeverCutInHalf) {
@@ -179,7 +171,7 @@ TEST_F(CEventRowTextTest, FullWidthTextIsNeverCutInHalf) {
 
 TEST_F(CEventRowTextTest, MergedLineTakesMainOverGrey) {
     CEventRowText row(song, nullptr);
-    row.Format(Ev(0, 0xB0, 7, 100));
+    row.Format(testutil::Event(0, 0xB0, 7, 100));
     EXPECT_EQ(row.MergedUtf8(), "   0/ 1/   0  - CTRL   7 VOLUME  100");
     EXPECT_STREQ(CEventRowText::HeaderText(), "TimeStamp    ch EVENT");
 }

@@ -1,5 +1,7 @@
 #include "eventlist/EventProperty.h"
 
+#include "model/ModelTestUtil.h"
+
 #include "model/CSong.h"
 #include "util/Cp932.h"
 
@@ -19,32 +21,21 @@ TEST_F(EventPropertyTest, ChannelMessages) {
         CMidiEvent e;
         const char* text;
     };
-    auto ev = [](uint32_t time, uint8_t status, uint8_t d1, uint8_t d2, uint32_t value = 0,
-                 uint8_t flags = 0) {
-        CMidiEvent e;
-        e.time = time;
-        e.status = status;
-        e.data1 = d1;
-        e.data2 = d2;
-        e.value = value;
-        e.flags = flags;
-        return e;
-    };
     const Case cases[] = {
-        {"note, own channel", ev(1000, 0x90, 60, 100, 1000, CMidiEvent::kOwnChannel),
+        {"note, own channel", testutil::Event(1000, 0x90, 60, 100, 1000, CMidiEvent::kOwnChannel),
          "TIME:0000/03/0040\r\n90 NOTE (ch.1)\r\n3C C 4 \r\n64 (Velocity)\r\nDur. 2/  40\r\n"},
-        {"note-off is Noff", ev(0, 0x85, 60, 0),
+        {"note-off is Noff", testutil::Event(0, 0x85, 60, 0),
          "TIME:0000/01/0000\r\n8x Noff (ch.--)\r\n3C C 4 \r\n"
          "00 (Velocity)\r\nDur. 0/   0\r\n"},
-        {"controller", ev(0, 0xB0, 10, 64),
+        {"controller", testutil::Event(0, 0xB0, 10, 64),
          "TIME:0000/01/0000\r\nBx CTRL (ch.--)\r\n0A PANPOT \r\n40 (Value)\r\n"},
-        {"controller without name", ev(0, 0xB0, 3, 1),
+        {"controller without name", testutil::Event(0, 0xB0, 3, 1),
          "TIME:0000/01/0000\r\nBx CTRL (ch.--)\r\n03 \r\n01 (Value)\r\n"},
-        {"program", ev(0, 0xC0, 0, 0),
+        {"program", testutil::Event(0, 0xC0, 0, 0),
          "TIME:0000/01/0000\r\nCx PROG (ch.--)\r\n00 Grand Piano    \r\n"},
-        {"channel pressure", ev(0, 0xD0, 9, 0),
+        {"channel pressure", testutil::Event(0, 0xD0, 9, 0),
          "TIME:0000/01/0000\r\nDx ChPr (ch.--)\r\n09 (Velocity)\r\n"},
-        {"bend centre", ev(0, 0xE0, 0x00, 0x40),
+        {"bend centre", testutil::Event(0, 0xE0, 0x00, 0x40),
          "TIME:0000/01/0000\r\nEx BEND (ch.--)\r\n00 HEX    +0\r\n40 DEG   +0%\r\n"},
     };
     for (const auto& c : cases)

@@ -9,6 +9,19 @@
 
 namespace testutil {
 
+// An event of any kind, field by field.
+inline CMidiEvent Event(uint32_t time, uint8_t status, uint8_t data1 = 0, uint8_t data2 = 0,
+                        uint32_t value = 0, uint8_t flags = 0) {
+    CMidiEvent e;
+    e.time = time;
+    e.status = status;
+    e.data1 = data1;
+    e.data2 = data2;
+    e.value = value;
+    e.flags = flags;
+    return e;
+}
+
 inline CMidiEvent Note(uint32_t time, int note, uint32_t duration, int velocity = 100,
                        int channel = 0) {
     CMidiEvent e;

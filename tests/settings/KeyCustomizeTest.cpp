@@ -1,3 +1,4 @@
+#include "TestFiles.h"
 #include "app/AppFixture.h"
 
 #include "app/CCommandRouter.h"
@@ -23,11 +24,6 @@
 #include <iterator>
 
 namespace {
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 template <class T> T* Child(QWidget* parent, const char* name) {
     T* w = parent->findChild<T*>(QString::fromLatin1(name));
@@ -179,11 +175,11 @@ TEST_F(KeyCustomizeTest, FunctionKeyPageEditsStepsWithinTheirRange) {
 
 TEST_F(KeyCustomizeTest, OkSavesTheRecordAndCancelLeavesItAlone) {
     const auto envFile = ConfigPath("zav.env");
-    const std::string before = ReadFile(envFile);
+    const std::string before = testutil::ReadWholeFile(envFile);
 
     Assign(4, 3);
     m_dlg->reject();
-    EXPECT_EQ(ReadFile(envFile), before);
+    EXPECT_EQ(testutil::ReadWholeFile(envFile), before);
     EXPECT_EQ(m_app->GetEnvironment().GetRecord().GetKeyFunction(0, 4), 7);
 
     m_dlg = std::make_unique<CEnvDlg>(m_app->GetMainFrame(), m_app->GetEnvironment());

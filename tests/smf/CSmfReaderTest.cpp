@@ -279,7 +279,9 @@ struct BadFile {
 };
 
 // Test names show the case's name instead of its bytes.
-void PrintTo(const BadFile& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const BadFile& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class SmfReaderProblems : public testing::TestWithParam<BadFile> {};
 
