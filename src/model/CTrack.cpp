@@ -265,6 +265,15 @@ std::span<const uint8_t> CTrack::GetSummary() const {
     return m_song.GetPool().View(m_summary);
 }
 
+int32_t CTrack::GetSummaryLength() const {
+    return static_cast<int32_t>(GetSummary().size());
+}
+
+uint8_t CTrack::GetSummaryBits(int32_t measure) const {
+    const auto s = GetSummary();
+    return measure >= 0 && static_cast<std::size_t>(measure) < s.size() ? s[measure] : 0;
+}
+
 void CTrack::ClearTrack() {
     CDataPool& pool = m_song.GetPool();
     if (m_events) {

@@ -83,6 +83,11 @@ public:
 
     uint32_t GetSummaryIndex() const { return m_summary; }
     std::span<const uint8_t> GetSummary() const;
+    // The measure summary as the sheet reads it: how many measures it covers
+    // (a cleared last byte is not counted) and the kind bits of one measure
+    // (0 outside). Read the summary through these, not through its storage.
+    int32_t GetSummaryLength() const;
+    uint8_t GetSummaryBits(int32_t measure) const;
     const CEventArray* GetMarkers() const { return m_markers.get(); }
 
     const CMidiEvent& GetEnd() const { return m_end; }
