@@ -3,7 +3,7 @@
 // changed (offscreen). The "lines" counter is the number of lines formatted per
 // operation: it must not grow with the list.
 #include "app/CZAVApp.h"
-#include "app/CZAVDoc.h"
+#include "doc/CZAVDoc.h"
 #include "eventlist/CEventPreviewWnd.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"

@@ -1,6 +1,6 @@
 #include "app/CAboutDlg.h"
 
-#include "app/AppIcons.h"
+#include "ui/AppIcons.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>

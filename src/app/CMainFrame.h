@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CCommandTarget.h"
+#include "ui/CCommandTarget.h"
 
 #include <QMainWindow>
 

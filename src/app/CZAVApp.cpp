@@ -1,16 +1,16 @@
 #include "app/CZAVApp.h"
 
 #include "app/CAboutDlg.h"
-#include "app/CCommandRouter.h"
-#include "app/CEnvironment.h"
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"
-#include "app/CZAVDoc.h"
-#include "app/CZAVView.h"
-#include "app/CommandIds.h"
-#include "app/SettingsPaths.h"
+#include "doc/CZAVDoc.h"
 #include "model/TempFiles.h"
+#include "sheet/CZAVView.h"
+#include "ui/CCommandRouter.h"
+#include "ui/CEnvironment.h"
+#include "ui/CommandIds.h"
 #include "util/CIniProfile.h"
+#include "util/SettingsPaths.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/CCommandTarget.h"
 #include "app/CRecentFileList.h"
+#include "ui/CCommandTarget.h"
 
 #include <QMessageBox>
 #include <QObject>

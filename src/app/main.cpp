@@ -1,5 +1,5 @@
 #include "app/CZAVApp.h"
-#include "app/CZAVDoc.h"
+#include "doc/CZAVDoc.h"
 #include "eventlist/CEventPreviewWnd.h"
 #include "model/CSong.h"
 

@@ -3,7 +3,6 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 
-#include "app/SettingsPaths.h"
 #include "eventlist/ListHelpers.h"
 #include "midi/CMidiDevList.h"
 #include "midi/CPlayer.h"
@@ -11,6 +10,7 @@
 #include "model/CSong.h"
 #include "smf/SmfFile.h"
 #include "util/CIniProfile.h"
+#include "util/SettingsPaths.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
 #include "eventlist/CEventPreviewWnd.h"
 
-#include "app/CAccelTable.h"
-#include "app/CCommandRouter.h"
 #include "app/CZAVApp.h"
-#include "app/CZAVDoc.h"
-#include "app/CommandIds.h"
+#include "doc/CZAVDoc.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"
+#include "ui/CAccelTable.h"
+#include "ui/CCommandRouter.h"
+#include "ui/CommandIds.h"
 
 #include <QMenuBar>
 

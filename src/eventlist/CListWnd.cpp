@@ -1,15 +1,15 @@
 #include "eventlist/CListWnd.h"
 
-#include "app/AppIcons.h"
-#include "app/CEnvironment.h"
 #include "app/CMainFrame.h"
 #include "app/CZAVApp.h"
-#include "app/CZAVDoc.h"
-#include "app/CommandIds.h"
-#include "app/SysColors.h"
-#include "eventlist/ListDraw.h"
+#include "doc/CZAVDoc.h"
 #include "eventlist/ListHelpers.h"
-#include "settings/KeyFunctions.h"
+#include "ui/AppIcons.h"
+#include "ui/CEnvironment.h"
+#include "ui/CommandIds.h"
+#include "ui/KeyFunctions.h"
+#include "ui/ListDraw.h"
+#include "ui/SysColors.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CChildWindow.h"
+#include "doc/CChildWindow.h"
 
 #include <QFont>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 #include "settings/CEnvDlg.h"
 
-#include "app/CEnvironment.h"
 #include "app/CZAVApp.h"
 #include "settings/CEnvKeyFn.h"
 #include "settings/CEnvKeyMTrk.h"
+#include "ui/CEnvironment.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

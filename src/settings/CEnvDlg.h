@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CEnvRecord.h"
+#include "ui/CEnvRecord.h"
 
 #include <QDialog>
 

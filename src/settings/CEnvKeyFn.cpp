@@ -1,8 +1,8 @@
 #include "settings/CEnvKeyFn.h"
 
-#include "app/CEnvRecord.h"
 #include "app/CZAVApp.h"
 #include "settings/CEnvDlg.h"
+#include "ui/CEnvRecord.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

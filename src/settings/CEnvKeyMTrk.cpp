@@ -1,7 +1,7 @@
 #include "settings/CEnvKeyMTrk.h"
 
 #include "settings/CEnvDlg.h"
-#include "settings/KeyFunctions.h"
+#include "ui/KeyFunctions.h"
 
 #include <QCheckBox>
 #include <QComboBox>

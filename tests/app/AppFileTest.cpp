@@ -1,13 +1,13 @@
 #include "AppFixture.h"
 
-#include "app/CCommandRouter.h"
 #include "app/CMainFrame.h"
-#include "app/CZAVDoc.h"
-#include "app/CommandIds.h"
+#include "doc/CZAVDoc.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
 #include "smf/SmfBuilder.h"
 #include "smf/SmfTestUtil.h"
+#include "ui/CCommandRouter.h"
+#include "ui/CommandIds.h"
 #include "util/CIniProfile.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "app/CRecentFileList.h"
-#include "app/CWindowPlace.h"
-#include "app/SettingsPaths.h"
+#include "ui/CWindowPlace.h"
 #include "util/CIniProfile.h"
+#include "util/SettingsPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "app/AppFixture.h"
 
-#include "app/CCommandRouter.h"
-#include "app/CEnvironment.h"
 #include "app/CMainFrame.h"
-#include "app/CZAVDoc.h"
-#include "app/CommandIds.h"
+#include "doc/CZAVDoc.h"
 #include "eventlist/CListWnd.h"
+#include "ui/CCommandRouter.h"
+#include "ui/CEnvironment.h"
+#include "ui/CommandIds.h"
 
 #include <QApplication>
 #include <QScrollBar>

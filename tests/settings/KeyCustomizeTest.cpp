@@ -1,13 +1,13 @@
 #include "TestFiles.h"
 #include "app/AppFixture.h"
 
-#include "app/CCommandRouter.h"
-#include "app/CEnvironment.h"
 #include "app/CMainFrame.h"
-#include "app/CommandIds.h"
 #include "settings/CEnvDlg.h"
 #include "settings/CEnvKeyFn.h"
 #include "settings/CEnvKeyMTrk.h"
+#include "ui/CCommandRouter.h"
+#include "ui/CEnvironment.h"
+#include "ui/CommandIds.h"
 
 #include <QApplication>
 #include <QCheckBox>

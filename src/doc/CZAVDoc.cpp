@@ -1,0 +1,296 @@
+#include "doc/CZAVDoc.h"
+
+#include "app/CZAVApp.h"
+#include "doc/CChildWindow.h"
+#include "model/CSong.h"
+#include "sheet/CZAVView.h"
+#include "smf/SmfFile.h"
+#include "ui/CEditDataDlg.h"
+#include "ui/CProgressDlg.h"
+#include "ui/CommandIds.h"
+#include "util/Cp932.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+CZAVDoc::CZAVDoc(CZAVApp& app) : m_app(app), m_song(std::make_unique<CSong>()) {}
+
+CZAVDoc::~CZAVDoc() {
+    CloseAllWindows();
+}
+
+namespace {
+const QString kSmfFilter = QStringLiteral("Standard Midi Files (*.mid)");
+}
+
+const CCommandMap& CZAVDoc::GetCommandMap() const {
+    static const CCommandMap map{{
+        {ID_FILE_SAVE, &CZAVDoc::OnFileSave},
+        {ID_FILE_SAVE_AS, &CZAVDoc::OnFileSaveAs},
+        {ID_LOG_OUTPUT, &CZAVDoc::OnLogOutput, &CZAVDoc::OnUpdateLogOutput},
+    }};
+    return map;
+}
+
+bool CZAVDoc::OnNewDocument() {
+    CloseAllWindows();
+    m_song->New();
+    m_app.SetStepEntryTarget(nullptr);
+    m_pathName.clear();
+    m_modified = false;
+    UpdateAllViews(nullptr, 0);
+    emit TitleChanged();
+    return true;
+}
+
+QString CZAVDoc::GetTitle() const {
+    return m_pathName.isEmpty() ? QStringLiteral("無題") : QFileInfo(m_pathName).fileName();
+}
+
+void CZAVDoc::SetPathName(const QString& path, bool addToRecent) {
+    m_pathName = QFileInfo(path).absoluteFilePath();
+    if (addToRecent)
+        m_app.AddToRecentFileList(m_pathName);
+    emit TitleChanged();
+}
+
+void CZAVDoc::SetModifiedFlag(bool modified) {
+    if (m_modified == modified)
+        return;
+    m_modified = modified;
+    emit TitleChanged();
+}
+
+bool CZAVDoc::SaveModified() {
+    if (!m_modified)
+        return true;
+    const auto answer = m_app.MessageBox(
+        nullptr, QStringLiteral("%1 への変更を保存しますか?").arg(GetTitle()),
+        QStringLiteral("ZAV"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        QMessageBox::Warning, QMessageBox::Yes);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes)
+        return DoFileSave();
+    return true;
+}
+
+bool CZAVDoc::OnOpenDocument(const QString& path) {
+    QString error;
+    QStringList warnings;
+    std::unique_ptr<CSong> song = ReadFile(path, error, warnings);
+    if (!song) {
+        m_app.MessageBox(nullptr,
+                         QStringLiteral("%1 を読み込めません。\n\n%2")
+                             .arg(QDir::toNativeSeparators(path), error),
+                         QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    CloseAllWindows();
+    m_song = std::move(song);
+    m_app.SetStepEntryTarget(nullptr);
+    UpdateAllViews(nullptr, 0);
+    if (!warnings.isEmpty())
+        m_app.ShowStatusMessage(warnings.join(QStringLiteral(" / ")));
+    return true;
+}
+
+std::unique_ptr<CSong> CZAVDoc::ReadFile(const QString& path, QString& error,
+                                         QStringList& warnings) {
+    std::unique_ptr<CSong> song;
+    try {
+        song = std::make_unique<CSong>();
+    } catch (const std::exception& e) {
+        error = QStringLiteral("作業用の一時ディレクトリを作成できません。%1")
+                    .arg(QString::fromLocal8Bit(e.what()));
+        return nullptr;
+    }
+    SmfFile::ReadOptions options;
+    if (m_logFlag) {
+        const QString log = m_app.PromptFileName(
+            nullptr, {CZAVApp::FileDialog::SaveLog, QStringLiteral("ログ出力"),
+                      QFileInfo(path).completeBaseName() + QStringLiteral(".log"),
+                      QStringLiteral("Log Files (*.log);;All Files (*)"), QStringLiteral("log")});
+        if (!log.isEmpty())
+            options.logPath = log.toStdString();
+    }
+    CProgressDlg progress(
+        nullptr, QStringLiteral("%1 を読み込んでいます...").arg(QFileInfo(path).fileName()));
+    options.progress = [&progress](uint64_t done, uint64_t total) {
+        return progress.Step(done, total);
+    };
+    const SmfFile::ReadResult result = SmfFile::Read(path.toStdString(), *song, options);
+    if (!result.logError.empty())
+        warnings << QStringLiteral("ログを書き込めません: %1")
+                        .arg(QString::fromStdString(result.logError));
+    if (!result.ok) {
+        const SmfProblem* fatal = result.GetFatal();
+        error = fatal ? QString::fromStdString(fatal->Format())
+                      : QStringLiteral("SMFとして読み込めません。");
+        return nullptr;
+    }
+    if (!result.problems.empty()) {
+        QString text = QString::fromStdString(result.problems.front().Format());
+        if (result.problemCount > 1)
+            text += QStringLiteral(" (ほか %1 件)").arg(result.problemCount - 1);
+        warnings.prepend(text);
+    }
+    return song;
+}
+
+bool CZAVDoc::OnSaveDocument(const QString& path) {
+    QString error;
+    if (WriteFile(path, error))
+        return true;
+    m_app.MessageBox(
+        nullptr,
+        QStringLiteral("%1 を保存できません。\n\n%2").arg(QDir::toNativeSeparators(path), error),
+        QStringLiteral("ZAV:保存"), QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+}
+
+bool CZAVDoc::WriteFile(const QString& path, QString& error) {
+    CProgressDlg progress(nullptr,
+                          QStringLiteral("%1 を保存しています...").arg(QFileInfo(path).fileName()));
+    const SmfFile::SaveResult result =
+        SmfFile::Save(*m_song, path.toStdString(), [&progress](uint64_t done, uint64_t total) {
+            return progress.Step(done, total);
+        });
+    if (result.ok)
+        return true;
+    error = progress.WasCancelled() ? QStringLiteral("保存を中断しました。")
+                                    : QString::fromStdString(result.error);
+    return false;
+}
+
+bool CZAVDoc::DoFileSave() {
+    const QFileInfo info(m_pathName);
+    if (m_pathName.isEmpty() || (info.exists() && !info.isWritable()))
+        return DoSave(QString());
+    return DoSave(m_pathName);
+}
+
+bool CZAVDoc::DoSave(const QString& path) {
+    QString target = path;
+    if (target.isEmpty()) {
+        const QString initial = m_pathName.isEmpty()
+                                    ? QDir::current().filePath(GetTitle() + QStringLiteral(".mid"))
+                                    : m_pathName;
+        target = m_app.PromptFileName(nullptr, {CZAVApp::FileDialog::Save,
+                                                QStringLiteral("名前を付けて保存"), initial,
+                                                kSmfFilter, QStringLiteral("mid")});
+        if (target.isEmpty())
+            return false;
+    }
+    if (!OnSaveDocument(target))
+        return false;
+    SetPathName(target);
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CZAVDoc::OnFileSave() {
+    DoFileSave();
+}
+
+void CZAVDoc::OnFileSaveAs() {
+    DoSave(QString());
+}
+
+void CZAVDoc::OnLogOutput() {
+    m_logFlag = !m_logFlag;
+}
+
+void CZAVDoc::OnUpdateLogOutput(CCmdUI& ui) {
+    ui.SetCheck(m_logFlag);
+}
+
+void CZAVDoc::AddView(CZAVView* view) {
+    if (std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void CZAVDoc::RemoveView(CZAVView* view) {
+    std::erase(m_views, view);
+}
+
+void CZAVDoc::UpdateAllViews(CZAVView* sender, int hint) {
+    for (CZAVView* view : std::vector<CZAVView*>(m_views))
+        if (view != sender)
+            view->OnUpdate(sender, hint);
+}
+
+void CZAVDoc::SetWindowFactory(int kind, WindowFactory factory) {
+    m_factories[kind] = std::move(factory);
+}
+
+CChildWindow* CZAVDoc::FindWindow(int kind, int trackIndex) const {
+    const CTrack* track = kind == CChildWindow::kTrackWindow && trackIndex >= 0
+                              ? m_song->GetTrack(static_cast<std::size_t>(trackIndex))
+                              : nullptr;
+    for (CChildWindow* w : m_windows)
+        if (w->GetWindowKind() == kind &&
+            (kind != CChildWindow::kTrackWindow || w->GetTrack() == track))
+            return w;
+    return nullptr;
+}
+
+CChildWindow* CZAVDoc::OpenWindow(int kind, int trackIndex) {
+    if (CChildWindow* w = FindWindow(kind, trackIndex)) {
+        w->Activate();
+        return w;
+    }
+    if (kind == CChildWindow::kTrackWindow &&
+        (trackIndex < 0 || !m_song->GetTrack(static_cast<std::size_t>(trackIndex))))
+        return nullptr;
+    const auto it = m_factories.find(kind);
+    if (it == m_factories.end() || !it->second)
+        return nullptr;
+    CChildWindow* w = it->second(*this, trackIndex);
+    if (w)
+        w->Activate();
+    return w;
+}
+
+void CZAVDoc::AddWindow(CChildWindow* window) {
+    m_windows.push_back(window);
+}
+
+void CZAVDoc::RemoveWindow(CChildWindow* window) {
+    std::erase(m_windows, window);
+    if (m_app.GetStepEntryTarget() == window)
+        m_app.SetStepEntryTarget(nullptr);
+}
+
+void CZAVDoc::RelayoutAll(CChildWindow* skip) {
+    for (CChildWindow* w : std::vector<CChildWindow*>(m_windows))
+        if (w != skip)
+            w->RecalcLayout();
+    UpdateAllViews(nullptr, 0);
+}
+
+void CZAVDoc::NotifyWindows(int flags) {
+    for (CChildWindow* w : std::vector<CChildWindow*>(m_windows))
+        w->OnSettingsChanged(flags);
+}
+
+void CZAVDoc::CloseAllWindows() {
+    // Each window leaves the list as it goes; a window that does not is
+    // asked once and then left alone.
+    for (CChildWindow* w : std::vector<CChildWindow*>(m_windows))
+        if (std::find(m_windows.begin(), m_windows.end(), w) != m_windows.end())
+            w->DestroyWindow();
+}
+
+bool CZAVDoc::EditText(uint32_t& slot, const QString& caption, QWidget* parent) {
+    CEditDataDlg dlg(parent, CEditDataDlg::kText, caption);
+    dlg.SetData(m_song->GetPool().GetString(slot));
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (!m_song->GetPool().SetString(slot, dlg.GetData()))
+        m_app.MessageBox(parent, QStringLiteral("テキストを保存できません。"), caption,
+                         QMessageBox::Ok, QMessageBox::Warning);
+    return true;
+}

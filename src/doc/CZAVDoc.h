@@ -1,0 +1,120 @@
+#pragma once
+
+#include "ui/CCommandTarget.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class CChildWindow;
+class CSong;
+class CZAVApp;
+class CZAVView;
+class QWidget;
+
+// The one document: it owns the song every window shows, reads and writes it
+// as a Standard MIDI File, resets it for a new song, carries the load-log
+// switch, and keeps the list of the song's child windows (event list windows
+// and the time signature window), which it opens, finds, notifies and closes.
+// UI thread only.
+class CZAVDoc : public QObject, public CCommandTarget {
+    Q_OBJECT
+public:
+    // Makes a window of a kind for the track at an index (kind 0 ignores it).
+    using WindowFactory = std::function<CChildWindow*(CZAVDoc& doc, int trackIndex)>;
+
+    explicit CZAVDoc(CZAVApp& app);
+    ~CZAVDoc() override;
+
+    CZAVApp& GetApp() const { return m_app; }
+    // The current song. Open replaces it by another object: look it up again
+    // rather than keeping it across New and Open.
+    CSong& GetSong() const { return *m_song; }
+
+    // --- Framework document ----------------------------------------------
+    // Closes the child windows and makes the new default song, untitled.
+    bool OnNewDocument();
+    // Reads `path` into a new song. Only when that succeeds are the child
+    // windows closed and the song replaced; otherwise the user is told what is
+    // wrong and where, and the song, its name and its path stay as they were.
+    bool OnOpenDocument(const QString& path);
+    // Writes the song to `path`; on failure tells the user why (the file on
+    // disk stays as it was).
+    bool OnSaveDocument(const QString& path);
+    // Save under the current name, or ask for one when there is none.
+    bool DoFileSave();
+    // Asks for a name when `path` is empty; saves; on success the document
+    // takes the name.
+    bool DoSave(const QString& path);
+    // Asks whether to save a modified song: true to go on (saved or not
+    // wanted), false when the user cancelled or the save failed.
+    bool SaveModified();
+
+    const QString& GetPathName() const { return m_pathName; }
+    // The file name, or "無題" for a song never saved.
+    QString GetTitle() const;
+    void SetPathName(const QString& path, bool addToRecent = true);
+    bool IsModified() const { return m_modified; }
+    void SetModifiedFlag(bool modified = true);
+
+    bool GetLogFlag() const { return m_logFlag; }
+
+    // --- Views -------------------------------------------------------------
+    void AddView(CZAVView* view);
+    void RemoveView(CZAVView* view);
+    // Every view but `sender` updates itself with the hint (0x8000 | track:
+    // that track's cells; 0: everything).
+    void UpdateAllViews(CZAVView* sender, int hint);
+
+    // --- Child windows -----------------------------------------------------
+    void SetWindowFactory(int kind, WindowFactory factory);
+    // The window of the kind (for kind 1 showing the track at the index),
+    // activated; made when there is none. nullptr when the kind has no factory
+    // or the index names no track.
+    CChildWindow* OpenWindow(int kind, int trackIndex);
+    CChildWindow* FindWindow(int kind, int trackIndex) const;
+    const std::vector<CChildWindow*>& GetWindows() const { return m_windows; }
+    void AddWindow(CChildWindow* window);
+    void RemoveWindow(CChildWindow* window);
+    // Every child window but `skip` recomputes its layout; then the views
+    // update with hint 0.
+    void RelayoutAll(CChildWindow* skip = nullptr);
+    // OnSettingsChanged(flags) on every child window (2: the song changed).
+    void NotifyWindows(int flags);
+    void CloseAllWindows();
+
+    // Runs the one-line text dialog with `caption` on a pool text slot (0 =
+    // none). On OK the old text is released and the new one stored (an empty
+    // text leaves the slot 0). Returns whether OK was pressed.
+    bool EditText(uint32_t& slot, const QString& caption, QWidget* parent);
+
+signals:
+    // The title, the path or the modified flag changed.
+    void TitleChanged();
+
+protected:
+    const CCommandMap& GetCommandMap() const override;
+
+private:
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnLogOutput();
+    void OnUpdateLogOutput(CCmdUI& ui);
+    // Reading and writing the file itself.
+    std::unique_ptr<CSong> ReadFile(const QString& path, QString& error, QStringList& warnings);
+    bool WriteFile(const QString& path, QString& error);
+
+    CZAVApp& m_app;
+    bool m_logFlag = false;
+    std::unique_ptr<CSong> m_song;
+    std::vector<CChildWindow*> m_windows;
+    std::vector<CZAVView*> m_views;
+    std::map<int, WindowFactory> m_factories;
+    QString m_pathName;
+    bool m_modified = false;
+};

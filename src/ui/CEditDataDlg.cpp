@@ -1,0 +1,61 @@
+#include "ui/CEditDataDlg.h"
+
+#include "app/CMainFrame.h"
+#include "app/CZAVApp.h"
+#include "util/Cp932.h"
+
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CEditDataDlg::CEditDataDlg(QWidget* parent, Mode mode, const QString& caption)
+    : QDialog(parent), m_mode(mode), m_edit(new QLineEdit(this)) {
+    setObjectName(QStringLiteral("EditDataDlg"));
+    setWindowTitle(caption);
+    m_edit->setObjectName(QStringLiteral("dataEdit"));
+    m_edit->setMinimumWidth(QFontMetrics(m_edit->font()).horizontalAdvance(QLatin1Char('0')) * 48);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CEditDataDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CEditDataDlg::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_edit);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void CEditDataDlg::SetData(const std::string& bytes) {
+    m_data = bytes;
+    m_edit->setText(QString::fromStdString(Cp932::ToUtf8(bytes)));
+    m_edit->selectAll();
+}
+
+void CEditDataDlg::accept() {
+    const QString text = m_edit->text();
+    const std::optional<std::string> bytes = Cp932::FromUtf8(text.toStdString());
+    if (!bytes) {
+        // Name the first character that cannot be stored.
+        QString bad;
+        for (int i = 0; i < text.size(); ++i) {
+            const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            if (!Cp932::FromUtf8(text.mid(i, n).toStdString())) {
+                bad = text.mid(i, n);
+                break;
+            }
+            i += n - 1;
+        }
+        const QString message =
+            QStringLiteral("「%1」はSMFのテキストに使えない文字です。").arg(bad);
+        if (CZAVApp* app = CZAVApp::Get())
+            app->MessageBox(this, message, windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
+        else
+            QMessageBox::warning(this, windowTitle(), message);
+        m_edit->setFocus();
+        return;
+    }
+    m_data = *bytes;
+    QDialog::accept();
+}

@@ -1,0 +1,90 @@
+#include "ui/KeyFunctions.h"
+
+#include <array>
+
+namespace KeyFunctions {
+
+namespace {
+
+constexpr Choice kChoices[] = {
+    {0, "(なし)"},
+    {1, "カーソルを先頭へ移動"},
+    {2, "カーソルを末尾へ移動"},
+    {3, "カーソルを一頁上へ移動"},
+    {4, "カーソルを一頁下へ移動"},
+    {5, "カーソルを前小節へ移動"},
+    {6, "カーソルを次小節へ移動"},
+    {7, "カーソルを一行上へ移動"},
+    {8, "カーソルを一行下へ移動"},
+    {9, "次のウインドウへ移動"},
+    {10, "前のウインドウへ移動"},
+    {11, "入力確定"},
+    {12, "入力取消"},
+    {22, "イベントプロパティ"},
+    {13, "カーソルを左へ移動"},
+    {14, "カーソルを右へ移動"},
+    {15, "イベントを挿入"},
+    {16, "イベントを削除"},
+    {17, "値を１加算"},
+    {18, "値を１減算"},
+    {21, "NoteView画面表示・非表示切替え"},
+    {22, "イベントプロパティ"},
+    {23, "表示イベント種類変更"},
+};
+
+struct KeyInfo {
+    const char* name;
+    int virtualKey;
+};
+
+constexpr std::array<KeyInfo, kKeyCount> kKeys = {{
+    {"Home", 0x24},
+    {"End", 0x23},
+    {"PageUp", 0x21},
+    {"PageDown", 0x22},
+    {"↑", 0x26},
+    {"↓", 0x28},
+    {"←", 0x25},
+    {"→", 0x27},
+    {"INS", 0x2D},
+    {"DEL", 0x2E},
+    {"Enter", 0x0D},
+    {"Esc", 0x1B},
+    {"TAB", 0x09},
+}};
+
+constexpr int kOpposites[][2] = {{1, 2},  {3, 4},   {5, 6},   {7, 8},
+                                 {9, 10}, {13, 14}, {17, 18}, {19, 20}};
+
+} // namespace
+
+std::span<const Choice> GetChoices() {
+    return kChoices;
+}
+
+const char* GetText(int code) {
+    for (const Choice& c : kChoices)
+        if (c.code == code)
+            return c.text;
+    return kChoices[0].text;
+}
+
+int GetOpposite(int code) {
+    for (const auto& pair : kOpposites) {
+        if (pair[0] == code)
+            return pair[1];
+        if (pair[1] == code)
+            return pair[0];
+    }
+    return 0;
+}
+
+const char* GetKeyName(int key) {
+    return key >= 0 && key < kKeyCount ? kKeys[static_cast<std::size_t>(key)].name : "";
+}
+
+int GetVirtualKey(int key) {
+    return key >= 0 && key < kKeyCount ? kKeys[static_cast<std::size_t>(key)].virtualKey : 0;
+}
+
+} // namespace KeyFunctions

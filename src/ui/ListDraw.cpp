@@ -1,0 +1,116 @@
+#include "ui/ListDraw.h"
+
+#include "ui/SysColors.h"
+#include "util/Cp932.h"
+
+#include <QPainter>
+#include <QPoint>
+
+#include <vector>
+
+namespace ListDraw {
+
+void DrawEdge(QPainter& p, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    if (r.width() <= 0 || r.height() <= 0)
+        return;
+    const int x0 = r.left();
+    const int y0 = r.top();
+    const int x1 = r.left() + r.width() - 1;
+    const int y1 = r.top() + r.height() - 1;
+    p.fillRect(QRect(x0, y0, r.width() - 1, 1), topLeft);
+    p.fillRect(QRect(x0, y0, 1, r.height() - 1), topLeft);
+    p.fillRect(QRect(x0, y1, r.width(), 1), bottomRight);
+    p.fillRect(QRect(x1, y0, 1, r.height()), bottomRight);
+}
+
+void Draw3DFrame(QPainter& p, const QRect& rect, FrameStyle style, bool fill) {
+    const QRect inner = rect.adjusted(1, 1, -1, -1);
+    const QRect inside = rect.adjusted(2, 2, -2, -2);
+    switch (style) {
+    case FrameStyle::Raised:
+        DrawEdge(p, rect, GetSysColor(SysColor::ButtonHighlight),
+                 GetSysColor(SysColor::DarkShadow3D));
+        DrawEdge(p, inner, GetSysColor(SysColor::Light3D), GetSysColor(SysColor::ButtonShadow));
+        if (fill && inside.isValid())
+            p.fillRect(inside, GetSysColor(SysColor::ButtonFace));
+        break;
+    case FrameStyle::Pressed:
+        DrawEdge(p, rect, GetSysColor(SysColor::DarkShadow3D),
+                 GetSysColor(SysColor::ButtonHighlight));
+        DrawEdge(p, inner, GetSysColor(SysColor::ButtonShadow), GetSysColor(SysColor::Light3D));
+        if (fill && inside.isValid())
+            p.fillRect(inside, GetSysColor(SysColor::ButtonFace));
+        break;
+    case FrameStyle::ThinRaised:
+        p.fillRect(rect, GetSysColor(SysColor::ButtonFace));
+        DrawEdge(p, inner, GetSysColor(SysColor::Light3D), GetSysColor(SysColor::ButtonShadow));
+        break;
+    case FrameStyle::ThinSunken:
+        p.fillRect(rect, GetSysColor(SysColor::ButtonFace));
+        DrawEdge(p, inner, GetSysColor(SysColor::ButtonShadow), GetSysColor(SysColor::Light3D));
+        break;
+    case FrameStyle::Field:
+        DrawEdge(p, rect, GetSysColor(SysColor::ButtonFace), GetSysColor(SysColor::ButtonFace));
+        DrawEdge(p, inner, GetSysColor(SysColor::DarkShadow3D),
+                 GetSysColor(SysColor::ButtonHighlight));
+        if (fill && inside.isValid())
+            p.fillRect(inside, GetSysColor(SysColor::Window));
+        break;
+    }
+}
+
+void DrawTextCell(QPainter& p, const QRect& rect, FrameStyle style, const QString& text,
+                  int flags) {
+    Draw3DFrame(p, rect, style, true);
+    p.setPen(GetSysColor(SysColor::ButtonText));
+    p.setBackgroundMode(Qt::TransparentMode);
+    p.drawText(rect.adjusted(2, 2, -2, -2), flags, text);
+}
+
+void DrawDottedLine(QPainter& p, int x, int y, int length, Qt::Orientation orientation,
+                    const QColor& color) {
+    if (length <= 0)
+        return;
+    std::vector<QPoint> points;
+    points.reserve(static_cast<std::size_t>(length + 1) / 2);
+    for (int i = 0; i < length; i += 2)
+        points.push_back(orientation == Qt::Horizontal ? QPoint(x + i, y) : QPoint(x, y + i));
+    const QPen old = p.pen();
+    p.setPen(QPen(color, 0));
+    p.drawPoints(points.data(), static_cast<int>(points.size()));
+    p.setPen(old);
+}
+
+void DrawCellText(QPainter& p, int x, int baseline, int cellWidth, std::string_view text) {
+    // Runs of plain ASCII are drawn in one go; every other character is drawn
+    // at its own cell, so columns hold whatever the fallback fonts' advances.
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c <= ' ' || c == 0x7F) { // blanks; stray control bytes show as blanks too
+            ++i;
+            continue;
+        }
+        const int cellX = x + static_cast<int>(i) * cellWidth;
+        if (c < 0x7F) {
+            std::size_t end = i + 1;
+            while (end < n) {
+                const auto d = static_cast<unsigned char>(text[end]);
+                if (d <= ' ' || d >= 0x7F)
+                    break;
+                ++end;
+            }
+            p.drawText(QPoint(cellX, baseline),
+                       QString::fromLatin1(text.data() + i, static_cast<qsizetype>(end - i)));
+            i = end;
+            continue;
+        }
+        const std::size_t len = (Cp932::IsLeadByte(c) && i + 1 < n) ? 2 : 1;
+        const std::string utf8 = Cp932::ToUtf8(text.substr(i, len));
+        p.drawText(QPoint(cellX, baseline), QString::fromStdString(utf8));
+        i += len;
+    }
+}
+
+} // namespace ListDraw
