@@ -50,11 +50,12 @@ BenchListWnd* Window(int lines) {
         return it->second;
     for (auto& [n, w] : windows)
         w->hide();
-    CZAVDoc& doc = *CZAVApp::Get()->GetDocument();
+    CWindowContext& context = CZAVApp::Get()->GetWindowContext();
+    CZAVDoc& doc = context.doc;
     doc.CloseAllWindows();
     windows.clear();
     CTrack* track = FillTrack(doc.GetSong(), lines - 1);
-    auto* w = new BenchListWnd(doc, track);
+    auto* w = new BenchListWnd(context, track);
     w->resize(w->width(), 700);
     w->show();
     if (!QTest::qWaitForWindowExposed(w))

@@ -139,7 +139,8 @@ const Indicator kIndicators[] = {
 } // namespace
 
 CMainFrame::CMainFrame(CZAVApp& app, CZAVDoc& doc)
-    : QMainWindow(nullptr), m_app(app), m_doc(doc), m_view(new CZAVView(doc, this)) {
+    : QMainWindow(nullptr), m_app(app), m_doc(doc),
+      m_view(new CZAVView(app.GetWindowContext(), this)) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowIcon(AppIcons::GetAppIcon());
     setCentralWidget(m_view);
@@ -410,6 +411,6 @@ void CMainFrame::OnUpdateKeyIndicator(CCmdUI& ui) {
 }
 
 void CMainFrame::OnSetKeyCustomize() {
-    CEnvDlg dlg(this, m_app.GetEnvironment());
+    CEnvDlg dlg(this, m_app.GetEnvironment(), m_app.GetAsker());
     dlg.exec();
 }

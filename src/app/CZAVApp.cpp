@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLibraryInfo>
@@ -63,6 +62,7 @@ CZAVApp::~CZAVApp() {
     if (m_doc)
         m_doc->CloseAllWindows();
     delete m_mainFrame.data();
+    m_context.reset();
     m_doc.reset();
     if (s_instance == this)
         s_instance = nullptr;
@@ -139,7 +139,7 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
     // Song folders left behind by a run that crashed would otherwise pile up.
     TempFiles::RemoveStaleSongDirectories();
     try {
-        m_doc = std::make_unique<CZAVDoc>(*this);
+        m_doc = std::make_unique<CZAVDoc>(*this, m_asker);
     } catch (const std::exception& e) {
         MessageBox(nullptr,
                    QStringLiteral("作業用の一時ディレクトリを作成できません。\n%1")
@@ -147,7 +147,11 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
                    QStringLiteral("ZAV"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
+    m_context = std::make_unique<CWindowContext>(
+        CWindowContext{*m_doc, *m_router, *m_environment, m_asker, nullptr});
     m_mainFrame = new CMainFrame(*this, *m_doc);
+    m_context->mainWindow = m_mainFrame.data();
+    m_asker.SetDefaultParent(m_mainFrame);
     const bool maximized = m_mainFrame->RestorePlacement();
     m_mainFrame->LoadBarState();
     m_doc->OnNewDocument();
@@ -202,37 +206,6 @@ void CZAVApp::AddToRecentFileList(const QString& path) {
 void CZAVApp::RelayoutAllDocuments() {
     if (m_doc)
         m_doc->RelayoutAll(nullptr);
-}
-
-QMessageBox::StandardButton CZAVApp::MessageBox(QWidget* parent, const QString& text,
-                                                const QString& caption,
-                                                QMessageBox::StandardButtons buttons,
-                                                QMessageBox::Icon icon,
-                                                QMessageBox::StandardButton defaultButton) {
-    if (m_messageHook)
-        return m_messageHook({text, caption, buttons, icon, defaultButton});
-    QMessageBox box(icon, caption, text, buttons, parent ? parent : m_mainFrame.data());
-    if (defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(defaultButton);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-QString CZAVApp::PromptFileName(QWidget* parent, const FileRequest& request) {
-    if (m_fileHook)
-        return m_fileHook(request);
-    QFileDialog dialog(parent ? parent : m_mainFrame.data(), request.caption, request.initialPath,
-                       request.filter);
-    if (request.kind == FileDialog::Open) {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(request.defaultSuffix);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().front();
 }
 
 void CZAVApp::ShowStatusMessage(const QString& text) {

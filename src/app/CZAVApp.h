@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/CRecentFileList.h"
+#include "doc/CDocHost.h"
+#include "doc/CWindowContext.h"
+#include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
 
 #include <QMessageBox>
@@ -27,12 +30,16 @@ class QWidget;
 // The application object: fixes where the settings live, loads them, makes
 // the document, the main frame and its view, processes the command line, and
 // handles the application-wide commands (new, open, recent files, about,
-// font, exit). It also owns the command router and is the one way to show a
-// message box or a file dialog, so that tests can answer them.
+// font, exit). It owns the command router, the asker (the one way to show a
+// message box or a file dialog, so that tests can answer them) and the
+// context every window of the document is made with; it is the document's
+// host. The composition root: the only code that knows every window kind.
 //
-// Made once, after the QApplication, on the UI thread; reached anywhere
-// through CZAVApp::Get().
-class CZAVApp : public QObject, public CCommandTarget {
+// Made once, after the QApplication, on the UI thread. No code below src/app
+// calls CZAVApp::Get(): the layers below are given what they need (the
+// document its CDocHost, windows their CWindowContext). Tests and benchmarks
+// use it to reach the application they started.
+class CZAVApp : public QObject, public CCommandTarget, public CDocHost {
     Q_OBJECT
 public:
     // The display filter of new event list windows: a set of event-kind bits
@@ -42,25 +49,11 @@ public:
         int controller = 11;
     };
 
-    struct MessageRequest {
-        QString text;
-        QString caption;
-        QMessageBox::StandardButtons buttons;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButton defaultButton;
-    };
-    using MessageHook = std::function<QMessageBox::StandardButton(const MessageRequest&)>;
-
-    enum class FileDialog { Open, Save, SaveLog };
-    struct FileRequest {
-        FileDialog kind;
-        QString caption;
-        QString initialPath;
-        QString filter;
-        QString defaultSuffix;
-    };
-    // Returns the chosen path, or an empty text for cancel.
-    using FileHook = std::function<QString(const FileRequest&)>;
+    using MessageRequest = CAsker::MessageRequest;
+    using MessageHook = CAsker::MessageHook;
+    using FileDialog = CAsker::FileDialog;
+    using FileRequest = CAsker::FileRequest;
+    using FileHook = CAsker::FileHook;
 
     explicit CZAVApp(QObject* parent = nullptr);
     ~CZAVApp() override;
@@ -80,13 +73,17 @@ public:
     CCommandRouter& GetRouter() const { return *m_router; }
     CRecentFileList& GetRecentFiles() { return m_recentFiles; }
     CZAVDoc* GetDocument() const { return m_doc.get(); }
+    CAsker& GetAsker() { return m_asker; }
+    // What the document's windows are made with; there once InitInstance
+    // has made the document.
+    CWindowContext& GetWindowContext() const { return *m_context; }
     CMainFrame* GetMainFrame() const;
     CZAVView* GetView() const;
 
     // The event list window that was activated last (step entry from MIDI
     // input goes there); cleared on New and Open and by the window itself.
-    CChildWindow* GetStepEntryTarget() const { return m_stepEntryTarget; }
-    void SetStepEntryTarget(CChildWindow* window) { m_stepEntryTarget = window; }
+    CChildWindow* GetStepEntryTarget() const override { return m_stepEntryTarget; }
+    void SetStepEntryTarget(CChildWindow* window) override { m_stepEntryTarget = window; }
     DisplayFilter& GetDefaultDisplayFilter() { return m_defaultFilter; }
     // The clipboard's MIME type of the song payload ("ZAV Data (Ver 0.00)").
     static QString GetClipboardFormat();
@@ -96,21 +93,25 @@ public:
     // --- Framework document handling ---------------------------------------
     // Asks to save changes, then opens the file; false when it was not opened.
     bool OpenDocumentFile(const QString& path);
-    void AddToRecentFileList(const QString& path);
+    void AddToRecentFileList(const QString& path) override;
     // Every document's windows re-measure and repaint (after font or colours).
     void RelayoutAllDocuments();
 
-    // --- Talking to the user ---------------------------------------------
+    // --- Talking to the user (through the asker) ------------------------------
     QMessageBox::StandardButton
     MessageBox(QWidget* parent, const QString& text, const QString& caption,
                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                QMessageBox::Icon icon = QMessageBox::Information,
-               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
-    QString PromptFileName(QWidget* parent, const FileRequest& request);
-    void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
-    void SetFileHook(FileHook hook) { m_fileHook = std::move(hook); }
+               QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
+        return m_asker.MessageBox(parent, text, caption, buttons, icon, defaultButton);
+    }
+    QString PromptFileName(QWidget* parent, const FileRequest& request) override {
+        return m_asker.PromptFileName(parent, request);
+    }
+    void SetMessageHook(MessageHook hook) { m_asker.SetMessageHook(std::move(hook)); }
+    void SetFileHook(FileHook hook) { m_asker.SetFileHook(std::move(hook)); }
     // A message in the status bar's message pane.
-    void ShowStatusMessage(const QString& text);
+    void ShowStatusMessage(const QString& text) override;
 
     // Tells the user once per run (in the status bar) that the settings could
     // not be written; later failures are not repeated.
@@ -137,12 +138,12 @@ private:
     std::unique_ptr<CEnvironment> m_environment;
     std::unique_ptr<CCommandRouter> m_router;
     CRecentFileList m_recentFiles;
+    CAsker m_asker;
     std::unique_ptr<CZAVDoc> m_doc;
+    std::unique_ptr<CWindowContext> m_context;
     QPointer<CMainFrame> m_mainFrame;
     CChildWindow* m_stepEntryTarget = nullptr;
     DisplayFilter m_defaultFilter;
     std::mt19937 m_random;
-    MessageHook m_messageHook;
-    FileHook m_fileHook;
     bool m_settingsFailureReported = false;
 };

@@ -41,8 +41,10 @@ int main(int argc, char** argv) {
         return 1;
     if (debugTrack >= 0) {
         CZAVDoc* doc = app.GetDocument();
-        doc->SetWindowFactory(CChildWindow::kTrackWindow, [](CZAVDoc& d, int index) {
-            return new CEventPreviewWnd(d, d.GetSong().GetTrack(static_cast<std::size_t>(index)));
+        CWindowContext& context = app.GetWindowContext();
+        doc->SetWindowFactory(CChildWindow::kTrackWindow, [&context](CZAVDoc& d, int index) {
+            return new CEventPreviewWnd(context,
+                                        d.GetSong().GetTrack(static_cast<std::size_t>(index)));
         });
         if (!doc->OpenWindow(CChildWindow::kTrackWindow, debugTrack))
             std::fprintf(stderr, "zav: トラック %d はありません\n", debugTrack);

@@ -1,10 +1,11 @@
 #include "doc/CZAVDoc.h"
 
-#include "app/CZAVApp.h"
 #include "doc/CChildWindow.h"
+#include "doc/CDocHost.h"
+#include "doc/CDocView.h"
 #include "model/CSong.h"
-#include "sheet/CZAVView.h"
 #include "smf/SmfFile.h"
+#include "ui/CAsker.h"
 #include "ui/CEditDataDlg.h"
 #include "ui/CProgressDlg.h"
 #include "ui/CommandIds.h"
@@ -15,7 +16,8 @@
 
 #include <algorithm>
 
-CZAVDoc::CZAVDoc(CZAVApp& app) : m_app(app), m_song(std::make_unique<CSong>()) {}
+CZAVDoc::CZAVDoc(CDocHost& host, CAsker& asker)
+    : m_host(host), m_asker(asker), m_song(std::make_unique<CSong>()) {}
 
 CZAVDoc::~CZAVDoc() {
     CloseAllWindows();
@@ -37,7 +39,7 @@ const CCommandMap& CZAVDoc::GetCommandMap() const {
 bool CZAVDoc::OnNewDocument() {
     CloseAllWindows();
     m_song->New();
-    m_app.SetStepEntryTarget(nullptr);
+    m_host.SetStepEntryTarget(nullptr);
     m_pathName.clear();
     m_modified = false;
     UpdateAllViews(nullptr, 0);
@@ -52,7 +54,7 @@ QString CZAVDoc::GetTitle() const {
 void CZAVDoc::SetPathName(const QString& path, bool addToRecent) {
     m_pathName = QFileInfo(path).absoluteFilePath();
     if (addToRecent)
-        m_app.AddToRecentFileList(m_pathName);
+        m_host.AddToRecentFileList(m_pathName);
     emit TitleChanged();
 }
 
@@ -66,7 +68,7 @@ void CZAVDoc::SetModifiedFlag(bool modified) {
 bool CZAVDoc::SaveModified() {
     if (!m_modified)
         return true;
-    const auto answer = m_app.MessageBox(
+    const auto answer = m_asker.MessageBox(
         nullptr, QStringLiteral("%1 への変更を保存しますか?").arg(GetTitle()),
         QStringLiteral("ZAV"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
         QMessageBox::Warning, QMessageBox::Yes);
@@ -82,18 +84,18 @@ bool CZAVDoc::OnOpenDocument(const QString& path) {
     QStringList warnings;
     std::unique_ptr<CSong> song = ReadFile(path, error, warnings);
     if (!song) {
-        m_app.MessageBox(nullptr,
-                         QStringLiteral("%1 を読み込めません。\n\n%2")
-                             .arg(QDir::toNativeSeparators(path), error),
-                         QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
+        m_asker.MessageBox(nullptr,
+                           QStringLiteral("%1 を読み込めません。\n\n%2")
+                               .arg(QDir::toNativeSeparators(path), error),
+                           QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     CloseAllWindows();
     m_song = std::move(song);
-    m_app.SetStepEntryTarget(nullptr);
+    m_host.SetStepEntryTarget(nullptr);
     UpdateAllViews(nullptr, 0);
     if (!warnings.isEmpty())
-        m_app.ShowStatusMessage(warnings.join(QStringLiteral(" / ")));
+        m_host.ShowStatusMessage(warnings.join(QStringLiteral(" / ")));
     return true;
 }
 
@@ -109,8 +111,8 @@ std::unique_ptr<CSong> CZAVDoc::ReadFile(const QString& path, QString& error,
     }
     SmfFile::ReadOptions options;
     if (m_logFlag) {
-        const QString log = m_app.PromptFileName(
-            nullptr, {CZAVApp::FileDialog::SaveLog, QStringLiteral("ログ出力"),
+        const QString log = m_host.PromptFileName(
+            nullptr, {CAsker::FileDialog::SaveLog, QStringLiteral("ログ出力"),
                       QFileInfo(path).completeBaseName() + QStringLiteral(".log"),
                       QStringLiteral("Log Files (*.log);;All Files (*)"), QStringLiteral("log")});
         if (!log.isEmpty())
@@ -144,7 +146,7 @@ bool CZAVDoc::OnSaveDocument(const QString& path) {
     QString error;
     if (WriteFile(path, error))
         return true;
-    m_app.MessageBox(
+    m_asker.MessageBox(
         nullptr,
         QStringLiteral("%1 を保存できません。\n\n%2").arg(QDir::toNativeSeparators(path), error),
         QStringLiteral("ZAV:保存"), QMessageBox::Ok, QMessageBox::Warning);
@@ -178,9 +180,9 @@ bool CZAVDoc::DoSave(const QString& path) {
         const QString initial = m_pathName.isEmpty()
                                     ? QDir::current().filePath(GetTitle() + QStringLiteral(".mid"))
                                     : m_pathName;
-        target = m_app.PromptFileName(nullptr, {CZAVApp::FileDialog::Save,
-                                                QStringLiteral("名前を付けて保存"), initial,
-                                                kSmfFilter, QStringLiteral("mid")});
+        target = m_host.PromptFileName(nullptr, {CAsker::FileDialog::Save,
+                                                 QStringLiteral("名前を付けて保存"), initial,
+                                                 kSmfFilter, QStringLiteral("mid")});
         if (target.isEmpty())
             return false;
     }
@@ -207,17 +209,17 @@ void CZAVDoc::OnUpdateLogOutput(CCmdUI& ui) {
     ui.SetCheck(m_logFlag);
 }
 
-void CZAVDoc::AddView(CZAVView* view) {
+void CZAVDoc::AddView(CDocView* view) {
     if (std::find(m_views.begin(), m_views.end(), view) == m_views.end())
         m_views.push_back(view);
 }
 
-void CZAVDoc::RemoveView(CZAVView* view) {
+void CZAVDoc::RemoveView(CDocView* view) {
     std::erase(m_views, view);
 }
 
-void CZAVDoc::UpdateAllViews(CZAVView* sender, int hint) {
-    for (CZAVView* view : std::vector<CZAVView*>(m_views))
+void CZAVDoc::UpdateAllViews(CDocView* sender, int hint) {
+    for (CDocView* view : std::vector<CDocView*>(m_views))
         if (view != sender)
             view->OnUpdate(sender, hint);
 }
@@ -260,8 +262,8 @@ void CZAVDoc::AddWindow(CChildWindow* window) {
 
 void CZAVDoc::RemoveWindow(CChildWindow* window) {
     std::erase(m_windows, window);
-    if (m_app.GetStepEntryTarget() == window)
-        m_app.SetStepEntryTarget(nullptr);
+    if (m_host.GetStepEntryTarget() == window)
+        m_host.SetStepEntryTarget(nullptr);
 }
 
 void CZAVDoc::RelayoutAll(CChildWindow* skip) {
@@ -284,13 +286,26 @@ void CZAVDoc::CloseAllWindows() {
             w->DestroyWindow();
 }
 
+CTrackGuard CZAVDoc::OpenTrack(int trackIndex) {
+    if (trackIndex < 0)
+        return {};
+    CTrack* track = m_song->GetTrack(static_cast<std::size_t>(trackIndex));
+    return track ? CTrackGuard(track) : CTrackGuard();
+}
+
+void CZAVDoc::SongChanged(CDocView* sender, int hint) {
+    SetModifiedFlag(true);
+    UpdateAllViews(sender, hint);
+    NotifyWindows(kSongChanged);
+}
+
 bool CZAVDoc::EditText(uint32_t& slot, const QString& caption, QWidget* parent) {
-    CEditDataDlg dlg(parent, CEditDataDlg::kText, caption);
+    CEditDataDlg dlg(parent, m_asker, CEditDataDlg::kText, caption);
     dlg.SetData(m_song->GetPool().GetString(slot));
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (!m_song->GetPool().SetString(slot, dlg.GetData()))
-        m_app.MessageBox(parent, QStringLiteral("テキストを保存できません。"), caption,
-                         QMessageBox::Ok, QMessageBox::Warning);
+        m_asker.MessageBox(parent, QStringLiteral("テキストを保存できません。"), caption,
+                           QMessageBox::Ok, QMessageBox::Warning);
     return true;
 }

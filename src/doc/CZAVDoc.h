@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CTrackGuard.h"
 #include "ui/CCommandTarget.h"
 
 #include <QObject>
@@ -11,27 +12,34 @@
 #include <memory>
 #include <vector>
 
+class CAsker;
 class CChildWindow;
+class CDocHost;
+class CDocView;
 class CSong;
-class CZAVApp;
-class CZAVView;
 class QWidget;
 
 // The one document: it owns the song every window shows, reads and writes it
 // as a Standard MIDI File, resets it for a new song, carries the load-log
 // switch, and keeps the list of the song's child windows (event list windows
 // and the time signature window), which it opens, finds, notifies and closes.
-// UI thread only.
+// It reaches the application only through its CDocHost, and makes windows
+// through the factories the application registers. UI thread only.
 class CZAVDoc : public QObject, public CCommandTarget {
     Q_OBJECT
 public:
     // Makes a window of a kind for the track at an index (kind 0 ignores it).
     using WindowFactory = std::function<CChildWindow*(CZAVDoc& doc, int trackIndex)>;
 
-    explicit CZAVDoc(CZAVApp& app);
+    // Flags of OnSettingsChanged / NotifyWindows.
+    enum : int { kDisplayChanged = 1, kSongChanged = 2 };
+    // The hint of UpdateAllViews for the cells of one track.
+    static constexpr int kTrackHint = 0x8000;
+
+    CZAVDoc(CDocHost& host, CAsker& asker);
     ~CZAVDoc() override;
 
-    CZAVApp& GetApp() const { return m_app; }
+    CDocHost& GetHost() const { return m_host; }
     // The current song. Open replaces it by another object: look it up again
     // rather than keeping it across New and Open.
     CSong& GetSong() const { return *m_song; }
@@ -64,12 +72,31 @@ public:
 
     bool GetLogFlag() const { return m_logFlag; }
 
+    // --- Edit operations ---------------------------------------------------
+    // Every change to the song goes through an operation of this section, so
+    // that one place marks the song modified, tells the views and the child
+    // windows, and (later) records the change for undo. An editor adds its
+    // operation here: open the tracks through OpenTrack, change them, mark
+    // the guard changed, and finish with SongChanged.
+
+    // The track at an index, opened (and loaded) for as long as the guard
+    // lives; an empty guard when the index names no track.
+    CTrackGuard OpenTrack(int trackIndex);
+    // The end of every edit: the song is modified, every view but `sender`
+    // updates with `hint` (kTrackHint | track, or 0 for everything), and the
+    // child windows hear kSongChanged.
+    void SongChanged(CDocView* sender, int hint);
+    // Runs the one-line text dialog with `caption` on a pool text slot (0 =
+    // none). On OK the old text is released and the new one stored (an empty
+    // text leaves the slot 0). Returns whether OK was pressed.
+    bool EditText(uint32_t& slot, const QString& caption, QWidget* parent);
+
     // --- Views -------------------------------------------------------------
-    void AddView(CZAVView* view);
-    void RemoveView(CZAVView* view);
-    // Every view but `sender` updates itself with the hint (0x8000 | track:
-    // that track's cells; 0: everything).
-    void UpdateAllViews(CZAVView* sender, int hint);
+    void AddView(CDocView* view);
+    void RemoveView(CDocView* view);
+    // Every view but `sender` updates itself with the hint (kTrackHint |
+    // track: that track's cells; 0: everything).
+    void UpdateAllViews(CDocView* sender, int hint);
 
     // --- Child windows -----------------------------------------------------
     void SetWindowFactory(int kind, WindowFactory factory);
@@ -84,14 +111,10 @@ public:
     // Every child window but `skip` recomputes its layout; then the views
     // update with hint 0.
     void RelayoutAll(CChildWindow* skip = nullptr);
-    // OnSettingsChanged(flags) on every child window (2: the song changed).
+    // OnSettingsChanged(flags) on every child window (kSongChanged: the song
+    // changed).
     void NotifyWindows(int flags);
     void CloseAllWindows();
-
-    // Runs the one-line text dialog with `caption` on a pool text slot (0 =
-    // none). On OK the old text is released and the new one stored (an empty
-    // text leaves the slot 0). Returns whether OK was pressed.
-    bool EditText(uint32_t& slot, const QString& caption, QWidget* parent);
 
 signals:
     // The title, the path or the modified flag changed.
@@ -109,11 +132,12 @@ private:
     std::unique_ptr<CSong> ReadFile(const QString& path, QString& error, QStringList& warnings);
     bool WriteFile(const QString& path, QString& error);
 
-    CZAVApp& m_app;
+    CDocHost& m_host;
+    CAsker& m_asker;
     bool m_logFlag = false;
     std::unique_ptr<CSong> m_song;
     std::vector<CChildWindow*> m_windows;
-    std::vector<CZAVView*> m_views;
+    std::vector<CDocView*> m_views;
     std::map<int, WindowFactory> m_factories;
     QString m_pathName;
     bool m_modified = false;

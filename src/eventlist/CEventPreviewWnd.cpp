@@ -1,6 +1,6 @@
 #include "eventlist/CEventPreviewWnd.h"
 
-#include "app/CZAVApp.h"
+#include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"
@@ -20,9 +20,11 @@ constexpr int kTimeWidth = 12;
 
 } // namespace
 
-CEventPreviewWnd::CEventPreviewWnd(CZAVDoc& doc, CTrack* track)
-    : CListWnd(doc, kTrackWindow, kColumns, track), m_guard(track), m_row(doc.GetSong(), track) {
-    CCommandRouter& router = doc.GetApp().GetRouter();
+CEventPreviewWnd::CEventPreviewWnd(CWindowContext& context, CTrack* track)
+    : CListWnd(context, kTrackWindow, kColumns, track), m_guard(track),
+      m_row(context.doc.GetSong(), track) {
+    CCommandRouter& router = context.router;
+    const CZAVDoc& doc = context.doc;
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Option"));
     router.WatchMenu(menu);
     menu->addAction(

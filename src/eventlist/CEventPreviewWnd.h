@@ -12,7 +12,7 @@
 class CEventPreviewWnd : public CListWnd {
     Q_OBJECT
 public:
-    CEventPreviewWnd(CZAVDoc& doc, CTrack* track);
+    CEventPreviewWnd(CWindowContext& context, CTrack* track);
     ~CEventPreviewWnd() override;
 
     int GetLineCount() const override;

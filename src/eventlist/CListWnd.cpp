@@ -1,7 +1,6 @@
 #include "eventlist/CListWnd.h"
 
-#include "app/CMainFrame.h"
-#include "app/CZAVApp.h"
+#include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
 #include "eventlist/ListHelpers.h"
 #include "ui/AppIcons.h"
@@ -61,10 +60,6 @@ private:
 
 namespace {
 
-CEnvironment& Env() {
-    return CZAVApp::Get()->GetEnvironment();
-}
-
 // The position of a key in the key tables; -1 for another key.
 int KeyPosition(int key) {
     switch (key) {
@@ -102,9 +97,9 @@ int KeyPosition(int key) {
 
 } // namespace
 
-CListWnd::CListWnd(CZAVDoc& doc, int kind, int columns, CTrack* track)
-    : QMainWindow(doc.GetApp().GetMainFrame(), Qt::Window), CChildWindow(this, doc, kind, track),
-      m_song(doc.GetSong()), m_columns(std::max(1, columns)) {
+CListWnd::CListWnd(CWindowContext& context, int kind, int columns, CTrack* track)
+    : QMainWindow(context.mainWindow, Qt::Window), CChildWindow(this, context.doc, kind, track),
+      m_context(context), m_song(context.doc.GetSong()), m_columns(std::max(1, columns)) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(AppIcons::GetAppIcon());
     auto* body = new QWidget(this);
@@ -157,7 +152,7 @@ bool CListWnd::OnSettingsChanged(int flags) {
 }
 
 void CListWnd::RecalcLayout() {
-    CEnvironment& env = Env();
+    CEnvironment& env = m_context.env;
     m_font = env.GetFont();
     m_charWidth = std::max(1, env.GetCharWidth());
     m_charHeight = std::max(1, env.GetCharHeight());
@@ -292,7 +287,7 @@ bool CListWnd::HandleKey(QKeyEvent* event) {
     const int position = KeyPosition(key);
     if (position >= 0) {
         const int table = (shift ? 4 : 0) + (ctrl ? 8 : 0);
-        const int code = Env().GetRecord().GetKeyFunction(table, position);
+        const int code = m_context.env.GetRecord().GetKeyFunction(table, position);
         if (code >= KeyFunctions::kFirstLine && code <= KeyFunctions::kCancel) {
             RunKeyFunction(code);
             return true;
@@ -586,7 +581,7 @@ void CListWnd::ActivateNeighbour(int step) {
             return;
         }
     }
-    if (CMainFrame* frame = GetDocument().GetApp().GetMainFrame()) {
+    if (QWidget* frame = m_context.mainWindow) {
         if (frame->isMinimized())
             frame->showNormal();
         frame->raise();

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class CSong;
+struct CWindowContext;
 class QKeyEvent;
 class QMouseEvent;
 class QPaintEvent;
@@ -41,9 +42,10 @@ class QScrollBar;
 class CListWnd : public QMainWindow, public CChildWindow {
     Q_OBJECT
 public:
-    // Joins the document's window list. `columns` is the width of the text
-    // area in characters.
-    CListWnd(CZAVDoc& doc, int kind, int columns, CTrack* track = nullptr);
+    // Joins the window list of the context's document, as a window of the
+    // context's main window. `columns` is the width of the text area in
+    // characters.
+    CListWnd(CWindowContext& context, int kind, int columns, CTrack* track = nullptr);
     ~CListWnd() override;
 
     // --- Virtual operations (the derived window fills them in) --------------
@@ -108,6 +110,7 @@ protected:
     void Create(const QString& caption);
 
     CSong& GetSong() const { return m_song; }
+    CWindowContext& GetContext() const { return m_context; }
     const CCommandMap& GetCommandMap() const override;
 
     // The cursor field: its first column, its width in characters (also the
@@ -147,6 +150,7 @@ private:
     int LinePitch() const { return m_charHeight + 1; }
     int TextAreaWidth() const { return m_charWidth * m_columns + 2; }
 
+    CWindowContext& m_context;
     CSong& m_song;
     const int m_columns;
     Canvas* m_canvas;

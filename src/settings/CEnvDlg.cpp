@@ -1,8 +1,8 @@
 #include "settings/CEnvDlg.h"
 
-#include "app/CZAVApp.h"
 #include "settings/CEnvKeyFn.h"
 #include "settings/CEnvKeyMTrk.h"
+#include "ui/CAsker.h"
 #include "ui/CEnvironment.h"
 
 #include <QDialogButtonBox>
@@ -10,8 +10,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-CEnvDlg::CEnvDlg(QWidget* parent, CEnvironment& env)
-    : QDialog(parent), m_env(env), m_work(env.GetRecord()) {
+CEnvDlg::CEnvDlg(QWidget* parent, CEnvironment& env, CAsker& asker)
+    : QDialog(parent), m_env(env), m_asker(asker), m_work(env.GetRecord()) {
     setObjectName(QStringLiteral("EnvDlg"));
     setWindowTitle(QStringLiteral("操作キー カスタマイズ"));
     m_tabs = new QTabWidget(this);
@@ -67,9 +67,8 @@ bool CEnvDlg::Apply() {
         const QString text =
             QStringLiteral("キーの設定を保存できません。\n%1\n変更はこの実行の間だけ有効です。")
                 .arg(QString::fromStdString(error));
-        if (CZAVApp* app = CZAVApp::Get())
-            app->MessageBox(this, text, QStringLiteral("ZAV:キー カスタマイズ"), QMessageBox::Ok,
-                            QMessageBox::Warning);
+        m_asker.MessageBox(this, text, QStringLiteral("ZAV:キー カスタマイズ"), QMessageBox::Ok,
+                           QMessageBox::Warning);
     }
     return saved;
 }

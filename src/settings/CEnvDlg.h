@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class CAsker;
 class CEnvironment;
 class CEnvKeyFn;
 class CEnvKeyMTrk;
@@ -14,14 +15,16 @@ class QTabWidget;
 // "MTrkウィンドウ" (the thirteen keys of the list windows) and "Fn KEY" (the
 // step times of the function keys) edit a working copy of the whole
 // environment record. OK and Apply copy it into the application's record and
-// save the environment file; Cancel drops it.
+// save the environment file; Cancel drops it. Problems are told through
+// `asker`.
 class CEnvDlg : public QDialog {
     Q_OBJECT
 public:
-    CEnvDlg(QWidget* parent, CEnvironment& env);
+    CEnvDlg(QWidget* parent, CEnvironment& env, CAsker& asker);
     ~CEnvDlg() override;
 
     CEnvRecord& GetWorkingCopy() { return m_work; }
+    CAsker& GetAsker() const { return m_asker; }
     CEnvKeyMTrk* GetKeyPage() const { return m_keyPage; }
     CEnvKeyFn* GetFunctionKeyPage() const { return m_fnPage; }
 
@@ -44,6 +47,7 @@ public:
 
 private:
     CEnvironment& m_env;
+    CAsker& m_asker;
     CEnvRecord m_work;
     QTabWidget* m_tabs;
     CEnvKeyMTrk* m_keyPage;

@@ -1,7 +1,7 @@
 #include "settings/CEnvKeyFn.h"
 
-#include "app/CZAVApp.h"
 #include "settings/CEnvDlg.h"
+#include "ui/CAsker.h"
 #include "ui/CEnvRecord.h"
 
 #include <QGridLayout>
@@ -221,8 +221,7 @@ void CEnvKeyFn::RefuseRange() {
         return;
     m_refusing = true;
     const QString text = QStringLiteral("0 から %1 までの整数を入力してください。").arg(kMaxTicks);
-    if (CZAVApp* app = CZAVApp::Get())
-        app->MessageBox(this, text, QStringLiteral("ZAV:キー カスタマイズ"), QMessageBox::Ok,
-                        QMessageBox::Warning);
+    m_sheet.GetAsker().MessageBox(this, text, QStringLiteral("ZAV:キー カスタマイズ"),
+                                  QMessageBox::Ok, QMessageBox::Warning);
     m_refusing = false;
 }

@@ -1,12 +1,10 @@
 #include "sheet/CZAVView.h"
 
-#include "app/CMainFrame.h"
-#include "app/CZAVApp.h"
 #include "doc/CChildWindow.h"
+#include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
 #include "ui/CAccelTable.h"
 #include "ui/CCommandRouter.h"
-#include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
 #include "ui/SysColors.h"
 
@@ -39,7 +37,8 @@ const CAccelTable& KeyTable() {
 
 } // namespace
 
-CZAVView::CZAVView(CZAVDoc& doc, QWidget* parent) : QAbstractScrollArea(parent), m_doc(doc) {
+CZAVView::CZAVView(CWindowContext& context, QWidget* parent)
+    : QAbstractScrollArea(parent), m_context(context), m_doc(context.doc) {
     setObjectName(QStringLiteral("ZAVView"));
     setFocusPolicy(Qt::StrongFocus);
     m_doc.AddView(this);
@@ -58,7 +57,7 @@ const CCommandMap& CZAVView::GetCommandMap() const {
     return map;
 }
 
-void CZAVView::OnUpdate(CZAVView*, int) {
+void CZAVView::OnUpdate(CDocView*, int) {
     viewport()->update();
 }
 
@@ -71,10 +70,10 @@ void CZAVView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Insert &&
         (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
         m_overwrite = !m_overwrite;
-        CZAVApp::Get()->GetRouter().UpdateAll();
+        m_context.router.UpdateAll();
         return;
     }
-    if (KeyTable().Dispatch(event, CZAVApp::Get()->GetRouter(), window()))
+    if (KeyTable().Dispatch(event, m_context.router, window()))
         return;
     QAbstractScrollArea::keyPressEvent(event);
 }

@@ -1,25 +1,27 @@
 #pragma once
 
+#include "doc/CDocView.h"
 #include "ui/CCommandTarget.h"
 
 #include <QAbstractScrollArea>
 
+struct CWindowContext;
 class CZAVDoc;
 
 // The document's only view, the client of the main frame: the track sheet.
 // It receives the editing and playing commands of the main window first.
 // Repaint requests reach it through the document's UpdateAllViews hints.
-class CZAVView : public QAbstractScrollArea, public CCommandTarget {
+class CZAVView : public QAbstractScrollArea, public CCommandTarget, public CDocView {
     Q_OBJECT
 public:
-    explicit CZAVView(CZAVDoc& doc, QWidget* parent = nullptr);
+    explicit CZAVView(CWindowContext& context, QWidget* parent = nullptr);
     ~CZAVView() override;
 
     CZAVDoc& GetDocument() const { return m_doc; }
 
     // A document change: 0x8000 | track repaints that track's cells, anything
     // else recomputes and repaints everything.
-    virtual void OnUpdate(CZAVView* sender, int hint);
+    void OnUpdate(CDocView* sender, int hint) override;
 
     // On: overwrite, off: insert (cut, delete and paste variants, status pane).
     bool IsOverwriteMode() const { return m_overwrite; }
@@ -35,6 +37,7 @@ private:
     void OnPrevWindow();
     void OnUpdateIndicatorOvr(CCmdUI& ui);
 
+    CWindowContext& m_context;
     CZAVDoc& m_doc;
     bool m_overwrite = true;
 };

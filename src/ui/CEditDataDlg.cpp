@@ -1,7 +1,6 @@
 #include "ui/CEditDataDlg.h"
 
-#include "app/CMainFrame.h"
-#include "app/CZAVApp.h"
+#include "ui/CAsker.h"
 #include "util/Cp932.h"
 
 #include <QDialogButtonBox>
@@ -10,8 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CEditDataDlg::CEditDataDlg(QWidget* parent, Mode mode, const QString& caption)
-    : QDialog(parent), m_mode(mode), m_edit(new QLineEdit(this)) {
+CEditDataDlg::CEditDataDlg(QWidget* parent, CAsker& asker, Mode mode, const QString& caption)
+    : QDialog(parent), m_asker(asker), m_mode(mode), m_edit(new QLineEdit(this)) {
     setObjectName(QStringLiteral("EditDataDlg"));
     setWindowTitle(caption);
     m_edit->setObjectName(QStringLiteral("dataEdit"));
@@ -49,10 +48,7 @@ void CEditDataDlg::accept() {
         }
         const QString message =
             QStringLiteral("「%1」はSMFのテキストに使えない文字です。").arg(bad);
-        if (CZAVApp* app = CZAVApp::Get())
-            app->MessageBox(this, message, windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
-        else
-            QMessageBox::warning(this, windowTitle(), message);
+        m_asker.MessageBox(this, message, windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
         m_edit->setFocus();
         return;
     }

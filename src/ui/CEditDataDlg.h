@@ -5,6 +5,7 @@
 
 #include <string>
 
+class CAsker;
 class QLineEdit;
 
 // The one-line data dialog: an edit box with OK and "ｷｬﾝｾﾙ". In text mode the
@@ -15,7 +16,8 @@ class CEditDataDlg : public QDialog {
 public:
     enum Mode { kText, kHex };
 
-    CEditDataDlg(QWidget* parent, Mode mode, const QString& caption);
+    // `asker` tells the user about a character that cannot be stored.
+    CEditDataDlg(QWidget* parent, CAsker& asker, Mode mode, const QString& caption);
 
     Mode GetMode() const { return m_mode; }
     // The data bytes (CP932 text in text mode).
@@ -26,6 +28,7 @@ public:
     void accept() override;
 
 private:
+    CAsker& m_asker;
     Mode m_mode;
     QLineEdit* m_edit;
     std::string m_data;

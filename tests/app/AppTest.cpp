@@ -332,7 +332,8 @@ TEST_F(AppTest, EditTextStoresTheTextAndAnEmptyTextRemovesIt) {
 
 TEST_F(AppTest, TextThatCp932CannotHoldIsRefusedAndTheDialogStaysOpen) {
     Start();
-    CEditDataDlg dlg(m_app->GetMainFrame(), CEditDataDlg::kText, QStringLiteral("ZAV:COPYA"));
+    CEditDataDlg dlg(m_app->GetMainFrame(), m_app->GetAsker(), CEditDataDlg::kText,
+                     QStringLiteral("ZAV:COPYA"));
     dlg.GetEdit()->setText(QStringLiteral("ab\U0001F3B5c"));
     dlg.accept();
     EXPECT_EQ(dlg.result(), QDialog::Rejected);

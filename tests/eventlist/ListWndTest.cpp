@@ -25,8 +25,8 @@ constexpr int kLinesPerGroup = 4;
 // fields: a number at column 0 (4 wide) and a signed value at column 10 (3 wide).
 class TestListWnd : public CListWnd {
 public:
-    explicit TestListWnd(CZAVDoc& doc, int lines = kLines)
-        : CListWnd(doc, kTimeSigWindow, 20), m_lines(lines) {
+    explicit TestListWnd(CWindowContext& context, int lines = kLines)
+        : CListWnd(context, kTimeSigWindow, 20), m_lines(lines) {
         Create(QStringLiteral("test"));
     }
 
@@ -76,7 +76,7 @@ private:
 class ListWndTest : public AppFixture {
 protected:
     TestListWnd* Open(int lines = kLines) {
-        auto* w = new TestListWnd(*m_app->GetDocument(), lines);
+        auto* w = new TestListWnd(m_app->GetWindowContext(), lines);
         // Room for ten whole lines below the header.
         const int pitch = w->GetCharHeight() + 1;
         w->resize(w->width(), w->height() - w->GetCanvas()->height() + 11 * pitch + 2);

@@ -36,7 +36,8 @@ protected:
     void SetUp() override {
         AppFixture::SetUp();
         Start();
-        m_dlg = std::make_unique<CEnvDlg>(m_app->GetMainFrame(), m_app->GetEnvironment());
+        m_dlg = std::make_unique<CEnvDlg>(m_app->GetMainFrame(), m_app->GetEnvironment(),
+                                          m_app->GetAsker());
         m_keys = m_dlg->GetKeyPage();
         m_fn = m_dlg->GetFunctionKeyPage();
     }
@@ -182,7 +183,8 @@ TEST_F(KeyCustomizeTest, OkSavesTheRecordAndCancelLeavesItAlone) {
     EXPECT_EQ(testutil::ReadWholeFile(envFile), before);
     EXPECT_EQ(m_app->GetEnvironment().GetRecord().GetKeyFunction(0, 4), 7);
 
-    m_dlg = std::make_unique<CEnvDlg>(m_app->GetMainFrame(), m_app->GetEnvironment());
+    m_dlg = std::make_unique<CEnvDlg>(m_app->GetMainFrame(), m_app->GetEnvironment(),
+                                      m_app->GetAsker());
     m_keys = m_dlg->GetKeyPage();
     Assign(4, 3);
     QTest::mouseClick(Child<QPushButton>(m_dlg.get(), "okButton"), Qt::LeftButton);
