@@ -14,6 +14,8 @@
 #   app    -> everything
 #   cli    -> core, midi, cli
 # A core file in a window folder may not include that folder's Qt headers.
+# One window header is shared: the list window base eventlist/CListWnd, which
+# the time signature window (views) derives from.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -62,6 +64,8 @@ foreach(file IN LISTS files)
                 set(ok FALSE)
             endif()
         elseif(header_layer IN_LIST allowed_${layer})
+            set(ok TRUE)
+        elseif(layer STREQUAL "window" AND header_stem STREQUAL "eventlist/CListWnd")
             set(ok TRUE)
         else()
             set(ok FALSE)

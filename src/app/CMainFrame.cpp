@@ -2,6 +2,7 @@
 
 #include "app/CZAVApp.h"
 #include "doc/CZAVDoc.h"
+#include "settings/CColorDlg.h"
 #include "settings/CEnvDlg.h"
 #include "sheet/CZAVView.h"
 #include "ui/AppIcons.h"
@@ -177,6 +178,7 @@ const CCommandMap& CMainFrame::GetCommandMap() const {
         {ID_INDICATOR_CAPS, ID_INDICATOR_SCRL, nullptr, &CMainFrame::OnUpdateKeyIndicator},
         {ID_INDICATOR_KANA, nullptr, &CMainFrame::OnUpdateKeyIndicator},
         {ID_SET_KEY_CUSTOMIZE, &CMainFrame::OnSetKeyCustomize},
+        {ID_SET_COLOR, &CMainFrame::OnSetColor},
     }};
     return map;
 }
@@ -408,6 +410,11 @@ void CMainFrame::OnUpdateViewStatusBar(CCmdUI& ui) {
 void CMainFrame::OnUpdateKeyIndicator(CCmdUI& ui) {
     const std::optional<bool> on = CKeyboardState::IsLockOn(ui.GetId());
     ui.Enable(on.value_or(false));
+}
+
+void CMainFrame::OnSetColor() {
+    CColorDlg dlg(m_app.GetEnvironment(), this, [this] { m_app.RelayoutAllDocuments(); });
+    dlg.exec();
 }
 
 void CMainFrame::OnSetKeyCustomize() {

@@ -65,6 +65,7 @@ private:
     void OnUpdateViewStatusBar(CCmdUI& ui);
     void OnUpdateKeyIndicator(CCmdUI& ui);
     void OnSetKeyCustomize();
+    void OnSetColor();
     // The main window's action for a command (menu item and toolbar button
     // share it).
     QAction* GetAction(int id);

@@ -3,6 +3,7 @@
 #include "app/CAboutDlg.h"
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"
+#include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
 #include "model/TempFiles.h"
 #include "sheet/CZAVView.h"
@@ -11,6 +12,7 @@
 #include "ui/CommandIds.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
+#include "views/CTimeSigWnd.h"
 
 #include <QApplication>
 #include <QDir>
@@ -149,6 +151,9 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
     }
     m_context = std::make_unique<CWindowContext>(
         CWindowContext{*m_doc, *m_router, *m_environment, m_asker, nullptr});
+    m_doc->SetWindowFactory(
+        CChildWindow::kTimeSigWindow,
+        [context = m_context.get()](CZAVDoc&, int) { return new CTimeSigWnd(*context); });
     m_mainFrame = new CMainFrame(*this, *m_doc);
     m_context->mainWindow = m_mainFrame.data();
     m_asker.SetDefaultParent(m_mainFrame);

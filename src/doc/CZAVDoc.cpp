@@ -299,6 +299,16 @@ void CZAVDoc::SongChanged(CDocView* sender, int hint) {
     NotifyWindows(kSongChanged);
 }
 
+bool CZAVDoc::SetTimeSignatures(std::vector<TimeSigEntry> entries) {
+    if (!m_song->GetTimeSigMap().SetEntries(std::move(entries)))
+        return false;
+    // A track whose file cannot be read keeps its old summary; the problem
+    // shows when the track itself is opened.
+    m_song->RebuildAllCaches();
+    SongChanged(nullptr, 0);
+    return true;
+}
+
 bool CZAVDoc::EditText(uint32_t& slot, const QString& caption, QWidget* parent) {
     CEditDataDlg dlg(parent, m_asker, CEditDataDlg::kText, caption);
     dlg.SetData(m_song->GetPool().GetString(slot));

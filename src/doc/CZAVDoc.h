@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CTimeSigMap.h"
 #include "model/CTrackGuard.h"
 #include "ui/CCommandTarget.h"
 
@@ -86,6 +87,12 @@ public:
     // updates with `hint` (kTrackHint | track, or 0 for everything), and the
     // child windows hear kSongChanged.
     void SongChanged(CDocView* sender, int hint);
+    // Replaces the song's time signatures (ticks already derived from the
+    // measures), rebuilds every track's measure summary (measure numbers
+    // moved) and ends with SongChanged(nullptr, 0), which repaints the sheet's
+    // time-signature strip and measure grid. False, with nothing changed, for
+    // a list the map refuses (empty, or a numerator of 0).
+    bool SetTimeSignatures(std::vector<TimeSigEntry> entries);
     // Runs the one-line text dialog with `caption` on a pool text slot (0 =
     // none). On OK the old text is released and the new one stored (an empty
     // text leaves the slot 0). Returns whether OK was pressed.
