@@ -6,9 +6,11 @@
 bool CMidiInput::Open() {
     if (m_in)
         return true;
+    if (m_settings.nameIn.empty())
+        return false; // without asking the sound system
     const CMidiDevList devices;
     const int in = devices.FindByName(m_settings.nameIn, true);
-    if (m_settings.nameIn.empty() || in < 0)
+    if (in < 0)
         return false;
     // Thru first, so that the very first message already has somewhere to go.
     auto thru = std::make_unique<CMidiOutDev>();

@@ -5,8 +5,10 @@
 #include "model/CEventMerger.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"
+#include "model/CTrackGuard.h"
 
 #include <algorithm>
+#include <optional>
 
 CPlayer::CPlayer(CSong& song, uint32_t startTick, std::unique_ptr<CPlayClock> clock)
     : m_song(song), m_startTick(startTick),
@@ -59,7 +61,24 @@ bool CPlayer::BuildPlayList(const Progress& progress) {
     const std::vector<CTrack*> tracks = SelectTracks();
     if (tracks.empty())
         return true; // everything muted (an empty list would make the merger take all tracks)
-    CEventMerger merger(m_song, tracks, false);
+    // Loading and closing a big track takes milliseconds: each is done on its
+    // own between progress calls (the merger leaves tracks held open to us).
+    std::vector<CTrackGuard> held;
+    held.reserve(tracks.size());
+    for (CTrack* t : tracks) {
+        held.emplace_back(t);
+        if (progress && !progress(0, 0))
+            return false;
+    }
+    const auto release = [&] {
+        while (!held.empty()) {
+            held.pop_back();
+            if (progress)
+                progress(0, 0); // the list is built: too late to cancel
+        }
+    };
+    std::optional<CEventMerger> mergerHolder(std::in_place, m_song, tracks, false);
+    CEventMerger& merger = *mergerHolder;
     const uint64_t total = merger.GetTotalEvents();
     m_list.reserve(static_cast<std::size_t>(total) * 2);
     // Often enough that a caller keeping its window alive never stalls it
@@ -77,6 +96,8 @@ bool CPlayer::BuildPlayList(const Progress& progress) {
         if (progress && ++done % kProgressStep == 0 && !progress(done, total)) {
             m_list.clear();
             m_longMsgs.clear();
+            mergerHolder.reset();
+            release();
             return false;
         }
         const CMidiEvent& ev = r.event;
@@ -129,6 +150,8 @@ bool CPlayer::BuildPlayList(const Progress& progress) {
         pe.time = ev.time - m_timeOffset;
         m_list.push_back(pe);
     }
+    mergerHolder.reset();
+    release();
     return true;
 }
 
