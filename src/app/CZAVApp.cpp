@@ -203,6 +203,8 @@ bool CZAVApp::OpenDocumentFile(const QString& path) {
         m_router->ScheduleUpdate();
         return false;
     }
+    if (m_midi && m_midi->IsStarting())
+        return false;
     if (!m_doc->SaveModified())
         return false;
     if (m_midi)
@@ -244,6 +246,10 @@ void CZAVApp::CheckSettingsWritten() {
 }
 
 void CZAVApp::OnFileNew() {
+    // A command queued before "MIDI演奏" may arrive while the play list is
+    // built from the song: not now.
+    if (m_midi && m_midi->IsStarting())
+        return;
     if (!m_doc->SaveModified())
         return;
     // The song that plays is about to go.

@@ -43,11 +43,11 @@ CPlaySession::StartError CPlaySession::Play(CSong& song, uint32_t startTick, Not
     return StartError::kNone;
 }
 
-void CPlaySession::Stop() {
+void CPlaySession::Stop(bool reopenInput) {
     if (!m_player)
         return;
     m_player.reset(); // stops the timer chain, then resets and closes the devices
-    if (m_reopenInput)
+    if (m_reopenInput && reopenInput)
         m_input.Open();
     m_reopenInput = false;
 }

@@ -37,8 +37,9 @@ public:
     StartError Play(CSong& song, uint32_t startTick, Notify notify,
                     const CPlayer::Progress& progress = {},
                     std::unique_ptr<CPlayClock> clock = nullptr);
-    // Stops (devices reset and closed) and opens input again. Nothing when idle.
-    void Stop();
+    // Stops (devices reset and closed) and opens input again if it was open
+    // before playing and `reopenInput` holds. Nothing when idle.
+    void Stop(bool reopenInput = true);
     bool IsPlaying() const { return m_player != nullptr; }
     CPlayer* GetPlayer() const { return m_player.get(); }
     // True when a notice of this serial belongs to the playback running now.

@@ -24,7 +24,7 @@ CMidiController::CMidiController(MidiDeviceSettings& settings, QObject* parent,
 CMidiController::~CMidiController() {
     // Every thread that posts here ends before the object goes.
     m_watch.reset();
-    m_session.Stop();
+    m_session.Stop(false);
     m_input.Close();
 }
 
