@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QWidget>
 
@@ -96,6 +97,22 @@ TEST_F(MidiCommands, PlayAndStopFollowTheState) {
     EXPECT_TRUE(Checked(ID_MIDI_RECORD));
     // The held note was silenced when the devices were reset.
     EXPECT_TRUE(sent({0x80, 64, 0}));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(MidiCommands, AnOutputUnpluggedMidPlayIsToldInTheStatusBar) {
+    Start();
+    FillSong();
+    ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
+    CVirtualBackend::Instance().SetDevices({"Virtual Out 2"}, {"Virtual In 1"});
+    m_app->GetMidi()->CheckDevices();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+    EXPECT_TRUE(Enabled(ID_MIDI_PLAY));
+    EXPECT_FALSE(Enabled(ID_MIDI_STOP));
+    EXPECT_EQ(
+        m_app->GetMainFrame()->statusBar()->currentMessage(),
+        QStringLiteral("MIDI 出力デバイス「Virtual Out 1」が見つからないため、演奏を中断しました"));
     EXPECT_TRUE(m_messages.empty());
 }
 
