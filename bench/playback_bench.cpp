@@ -2,6 +2,7 @@
 // song, and playing a dense 20-second song to the virtual backend in real
 // time, measuring how late each message left against its ideal time.
 #include "midi/CMidiDevList.h"
+#include "midi/CMidiInput.h"
 #include "midi/CPlayer.h"
 #include "midi/CSteadyPlayClock.h"
 #include "midi/MidiDeviceSettings.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -209,6 +211,85 @@ void BM_Playback20s(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Playback20s)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// Thru: from the moment a message enters the input callback until the thru
+// device has sent it (virtual backend; the stamp is taken where the output
+// records it). The receiver hands every message on as the UI's queued call
+// would, to a consumer thread that stands in for the UI.
+void BM_ThruLatency(benchmark::State& state) {
+    setenv("ZAV_MIDI_BACKEND", "virtual", 1);
+    CVirtualBackend& v = CVirtualBackend::Instance();
+    v.Reset();
+    const auto nanos = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+    v.SetTimeSource(nanos);
+    MidiDeviceSettings settings;
+    settings.nameIn = "Virtual In 1";
+    settings.nameThru = "Virtual Out 2";
+    CMidiInput input(settings);
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<uint32_t> queue;
+    bool quit = false;
+    input.SetReceiver([&](uint32_t message) {
+        std::lock_guard lock(m);
+        queue.push_back(message);
+        cv.notify_one();
+    });
+    std::thread ui([&] {
+        std::unique_lock lock(m);
+        while (!quit) {
+            cv.wait(lock, [&] { return quit || !queue.empty(); });
+            std::vector<uint32_t> take;
+            take.swap(queue);
+            lock.unlock();
+            for (uint32_t msg : take)
+                input.OnShortMessage(msg);
+            lock.lock();
+        }
+    });
+    if (!input.Open()) {
+        state.SkipWithError("input did not open");
+        return;
+    }
+    constexpr int kMessages = 20'000;
+    for (auto _ : state) {
+        v.ClearMessages();
+        std::vector<int64_t> fed;
+        fed.reserve(kMessages);
+        for (int i = 0; i < kMessages; ++i) {
+            const uint8_t msg[3] = {static_cast<uint8_t>(i % 2 ? 0x80 : 0x90),
+                                    static_cast<uint8_t>(36 + i % 48), 100};
+            fed.push_back(nanos());
+            v.Feed("Virtual In 1", msg);
+            // A keyboard played hard sends a few thousand messages a second.
+            const int64_t until = fed.back() + 200'000;
+            while (nanos() < until) {
+            }
+        }
+        const auto sent = v.GetMessages("Virtual Out 2");
+        std::vector<double> latency;
+        for (std::size_t i = 0; i < sent.size() && i < fed.size(); ++i)
+            latency.push_back(static_cast<double>(sent[i].time - fed[i]) / 1000.0);
+        state.counters["messages"] = static_cast<double>(latency.size());
+        state.counters["p50_us"] = Percentile(latency, 0.5);
+        state.counters["p99_us"] = Percentile(latency, 0.99);
+        state.counters["max_us"] =
+            latency.empty() ? 0 : *std::max_element(latency.begin(), latency.end());
+    }
+    input.Close();
+    {
+        std::lock_guard lock(m);
+        quit = true;
+    }
+    cv.notify_all();
+    ui.join();
+    v.Reset();
+}
+BENCHMARK(BM_ThruLatency)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

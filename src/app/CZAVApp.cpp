@@ -5,10 +5,16 @@
 #include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
+#include "mididlg/CChordEntryTarget.h"
+#include "mididlg/CMidiController.h"
+#include "mididlg/CMidiIfDlg.h"
+#include "mididlg/MidiDlgHooks.h"
+#include "model/CSong.h"
 #include "model/TempFiles.h"
 #include "sheet/CZAVView.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
+#include "ui/CProgressDlg.h"
 #include "ui/CommandIds.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
@@ -61,6 +67,8 @@ CZAVApp::CZAVApp(QObject* parent)
 }
 
 CZAVApp::~CZAVApp() {
+    // Playback stopped and MIDI input closed before the windows go.
+    m_midi.reset();
     if (m_doc)
         m_doc->CloseAllWindows();
     delete m_mainFrame.data();
@@ -99,6 +107,10 @@ const CCommandMap& CZAVApp::GetCommandMap() const {
         {ID_APP_ABOUT, &CZAVApp::OnAppAbout},
         {ID_APP_EXIT, &CZAVApp::OnAppExit},
         {ID_SET_FONT, &CZAVApp::OnSetFont},
+        {ID_MIDI_PLAY, &CZAVApp::OnMidiPlay, &CZAVApp::OnUpdateMidiPlay},
+        {ID_MIDI_STOP, &CZAVApp::OnMidiStop, &CZAVApp::OnUpdateMidiStop},
+        {ID_MIDI_RECORD, &CZAVApp::OnMidiRecord, &CZAVApp::OnUpdateMidiRecord},
+        {ID_SET_MIDI_IF, &CZAVApp::OnSetMidiIf},
     }};
     return map;
 }
@@ -137,6 +149,8 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
     m_environment->Load();
     m_environment->InvalidateFont();
     RelayoutAllDocuments();
+    m_midiSettings.Load(*m_profile);
+    m_midi = std::make_unique<CMidiController>(m_midiSettings);
 
     // Song folders left behind by a run that crashed would otherwise pile up.
     TempFiles::RemoveStaleSongDirectories();
@@ -160,6 +174,7 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
     const bool maximized = m_mainFrame->RestorePlacement();
     m_mainFrame->LoadBarState();
     m_doc->OnNewDocument();
+    StartMidi();
     if (maximized)
         m_mainFrame->showMaximized();
     else
@@ -192,8 +207,12 @@ bool CZAVApp::OpenDocumentFile(const QString& path) {
         m_router->ScheduleUpdate();
         return false;
     }
+    if (m_midi && m_midi->IsStarting())
+        return false;
     if (!m_doc->SaveModified())
         return false;
+    if (m_midi)
+        m_midi->Stop();
     if (!m_doc->OnOpenDocument(info.absoluteFilePath()))
         return false;
     m_doc->SetPathName(info.absoluteFilePath());
@@ -231,8 +250,15 @@ void CZAVApp::CheckSettingsWritten() {
 }
 
 void CZAVApp::OnFileNew() {
+    // A command queued before "MIDI演奏" may arrive while the play list is
+    // built from the song: not now.
+    if (m_midi && m_midi->IsStarting())
+        return;
     if (!m_doc->SaveModified())
         return;
+    // The song that plays is about to go.
+    if (m_midi)
+        m_midi->Stop();
     m_doc->OnNewDocument();
 }
 
@@ -293,4 +319,105 @@ void CZAVApp::OnSetFont() {
     if (!m_environment->Save(&error))
         ReportSettingsWriteFailure(QString::fromStdString(error));
     RelayoutAllDocuments();
+}
+
+// --- MIDI -------------------------------------------------------------------
+
+void CZAVApp::StartMidi() {
+    m_midi->SetChordHandler([this](const CMidiInput::HeldNotes& notes) {
+        // The event list window activated last, whichever window is active now.
+        if (auto* target = dynamic_cast<CChordEntryTarget*>(m_stepEntryTarget))
+            target->ChordEntry(notes);
+    });
+    connect(m_midi.get(), &CMidiController::PlayPosition, this, [this](quint32 lastTick) {
+        ShowPlayMeasure(m_doc->GetSong().GetTimeSigMap().TickToMeasureNumber(lastTick));
+    });
+    connect(m_midi.get(), &CMidiController::PlayingChanged, m_router.get(),
+            &CCommandRouter::ScheduleUpdate);
+    connect(m_midi.get(), &CMidiController::InputChanged, m_router.get(),
+            &CCommandRouter::ScheduleUpdate);
+    connect(m_midi.get(), &CMidiController::DeviceLost, this, &CZAVApp::ShowStatusMessage);
+    // Quietly: a missing keyboard is no reason to bother anyone at start-up.
+    m_midi->OpenInput();
+}
+
+int32_t CZAVApp::GetPlayStartMeasure() const {
+    return 0;
+}
+
+void CZAVApp::ShowPlayMeasure(int32_t /*measure*/) {}
+
+void CZAVApp::OnMidiPlay() {
+    if (!m_midi || !m_doc)
+        return;
+    CSong& song = m_doc->GetSong();
+    const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(GetPlayStartMeasure());
+    CProgressDlg progress(m_mainFrame, QStringLiteral("演奏の準備をしています..."));
+    const auto error = m_midi->Play(song, startTick, [&progress](uint64_t done, uint64_t total) {
+        return progress.Step(done, total);
+    });
+    if (error == CMidiController::StartError::kNoDevice) {
+        QString text = QString::fromUtf8(CMidiController::kNoDeviceText);
+        if (!m_midi->GetFailedDevice().empty())
+            text += QStringLiteral("\n\n%1 を開けません。")
+                        .arg(QString::fromStdString(m_midi->GetFailedDevice()));
+        MessageBox(m_mainFrame, text, QString::fromUtf8(CMidiController::kPlayCaption),
+                   QMessageBox::Ok, QMessageBox::Warning);
+    }
+    m_router->ScheduleUpdate();
+}
+
+void CZAVApp::OnUpdateMidiPlay(CCmdUI& ui) {
+    ui.Enable(m_midi && !m_midi->IsPlaying() && !m_midi->IsStarting());
+}
+
+void CZAVApp::OnMidiStop() {
+    if (m_midi)
+        m_midi->Stop();
+}
+
+void CZAVApp::OnUpdateMidiStop(CCmdUI& ui) {
+    ui.Enable(m_midi && m_midi->IsPlaying());
+}
+
+void CZAVApp::OnMidiRecord() {
+    if (!m_midi)
+        return;
+    if (m_midi->IsInputOpen()) {
+        m_midi->CloseInput();
+        return;
+    }
+    if (!m_midi->OpenInput())
+        MessageBox(m_mainFrame, QString::fromUtf8(CMidiController::kNoInputText),
+                   QString::fromUtf8(CMidiController::kRecordCaption), QMessageBox::Ok,
+                   QMessageBox::Warning);
+}
+
+void CZAVApp::OnUpdateMidiRecord(CCmdUI& ui) {
+    ui.Enable(m_midi != nullptr);
+    ui.SetCheck(m_midi && m_midi->IsInputOpen());
+}
+
+MidiDlgHooks CZAVApp::MakeMidiDlgHooks() {
+    MidiDlgHooks hooks;
+    hooks.ask = [this](QWidget* parent, const QString& text, const QString& caption) {
+        return MessageBox(parent, text, caption, QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::Question, QMessageBox::No) == QMessageBox::Yes;
+    };
+    hooks.inform = [this](QWidget* parent, const QString& text, const QString& caption) {
+        MessageBox(parent, text, caption, QMessageBox::Ok, QMessageBox::NoIcon);
+    };
+    return hooks;
+}
+
+void CZAVApp::OnSetMidiIf() {
+    if (!m_midi)
+        return;
+    CMidiIfDlg dlg(m_mainFrame, m_midiSettings, MakeMidiDlgHooks());
+    const bool ok = m_midiIfHook ? m_midiIfHook(dlg) : dlg.exec() == QDialog::Accepted;
+    if (!ok)
+        return;
+    if (!m_midi->ApplySettings(dlg.GetSettings(), *m_profile))
+        CheckSettingsWritten();
+    m_router->ScheduleUpdate();
 }

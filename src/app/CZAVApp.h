@@ -3,6 +3,7 @@
 #include "app/CRecentFileList.h"
 #include "doc/CDocHost.h"
 #include "doc/CWindowContext.h"
+#include "midi/MidiDeviceSettings.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
 
@@ -23,6 +24,9 @@ class CCommandRouter;
 class CEnvironment;
 class CIniProfile;
 class CMainFrame;
+class CMidiController;
+class CMidiIfDlg;
+struct MidiDlgHooks;
 class CZAVDoc;
 class CZAVView;
 class QWidget;
@@ -85,6 +89,19 @@ public:
     CChildWindow* GetStepEntryTarget() const override { return m_stepEntryTarget; }
     void SetStepEntryTarget(CChildWindow* window) override { m_stepEntryTarget = window; }
     DisplayFilter& GetDefaultDisplayFilter() { return m_defaultFilter; }
+
+    // --- MIDI ------------------------------------------------------------
+    // The "Midi Device" settings (loaded at start-up) and what plays the song
+    // and takes MIDI input; the controller exists from InitInstance on.
+    MidiDeviceSettings& GetMidiSettings() { return m_midiSettings; }
+    CMidiController* GetMidi() const { return m_midi.get(); }
+    // Runs "MIDI I/F 設定" in place of exec() (tests): true for OK.
+    using MidiIfDialogHook = std::function<bool(CMidiIfDlg& dialog)>;
+    void SetMidiIfDialogHook(MidiIfDialogHook hook) { m_midiIfHook = std::move(hook); }
+    // The measure playing starts from (the sheet's position marker), and
+    // where the sheet is told the measure that plays now.
+    int32_t GetPlayStartMeasure() const;
+    void ShowPlayMeasure(int32_t measure);
     // The clipboard's MIME type of the song payload ("ZAV Data (Ver 0.00)").
     static QString GetClipboardFormat();
     // 0..32767, from a generator seeded with the time at start-up.
@@ -131,6 +148,15 @@ private:
     void OnAppAbout();
     void OnAppExit();
     void OnSetFont();
+    void OnMidiPlay();
+    void OnUpdateMidiPlay(CCmdUI& ui);
+    void OnMidiStop();
+    void OnUpdateMidiStop(CCmdUI& ui);
+    void OnMidiRecord();
+    void OnUpdateMidiRecord(CCmdUI& ui);
+    void OnSetMidiIf();
+    void StartMidi();
+    MidiDlgHooks MakeMidiDlgHooks();
     std::vector<CCommandTarget*> Route(QWidget* window) const;
 
     std::filesystem::path m_configDir;
@@ -146,4 +172,7 @@ private:
     DisplayFilter m_defaultFilter;
     std::mt19937 m_random;
     bool m_settingsFailureReported = false;
+    MidiDeviceSettings m_midiSettings;
+    std::unique_ptr<CMidiController> m_midi;
+    MidiIfDialogHook m_midiIfHook;
 };

@@ -5,8 +5,10 @@
 #include "model/CEventMerger.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"
+#include "model/CTrackGuard.h"
 
 #include <algorithm>
+#include <optional>
 
 CPlayer::CPlayer(CSong& song, uint32_t startTick, std::unique_ptr<CPlayClock> clock)
     : m_song(song), m_startTick(startTick),
@@ -18,7 +20,8 @@ CPlayer::~CPlayer() {
 
 std::unique_ptr<CPlayer> CPlayer::Launch(CSong& song, uint32_t startTick,
                                          const MidiDeviceSettings& settings, NotifyCallback notify,
-                                         StartError& error, std::unique_ptr<CPlayClock> clock) {
+                                         StartError& error, std::unique_ptr<CPlayClock> clock,
+                                         const Progress& progress) {
     auto player = std::make_unique<CPlayer>(song, startTick, std::move(clock));
     player->GetPortMap().Build(settings, CMidiDevList());
     if (player->GetPortMap().Open() == 0) {
@@ -26,8 +29,8 @@ std::unique_ptr<CPlayer> CPlayer::Launch(CSong& song, uint32_t startTick,
         return nullptr;
     }
     player->SetNotify(std::move(notify));
-    if (!player->Start()) {
-        error = StartError::kNothingToPlay;
+    if (!player->Start(progress)) {
+        error = player->WasCancelled() ? StartError::kCancelled : StartError::kNothingToPlay;
         return nullptr;
     }
     error = StartError::kNone;
@@ -51,15 +54,37 @@ std::vector<CTrack*> CPlayer::SelectTracks() const {
     return tracks;
 }
 
-void CPlayer::BuildPlayList() {
+bool CPlayer::BuildPlayList(const Progress& progress) {
     m_list.clear();
     m_longMsgs.clear();
     m_timeOffset = 0;
     const std::vector<CTrack*> tracks = SelectTracks();
     if (tracks.empty())
-        return; // everything muted (an empty list would make the merger take all tracks)
-    CEventMerger merger(m_song, tracks, false);
-    m_list.reserve(static_cast<std::size_t>(merger.GetTotalEvents()) * 2);
+        return true; // everything muted (an empty list would make the merger take all tracks)
+    // Loading and closing a big track takes milliseconds: each is done on its
+    // own between progress calls (the merger leaves tracks held open to us).
+    std::vector<CTrackGuard> held;
+    held.reserve(tracks.size());
+    for (CTrack* t : tracks) {
+        held.emplace_back(t);
+        if (progress && !progress(0, 0))
+            return false;
+    }
+    const auto release = [&] {
+        while (!held.empty()) {
+            held.pop_back();
+            if (progress)
+                progress(0, 0); // the list is built: too late to cancel
+        }
+    };
+    std::optional<CEventMerger> mergerHolder(std::in_place, m_song, tracks, false);
+    CEventMerger& merger = *mergerHolder;
+    const uint64_t total = merger.GetTotalEvents();
+    m_list.reserve(static_cast<std::size_t>(total) * 2);
+    // Often enough that a caller keeping its window alive never stalls it
+    // for long (about a millisecond of merging between calls).
+    constexpr uint64_t kProgressStep = 8192;
+    uint64_t done = 0;
 
     uint32_t greatestPreroll = 0;
     uint32_t prerollClock = 0;
@@ -68,6 +93,13 @@ void CPlayer::BuildPlayList() {
     MergedRecord r;
     int trackIndex = 0;
     while (merger.Next(r, trackIndex)) {
+        if (progress && ++done % kProgressStep == 0 && !progress(done, total)) {
+            m_list.clear();
+            m_longMsgs.clear();
+            mergerHolder.reset();
+            release();
+            return false;
+        }
         const CMidiEvent& ev = r.event;
         PlayEvent pe;
         pe.port = static_cast<uint8_t>(r.port);
@@ -118,13 +150,19 @@ void CPlayer::BuildPlayList() {
         pe.time = ev.time - m_timeOffset;
         m_list.push_back(pe);
     }
+    mergerHolder.reset();
+    release();
+    return true;
 }
 
-bool CPlayer::Start() {
+bool CPlayer::Start(const Progress& progress) {
     if (m_started || m_stopped)
         return false;
     m_started = true;
-    BuildPlayList();
+    if (!BuildPlayList(progress)) {
+        m_cancelled = true;
+        return false;
+    }
     if (m_list.empty())
         return false;
     m_ticksPerQuarter = std::max<uint16_t>(1, m_song.GetTicksPerQuarter());

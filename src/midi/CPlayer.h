@@ -52,7 +52,10 @@ struct PlayNotice {
 // which waits for a running callback, before it touches anything.
 class CPlayer {
 public:
-    enum class StartError { kNone, kNoDevice, kNothingToPlay };
+    enum class StartError { kNone, kNoDevice, kNothingToPlay, kCancelled };
+    // Progress of building the play list (records merged, of about `total`),
+    // on the owner's thread; false cancels the start.
+    using Progress = std::function<bool(uint64_t done, uint64_t total)>;
     // Called on the timer thread. Copy what you need and post it on (a queued
     // call to the UI thread); never block, never call Stop or destroy the
     // player from here.
@@ -71,20 +74,24 @@ public:
     static std::unique_ptr<CPlayer> Launch(CSong& song, uint32_t startTick,
                                            const MidiDeviceSettings& settings,
                                            NotifyCallback notify, StartError& error,
-                                           std::unique_ptr<CPlayClock> clock = nullptr);
+                                           std::unique_ptr<CPlayClock> clock = nullptr,
+                                           const Progress& progress = {});
 
     COutPortMap& GetPortMap() { return m_portMap; }
     void SetNotify(NotifyCallback notify) { m_notify = std::move(notify); }
 
     // Builds the play list, prepares the long messages and arms the first
-    // timer. False when there is nothing to play or the clock refused.
-    bool Start();
+    // timer. False when there is nothing to play, the clock refused or the
+    // progress callback cancelled (then WasCancelled).
+    bool Start(const Progress& progress = {});
+    bool WasCancelled() const { return m_cancelled; }
     // Stops the timer chain (waiting for a running callback), silences every
     // opened device and releases the long messages. Safe to call again.
     void Stop();
 
     // Fills the play list for the current port map (the first step of Start).
-    void BuildPlayList();
+    // False when the progress callback cancelled (the list is then empty).
+    bool BuildPlayList(const Progress& progress = {});
     const std::vector<PlayEvent>& GetPlayList() const { return m_list; }
     uint32_t GetTimeOffset() const { return m_timeOffset; }
     uint32_t GetStartTick() const { return m_startTick; }
@@ -114,6 +121,7 @@ private:
     uint16_t m_ticksPerQuarter = 480;
     bool m_started = false;
     bool m_stopped = false;
+    bool m_cancelled = false;
     std::atomic<bool> m_abort{false};
 
     // Timer thread only, once Start has armed the first timer.

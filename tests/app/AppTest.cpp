@@ -93,11 +93,11 @@ TEST_F(AppTest, StartsWithEmptySettingsOnANewSong) {
 TEST_F(AppTest, CommandStatesFollowTheirHandlers) {
     Start();
     // Nobody handles these (yet): disabled.
-    for (int id : {int(ID_EDIT_UNDO), int(ID_FILE_PRINT), int(ID_EDIT_PASTE), int(ID_MIDI_PLAY),
-                   int(ID_SET_MIDI_IF)})
+    for (int id : {int(ID_EDIT_UNDO), int(ID_FILE_PRINT), int(ID_EDIT_PASTE)})
         EXPECT_FALSE(State(id).IsEnabled()) << id;
     for (int id : {int(ID_FILE_NEW), int(ID_FILE_OPEN), int(ID_FILE_SAVE), int(ID_FILE_SAVE_AS),
-                   int(ID_APP_ABOUT), int(ID_SET_FONT), int(ID_LOG_OUTPUT), int(ID_NEXT_WINDOW)})
+                   int(ID_APP_ABOUT), int(ID_SET_FONT), int(ID_LOG_OUTPUT), int(ID_NEXT_WINDOW),
+                   int(ID_MIDI_PLAY), int(ID_SET_MIDI_IF)})
         EXPECT_TRUE(State(id).IsEnabled()) << id;
     EXPECT_FALSE(m_app->GetRouter().Execute(ID_EDIT_UNDO));
     // The empty recent-file list shows its greyed placeholder only.

@@ -19,7 +19,10 @@ public:
     bool Send(std::span<const uint8_t> bytes) override {
         if (bytes.empty())
             return false;
-        CVirtualBackend::Instance().Record(m_name, bytes);
+        if (!CVirtualBackend::Instance().Record(m_name, bytes)) {
+            m_error = "the device is gone";
+            return false;
+        }
         return true;
     }
     const std::string& GetError() const override { return m_error; }
@@ -140,8 +143,11 @@ CVirtualBackend::OpenInput(const std::string& name, MidiInputHandler handler, st
     return std::make_unique<CVirtualInConnection>(std::move(slot));
 }
 
-void CVirtualBackend::Record(const std::string& output, std::span<const uint8_t> bytes) {
+bool CVirtualBackend::Record(const std::string& output, std::span<const uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
+    // A device taken away (SetDevices) while open behaves like one unplugged.
+    if (std::find(m_outputs.begin(), m_outputs.end(), output) == m_outputs.end())
+        return false;
     m_recorded[output].push_back({m_now(), std::vector<uint8_t>(bytes.begin(), bytes.end())});
     if (m_log) {
         std::fputs(output.c_str(), m_log);
@@ -150,6 +156,7 @@ void CVirtualBackend::Record(const std::string& output, std::span<const uint8_t>
             std::fprintf(m_log, i ? " %02X" : "%02X", bytes[i]);
         std::fputc('\n', m_log);
     }
+    return true;
 }
 
 void CVirtualBackend::Closed(const std::string& name) {
@@ -182,6 +189,8 @@ bool CVirtualBackend::Feed(const std::string& input, std::span<const uint8_t> by
     std::vector<std::shared_ptr<InputSlot>> targets;
     {
         std::lock_guard lock(m_mutex);
+        if (std::find(m_inputs.begin(), m_inputs.end(), input) == m_inputs.end())
+            return false;
         for (const auto& w : m_slots)
             if (auto s = w.lock(); s && s->name == input)
                 targets.push_back(std::move(s));

@@ -46,16 +46,19 @@ public:
     void SetOpenFails(const std::string& name, bool fails);
     // Time stamps of recorded messages; called on the sending thread.
     void SetTimeSource(std::function<int64_t()> nowMicros);
+    // Devices that SetDevices takes away while open behave as unplugged:
+    // sends to them fail and their inputs fall silent.
     std::vector<VirtualMidiMessage> GetMessages(const std::string& output) const;
     void ClearMessages();
     // Connections of this device that are open now.
     int GetOpenCount(const std::string& name) const;
     // Hands one message to every open connection of the input, on the calling
-    // thread. False when none is open.
+    // thread. False when none is open. An input taken away by SetDevices
+    // receives nothing more.
     bool Feed(const std::string& input, std::span<const uint8_t> bytes);
 
-    // Called by the connections.
-    void Record(const std::string& output, std::span<const uint8_t> bytes);
+    // Called by the connections. False when the output is no longer listed.
+    bool Record(const std::string& output, std::span<const uint8_t> bytes);
     void Closed(const std::string& name);
 
     struct InputSlot {

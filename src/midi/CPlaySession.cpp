@@ -1,0 +1,89 @@
+#include "midi/CPlaySession.h"
+
+#include "midi/CMidiDevList.h"
+#include "midi/CMidiInput.h"
+
+CPlaySession::~CPlaySession() {
+    // At exit input is closed by its owner; only the devices are reset here.
+    m_player.reset();
+}
+
+CPlaySession::StartError CPlaySession::Play(CSong& song, uint32_t startTick, Notify notify,
+                                            const CPlayer::Progress& progress,
+                                            std::unique_ptr<CPlayClock> clock) {
+    if (m_player)
+        return StartError::kNone;
+    m_failedDevice.clear();
+    m_reopenInput = m_input.IsOpen();
+    m_input.Close();
+    const uint64_t serial = ++m_serial;
+    StartError error = StartError::kNone;
+    // The player's own start sequence; the failed device is known only to its map.
+    auto player = std::make_unique<CPlayer>(song, startTick, std::move(clock));
+    player->GetPortMap().Build(m_settings, CMidiDevList());
+    if (player->GetPortMap().Open() == 0) {
+        m_failedDevice = player->GetPortMap().GetFailedDevice();
+        error = StartError::kNoDevice;
+    } else {
+        player->SetNotify([notify = std::move(notify), serial](const PlayNotice& n) {
+            if (notify)
+                notify(serial, n);
+        });
+        if (!player->Start(progress))
+            error = player->WasCancelled() ? StartError::kCancelled : StartError::kNothingToPlay;
+    }
+    if (error != StartError::kNone) {
+        player.reset();
+        if (m_reopenInput)
+            m_input.Open();
+        m_reopenInput = false;
+        return error;
+    }
+    m_player = std::move(player);
+    return StartError::kNone;
+}
+
+void CPlaySession::Stop(bool reopenInput) {
+    if (!m_player)
+        return;
+    m_player.reset(); // stops the timer chain, then resets and closes the devices
+    if (m_reopenInput && reopenInput)
+        m_input.Open();
+    m_reopenInput = false;
+}
+
+std::vector<CMidiDeviceWatch::Device> CPlaySession::GetDevicesInUse() const {
+    std::vector<CMidiDeviceWatch::Device> out;
+    if (m_player) {
+        COutPortMap& map = m_player->GetPortMap();
+        for (std::size_t i = 0; i < map.GetDeviceCount(); ++i)
+            out.push_back({map.GetDevice(i).GetName(), false});
+        return out;
+    }
+    if (m_input.IsOpen())
+        out.push_back({m_input.GetInputName(), true});
+    if (!m_input.GetThruName().empty())
+        out.push_back({m_input.GetThruName(), false});
+    return out;
+}
+
+CPlaySession::LostAction CPlaySession::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
+    if (m_player && !device.input) {
+        COutPortMap& map = m_player->GetPortMap();
+        for (std::size_t i = 0; i < map.GetDeviceCount(); ++i)
+            if (map.GetDevice(i).GetName() == device.name) {
+                Stop();
+                return LostAction::kStoppedPlayback;
+            }
+        return LostAction::kNone;
+    }
+    if (device.input && m_input.IsOpen() && m_input.GetInputName() == device.name) {
+        m_input.Close();
+        return LostAction::kClosedInput;
+    }
+    if (!device.input && !m_input.GetThruName().empty() && m_input.GetThruName() == device.name) {
+        m_input.DropThru();
+        return LostAction::kDroppedThru;
+    }
+    return LostAction::kNone;
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "midi/CMidiDeviceWatch.h"
+#include "midi/CPlayer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMidiInput;
+class CSong;
+struct MidiDeviceSettings;
+
+// The play and stop sequences around one CPlayer: MIDI input is closed while
+// a song plays (the outputs must be free) and opened again when it stops or
+// fails to start. Each playback has a serial number that its notices carry,
+// so that a notice still queued when its player is gone (or replaced) can be
+// recognised and dropped.
+//
+// Threads: UI thread, except the notify callback (the player's timer thread).
+class CPlaySession {
+public:
+    using StartError = CPlayer::StartError;
+    // Timer thread: post (serial, notice) on to the UI thread.
+    using Notify = std::function<void(uint64_t serial, const PlayNotice& notice)>;
+
+    CPlaySession(CMidiInput& input, const MidiDeviceSettings& settings)
+        : m_input(input), m_settings(settings) {}
+    ~CPlaySession();
+    CPlaySession(const CPlaySession&) = delete;
+    CPlaySession& operator=(const CPlaySession&) = delete;
+
+    // Starts `song` at `startTick`. On failure nothing plays and input was
+    // opened again (when it had been open).
+    StartError Play(CSong& song, uint32_t startTick, Notify notify,
+                    const CPlayer::Progress& progress = {},
+                    std::unique_ptr<CPlayClock> clock = nullptr);
+    // Stops (devices reset and closed) and opens input again if it was open
+    // before playing and `reopenInput` holds. Nothing when idle.
+    void Stop(bool reopenInput = true);
+    bool IsPlaying() const { return m_player != nullptr; }
+    CPlayer* GetPlayer() const { return m_player.get(); }
+    // True when a notice of this serial belongs to the playback running now.
+    bool IsCurrent(uint64_t serial) const { return m_player && serial == m_serial; }
+    // Name of the output that failed to open at the last start, if any.
+    const std::string& GetFailedDevice() const { return m_failedDevice; }
+
+    // Everything open now: the playing outputs, or MIDI input and thru.
+    std::vector<CMidiDeviceWatch::Device> GetDevicesInUse() const;
+
+    // What a vanished device made the session do.
+    enum class LostAction { kNone, kStoppedPlayback, kClosedInput, kDroppedThru };
+    LostAction OnDeviceLost(const CMidiDeviceWatch::Device& device);
+
+private:
+    CMidiInput& m_input;
+    const MidiDeviceSettings& m_settings;
+    std::unique_ptr<CPlayer> m_player;
+    uint64_t m_serial = 0;
+    bool m_reopenInput = false;
+    std::string m_failedDevice;
+};

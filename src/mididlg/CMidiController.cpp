@@ -1,0 +1,144 @@
+#include "mididlg/CMidiController.h"
+
+#include "midi/MidiDeviceSettings.h"
+#include "util/CIniProfile.h"
+
+#include <QMetaObject>
+
+CMidiController::CMidiController(MidiDeviceSettings& settings, QObject* parent,
+                                 std::chrono::milliseconds watchInterval)
+    : QObject(parent), m_settings(settings), m_input(settings), m_session(m_input, settings) {
+    // Backend thread → UI thread. The queued call is dropped with this object.
+    m_input.SetReceiver([this](uint32_t message) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { m_input.OnShortMessage(message); }, Qt::QueuedConnection);
+    });
+    m_watch = std::make_unique<CMidiDeviceWatch>(
+        [this](const CMidiDeviceWatch::Device& device) {
+            QMetaObject::invokeMethod(
+                this, [this, device] { OnDeviceLost(device); }, Qt::QueuedConnection);
+        },
+        watchInterval);
+}
+
+CMidiController::~CMidiController() {
+    // Every thread that posts here ends before the object goes.
+    m_watch.reset();
+    m_session.Stop(false);
+    m_input.Close();
+}
+
+void CMidiController::SetChordHandler(CMidiInput::ChordHandler handler) {
+    m_input.SetChordHandler(std::move(handler));
+}
+
+bool CMidiController::OpenInput() {
+    const bool was = m_input.IsOpen();
+    const bool ok = m_input.Open();
+    if (ok != was) {
+        UpdateWatch();
+        emit InputChanged(ok);
+    }
+    return ok;
+}
+
+void CMidiController::CloseInput() {
+    if (!m_input.IsOpen())
+        return;
+    m_input.Close();
+    UpdateWatch();
+    emit InputChanged(false);
+}
+
+CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTick,
+                                                  const CPlayer::Progress& progress,
+                                                  std::unique_ptr<CPlayClock> clock) {
+    if (m_session.IsPlaying() || m_starting)
+        return StartError::kNone;
+    const bool inputWasOpen = m_input.IsOpen();
+    m_starting = true;
+    const StartError error = m_session.Play(
+        song, startTick,
+        [this](uint64_t serial, const PlayNotice& notice) {
+            QMetaObject::invokeMethod(
+                this, [this, serial, notice] { OnNotice(serial, notice); }, Qt::QueuedConnection);
+        },
+        progress, std::move(clock));
+    m_starting = false;
+    UpdateWatch();
+    if (m_input.IsOpen() != inputWasOpen)
+        emit InputChanged(m_input.IsOpen());
+    if (error == StartError::kNone)
+        emit PlayingChanged(true);
+    return error;
+}
+
+void CMidiController::Stop() {
+    if (!m_session.IsPlaying())
+        return;
+    const bool inputWasOpen = m_input.IsOpen();
+    m_session.Stop();
+    UpdateWatch();
+    emit PlayingChanged(false);
+    if (m_input.IsOpen() != inputWasOpen)
+        emit InputChanged(m_input.IsOpen());
+}
+
+void CMidiController::OnNotice(uint64_t serial, const PlayNotice& notice) {
+    if (!m_session.IsCurrent(serial))
+        return; // its player is gone
+    if (notice.ended)
+        Stop();
+    else
+        emit PlayPosition(notice.position.lastTick);
+}
+
+bool CMidiController::ApplySettings(const MidiDeviceSettings& edited, CIniProfile& profile) {
+    const bool reopen = m_input.IsOpen();
+    if (reopen)
+        m_input.Close();
+    m_settings = edited;
+    const bool saved = m_settings.Save(profile);
+    if (reopen)
+        m_input.Open();
+    UpdateWatch();
+    if (reopen && !m_input.IsOpen())
+        emit InputChanged(false);
+    return saved;
+}
+
+void CMidiController::CheckDevices() {
+    m_watch->CheckNow();
+}
+
+void CMidiController::UpdateWatch() {
+    m_watch->SetWatched(m_session.GetDevicesInUse());
+}
+
+void CMidiController::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
+    const QString name = QString::fromStdString(device.name);
+    QString text;
+    switch (m_session.OnDeviceLost(device)) {
+    case CPlaySession::LostAction::kNone:
+        return;
+    case CPlaySession::LostAction::kStoppedPlayback:
+        text = QStringLiteral("MIDI 出力デバイス「%1」が見つからないため、演奏を中断しました")
+                   .arg(name);
+        UpdateWatch();
+        emit PlayingChanged(false);
+        emit InputChanged(m_input.IsOpen());
+        break;
+    case CPlaySession::LostAction::kClosedInput:
+        text =
+            QStringLiteral("MIDI 入力デバイス「%1」が見つからないため、入力を閉じました").arg(name);
+        UpdateWatch();
+        emit InputChanged(false);
+        break;
+    case CPlaySession::LostAction::kDroppedThru:
+        text = QStringLiteral("MIDI Thru デバイス「%1」が見つからないため、Thru を止めました")
+                   .arg(name);
+        UpdateWatch();
+        break;
+    }
+    emit DeviceLost(text);
+}

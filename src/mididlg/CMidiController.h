@@ -1,0 +1,92 @@
+#pragma once
+
+#include "midi/CMidiDeviceWatch.h"
+#include "midi/CMidiInput.h"
+#include "midi/CPlaySession.h"
+
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+class CIniProfile;
+class CSong;
+struct MidiDeviceSettings;
+
+// MIDI for the windows: plays and stops the song, keeps MIDI input (thru and
+// chord entry) open when it may be, takes the dialog's new settings and
+// watches the devices in use. What the player and the input's backend thread
+// report arrives here by value through queued calls; a position that arrives
+// after its playback has ended is dropped.
+//
+// UI thread. The application owns one and connects its signals to the track
+// sheet (position) and the status bar (device lost).
+class CMidiController : public QObject {
+    Q_OBJECT
+public:
+    using StartError = CPlaySession::StartError;
+
+    static constexpr const char* kNoDeviceText = "有効な MIDI 出力デバイスが設定されていません";
+    static constexpr const char* kPlayCaption = "ZAV:MIDI演奏";
+    static constexpr const char* kNoInputText = "MIDI 入力デバイスが使用できません";
+    static constexpr const char* kRecordCaption = "ZAV:MIDI録音";
+
+    // `watchInterval` 0: devices are checked only through CheckDevices().
+    explicit CMidiController(MidiDeviceSettings& settings, QObject* parent = nullptr,
+                             std::chrono::milliseconds watchInterval = std::chrono::seconds(2));
+    ~CMidiController() override;
+
+    // --- Input ---------------------------------------------------------------
+    // Opens input and thru (quietly; false when the input could not be opened).
+    bool OpenInput();
+    void CloseInput();
+    bool IsInputOpen() const { return m_input.IsOpen(); }
+    CMidiInput& GetInput() { return m_input; }
+    // Where completed chords go (the step-entry target's chord entry).
+    void SetChordHandler(CMidiInput::ChordHandler handler);
+
+    // --- Playback --------------------------------------------------------------
+    // Starts `song` at `startTick` (input closed meanwhile). `progress` is
+    // called while the play list is built and may keep the windows alive.
+    StartError Play(CSong& song, uint32_t startTick, const CPlayer::Progress& progress = {},
+                    std::unique_ptr<CPlayClock> clock = nullptr);
+    // Stops, silences and closes the outputs, opens input again.
+    void Stop();
+    bool IsPlaying() const { return m_session.IsPlaying(); }
+    // True while Play builds the play list (the windows are alive meanwhile).
+    bool IsStarting() const { return m_starting; }
+    CPlayer* GetPlayer() const { return m_session.GetPlayer(); }
+    // The output that failed to open at the last start, if one did.
+    const std::string& GetFailedDevice() const { return m_session.GetFailedDevice(); }
+
+    // --- Settings ---------------------------------------------------------------
+    const MidiDeviceSettings& GetSettings() const { return m_settings; }
+    // The MIDI I/F dialog closed with OK: input closed, the settings replaced
+    // and saved, input opened again if it was open. False when saving failed
+    // (the new settings hold for this run).
+    bool ApplySettings(const MidiDeviceSettings& edited, CIniProfile& profile);
+
+    // One device check now (tests; the watch thread does it every interval).
+    void CheckDevices();
+
+signals:
+    // The tick of the last event sent by the playback running now.
+    void PlayPosition(quint32 lastTick);
+    void PlayingChanged(bool playing);
+    void InputChanged(bool open);
+    // A device in use went away; the text says what was done about it.
+    void DeviceLost(const QString& text);
+
+private:
+    void OnNotice(uint64_t serial, const PlayNotice& notice);
+    void OnDeviceLost(const CMidiDeviceWatch::Device& device);
+    void UpdateWatch();
+
+    MidiDeviceSettings& m_settings;
+    CMidiInput m_input;
+    CPlaySession m_session;
+    std::unique_ptr<CMidiDeviceWatch> m_watch; // last made, first gone: its thread posts here
+    bool m_starting = false;
+};

@@ -1,0 +1,193 @@
+#include "app/AppFixture.h"
+
+#include "app/CMainFrame.h"
+#include "doc/CChildWindow.h"
+#include "doc/CZAVDoc.h"
+#include "midi/backend/CVirtualBackend.h"
+#include "mididlg/CChordEntryTarget.h"
+#include "mididlg/CMidiController.h"
+#include "mididlg/CMidiIfDlg.h"
+#include "model/CSong.h"
+#include "model/ModelTestUtil.h"
+#include "ui/CCommandRouter.h"
+#include "ui/CommandIds.h"
+#include "util/CIniProfile.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QWidget>
+
+#include <cstdlib>
+
+using namespace testutil;
+
+namespace {
+
+// The editor with the virtual MIDI system and a profile naming its devices.
+class MidiCommands : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        setenv("ZAV_MIDI_BACKEND", "virtual", 1);
+        CVirtualBackend::Instance().Reset();
+        WriteConfig("zav.ini", "[Midi Device]\nNameIn=Virtual In 1\nNameThru=Virtual Out 2\n"
+                               "NameOut=Virtual Out 1\nOutCount=0\n");
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        CVirtualBackend::Instance().Reset();
+    }
+    CCommandRouter& Router() { return m_app->GetRouter(); }
+    bool Enabled(int id) { return Router().Query(id).IsEnabled(); }
+    bool Checked(int id) { return Router().Query(id).GetCheck().value_or(false); }
+    void FillSong() {
+        CSong& song = m_app->GetDocument()->GetSong();
+        Fill(song.GetTrack(1), {Note(0, 60, 480, 100), Note(480, 64, 480000, 100)});
+    }
+};
+
+TEST_F(MidiCommands, InputOpensAtStartAndRecordTogglesIt) {
+    Start();
+    EXPECT_TRUE(m_app->GetMidi()->IsInputOpen());
+    EXPECT_TRUE(Enabled(ID_MIDI_RECORD));
+    EXPECT_TRUE(Checked(ID_MIDI_RECORD));
+    ASSERT_TRUE(Router().Execute(ID_MIDI_RECORD));
+    EXPECT_FALSE(m_app->GetMidi()->IsInputOpen());
+    EXPECT_FALSE(Checked(ID_MIDI_RECORD));
+    ASSERT_TRUE(Router().Execute(ID_MIDI_RECORD));
+    EXPECT_TRUE(Checked(ID_MIDI_RECORD));
+    EXPECT_TRUE(m_messages.empty());
+
+    // The keyboard unplugged: the command says so.
+    ASSERT_TRUE(Router().Execute(ID_MIDI_RECORD));
+    CVirtualBackend::Instance().SetDevices({"Virtual Out 1", "Virtual Out 2"}, {});
+    ASSERT_TRUE(Router().Execute(ID_MIDI_RECORD));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].text, QStringLiteral("MIDI 入力デバイスが使用できません"));
+    EXPECT_EQ(m_messages[0].caption, QStringLiteral("ZAV:MIDI録音"));
+    EXPECT_EQ(m_messages[0].buttons, QMessageBox::Ok);
+    EXPECT_FALSE(Checked(ID_MIDI_RECORD));
+}
+
+TEST_F(MidiCommands, PlayAndStopFollowTheState) {
+    Start();
+    FillSong();
+    EXPECT_TRUE(Enabled(ID_MIDI_PLAY));
+    EXPECT_FALSE(Enabled(ID_MIDI_STOP));
+    ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
+    EXPECT_TRUE(m_app->GetMidi()->IsPlaying());
+    EXPECT_FALSE(Enabled(ID_MIDI_PLAY));
+    EXPECT_TRUE(Enabled(ID_MIDI_STOP));
+    EXPECT_FALSE(Checked(ID_MIDI_RECORD)); // input is closed while playing
+    // Until the long note sounds (the real clock: half a second in).
+    const auto sent = [](std::vector<uint8_t> bytes) {
+        for (const auto& m : CVirtualBackend::Instance().GetMessages("Virtual Out 1"))
+            if (m.bytes == bytes)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 500 && !sent({0x90, 64, 100}); ++i)
+        QTest::qWait(10);
+    ASSERT_TRUE(sent({0x90, 64, 100}));
+    ASSERT_TRUE(Router().Execute(ID_MIDI_STOP));
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+    EXPECT_TRUE(Enabled(ID_MIDI_PLAY));
+    EXPECT_TRUE(Checked(ID_MIDI_RECORD));
+    // The held note was silenced when the devices were reset.
+    EXPECT_TRUE(sent({0x80, 64, 0}));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(MidiCommands, AnOutputUnpluggedMidPlayIsToldInTheStatusBar) {
+    Start();
+    FillSong();
+    ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
+    CVirtualBackend::Instance().SetDevices({"Virtual Out 2"}, {"Virtual In 1"});
+    m_app->GetMidi()->CheckDevices();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+    EXPECT_TRUE(Enabled(ID_MIDI_PLAY));
+    EXPECT_FALSE(Enabled(ID_MIDI_STOP));
+    EXPECT_EQ(
+        m_app->GetMainFrame()->statusBar()->currentMessage(),
+        QStringLiteral("MIDI 出力デバイス「Virtual Out 1」が見つからないため、演奏を中断しました"));
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(MidiCommands, PlayWithoutAnOutputTellsTheUser) {
+    WriteConfig("zav.ini", "[Midi Device]\nNameIn=Virtual In 1\nNameOut=Gone Synth\n");
+    Start();
+    FillSong();
+    ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].text, QStringLiteral("有効な MIDI 出力デバイスが設定されていません"));
+    EXPECT_EQ(m_messages[0].caption, QStringLiteral("ZAV:MIDI演奏"));
+    EXPECT_EQ(m_messages[0].icon, QMessageBox::Warning);
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+    EXPECT_TRUE(m_app->GetMidi()->IsInputOpen());
+    EXPECT_TRUE(Enabled(ID_MIDI_PLAY));
+}
+
+// An event list window as far as chords go.
+class FakeListWindow : public QWidget, public CChildWindow, public CChordEntryTarget {
+public:
+    FakeListWindow(QWidget* parent, CZAVDoc& doc)
+        : QWidget(parent, Qt::Window), CChildWindow(this, doc, 1) {}
+    void ChordEntry(std::span<const uint8_t> notes) override {
+        std::vector<int> chord;
+        for (std::size_t n = 0; n < notes.size(); ++n)
+            if (notes[n])
+                chord.push_back(static_cast<int>(n));
+        chords.push_back(chord);
+    }
+    std::vector<std::vector<int>> chords;
+};
+
+TEST_F(MidiCommands, ChordsGoToTheEventListWindowActivatedLast) {
+    Start();
+    auto feed = [](std::vector<uint8_t> bytes) {
+        CVirtualBackend::Instance().Feed("Virtual In 1", bytes);
+    };
+    // No window yet: collected and dropped.
+    feed({0x90, 60, 100});
+    feed({0x80, 60, 0});
+    QApplication::processEvents();
+    auto* window = new FakeListWindow(m_app->GetMainFrame(), *m_app->GetDocument());
+    m_app->SetStepEntryTarget(window);
+    feed({0x90, 48, 100});
+    feed({0x90, 55, 100});
+    feed({0x80, 48, 0});
+    feed({0x80, 55, 0});
+    QApplication::processEvents();
+    EXPECT_EQ(window->chords, (std::vector<std::vector<int>>{{48, 55}}));
+    EXPECT_EQ(CVirtualBackend::Instance().GetMessages("Virtual Out 2").size(), 6u);
+    delete window;
+    EXPECT_EQ(m_app->GetStepEntryTarget(), nullptr);
+}
+
+TEST_F(MidiCommands, InterfaceSettingsAreSavedOnlyOnOk) {
+    Start();
+    m_app->SetMidiIfDialogHook([](CMidiIfDlg& dlg) {
+        dlg.findChild<QComboBox*>(QStringLiteral("thruCombo"))->setCurrentIndex(0);
+        return false;
+    });
+    ASSERT_TRUE(Router().Execute(ID_SET_MIDI_IF));
+    EXPECT_EQ(m_app->GetMidiSettings().nameThru, "Virtual Out 2");
+    EXPECT_TRUE(m_app->GetMidi()->GetInput().HasThru());
+
+    m_app->SetMidiIfDialogHook([](CMidiIfDlg& dlg) {
+        dlg.findChild<QComboBox*>(QStringLiteral("thruCombo"))->setCurrentIndex(0);
+        return true;
+    });
+    ASSERT_TRUE(Router().Execute(ID_SET_MIDI_IF));
+    EXPECT_EQ(m_app->GetMidiSettings().nameThru, "");
+    EXPECT_TRUE(m_app->GetMidi()->IsInputOpen()); // closed for the change, opened again
+    EXPECT_FALSE(m_app->GetMidi()->GetInput().HasThru());
+    const CIniProfile saved(ConfigPath("zav.ini"));
+    EXPECT_EQ(saved.GetString("Midi Device", "NameThru", "x"), "");
+    EXPECT_EQ(saved.GetString("Midi Device", "NameIn"), "Virtual In 1");
+}
+
+} // namespace
