@@ -57,8 +57,8 @@ ReadResult Read(const fs::path& path, CSong& song, const ReadOptions& options) {
         ReadResult result;
         song.Clear();
         SmfProblem p;
-        p.code = SmfProblem::kTruncated;
-        p.detail = "ファイルを開けません: " + source.GetError();
+        p.code = SmfProblem::kCannotOpen;
+        p.detail = source.GetError();
         result.problems.push_back(std::move(p));
         result.problemCount = 1;
         return result;
