@@ -104,6 +104,18 @@ TEST_F(Zavtool, ReadFailuresExitWithOneAndTellCodeMeaningAndPosition) {
     EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
 }
 
+TEST_F(Zavtool, UnusableTemporaryFolderIsAFailureWithAReason) {
+    const fs::path in = File("a.mid", kSong);
+    const fs::path notADir = File("plain", {1});
+    for (const fs::path& tmp : {dir / "missing", notADir}) {
+        const Result r = Run("info " + in.string(), "TMPDIR=" + tmp.string() + " ");
+        EXPECT_EQ(r.status, 1) << tmp;
+        EXPECT_NE(r.err.find("zavtool: 一時フォルダ " + tmp.string() + " を使えません: "),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
 TEST_F(Zavtool, LogGoesToStandardOutputOrAFile) {
     const fs::path in = File("a.mid", kSong);
     const Result r = Run("log " + in.string());
