@@ -170,12 +170,18 @@ int RunPlay(std::span<const std::string_view> argv) {
     const int32_t lastMeasure = map.TickToMeasureNumber(end);
     int32_t shown = -1;
     bool interrupted = false;
+    std::string lost; // the device whose system went away
     while (true) {
         {
             std::unique_lock lock(progress.mutex);
             if (progress.ended)
                 break;
         }
+        for (std::size_t d = 0; d < player->GetPortMap().GetDeviceCount() && lost.empty(); ++d)
+            if (player->GetPortMap().GetDevice(d).IsLost())
+                lost = player->GetPortMap().GetDevice(d).GetName();
+        if (!lost.empty())
+            break;
         const int32_t m =
             map.TickToMeasureNumber(progress.lastTick.load(std::memory_order_relaxed));
         if (m != shown) {
@@ -196,6 +202,14 @@ int RunPlay(std::span<const std::string_view> argv) {
     player.reset();
     if (terminal)
         std::printf("\n");
+    if (!lost.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "zavtool play: MIDI 出力 %s の接続が切れました (JACK サーバーが止まりました)。"
+                     "演奏を中止します\n",
+                     lost.c_str());
+        return kExitFailure;
+    }
     std::printf(interrupted ? "演奏を中断しました\n" : "演奏が終わりました\n");
     return kExitOk;
 }
