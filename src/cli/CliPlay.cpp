@@ -7,6 +7,7 @@
 #include "midi/CMidiDevList.h"
 #include "midi/CPlayer.h"
 #include "midi/MidiDeviceSettings.h"
+#include "midi/backend/MidiBackends.h"
 #include "model/CSong.h"
 #include "smf/SmfFile.h"
 #include "util/CIniProfile.h"
@@ -103,6 +104,8 @@ int RunPlay(std::span<const std::string_view> argv) {
         return args.UsageError("ファイルを一つ指定してください");
     const std::string& file = args.GetPositional()[0];
 
+    if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
+        std::fprintf(stderr, "zavtool: %s\n", warning.c_str());
     MidiDeviceSettings settings;
     settings.Load(CIniProfile(ProfilePath()));
     if (const std::string* out = args.Get("--out"))

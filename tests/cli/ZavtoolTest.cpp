@@ -99,9 +99,16 @@ TEST_F(Zavtool, ReadFailuresExitWithOneAndTellCodeMeaningAndPosition) {
         r.err.find("エラー 1002: ファイルが途中で終わっているか、読み込めません。 (ファイル位置 "),
         std::string::npos)
         << r.err;
-    const Result missing = Run("info " + (dir / "missing.mid").string());
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+    // A path that is no file is not a broken file.
+    for (const auto& [path, reason] : {std::pair{dir / "missing.mid", "No such file or directory"},
+                                       std::pair{dir, "Is a directory"}}) {
+        const Result r = Run("info " + path.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("エラー 100b: ファイルを開けません。 (ファイル位置 0) " +
+                             std::string(reason)),
+                  std::string::npos)
+            << r.err;
+    }
 }
 
 TEST_F(Zavtool, UnusableTemporaryFolderIsAFailureWithAReason) {
