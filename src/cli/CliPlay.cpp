@@ -42,9 +42,9 @@ extern const CliCommand kCliPlay{
     "  --from MEASURE   演奏を始める小節 (0 から、画面と同じ番号)\n"
     "\n"
     "デバイスは名前で指定します (zavtool devices で一覧を表示)。指定がないものは\n"
-    "設定ファイル zav.ini の [Midi Device] に従います。設定ファイルは ZAV_CONFIG_DIR\n"
-    "のフォルダ、なければ zavtool と同じフォルダ (書き込めなければ ~/.config/zav) に\n"
-    "あるものです。\n",
+    "設定ファイル zav.ini の [Midi Device] に従います。設定ファイルはエディタと共通で、\n"
+    "ZAV_CONFIG_DIR のフォルダ、なければ ~/.config/zav (XDG_CONFIG_HOME/zav) にあるもの\n"
+    "です (zavtool と同じフォルダに zav.ini があればそれを使います)。\n",
     RunPlay};
 
 namespace {
