@@ -3,6 +3,7 @@
 #include "app/CRecentFileList.h"
 #include "doc/CDocHost.h"
 #include "doc/CWindowContext.h"
+#include "midi/MidiDeviceSettings.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
 
@@ -63,6 +64,8 @@ public:
     // the file named by the first argument (or makes a new song). False when
     // the main window cannot be made. The main window is not shown yet.
     bool InitInstance(const QStringList& arguments);
+    // The same with the file name as the system gave it (empty: none).
+    bool InitInstanceWithFile(const std::filesystem::path& file);
     // Shows the main window as its saved placement says.
     void ShowMainWindow();
 
@@ -72,6 +75,8 @@ public:
     CEnvironment& GetEnvironment() const { return *m_environment; }
     CCommandRouter& GetRouter() const { return *m_router; }
     CRecentFileList& GetRecentFiles() { return m_recentFiles; }
+    // Which MIDI devices play, record and echo; loaded at start-up.
+    MidiDeviceSettings& GetMidiDeviceSettings() { return m_midiSettings; }
     CZAVDoc* GetDocument() const { return m_doc.get(); }
     CAsker& GetAsker() { return m_asker; }
     // What the document's windows are made with; there once InitInstance
@@ -93,7 +98,9 @@ public:
     // --- Framework document handling ---------------------------------------
     // Asks to save changes, then opens the file; false when it was not opened.
     bool OpenDocumentFile(const QString& path);
+    bool OpenDocumentFile(const std::filesystem::path& path);
     void AddToRecentFileList(const QString& path) override;
+    void AddToRecentFile(const std::filesystem::path& path) override;
     // Every document's windows re-measure and repaint (after font or colours).
     void RelayoutAllDocuments();
 
@@ -139,6 +146,7 @@ private:
     std::unique_ptr<CCommandRouter> m_router;
     CRecentFileList m_recentFiles;
     CAsker m_asker;
+    MidiDeviceSettings m_midiSettings;
     std::unique_ptr<CZAVDoc> m_doc;
     std::unique_ptr<CWindowContext> m_context;
     QPointer<CMainFrame> m_mainFrame;

@@ -1,4 +1,5 @@
 #include "app/CZAVApp.h"
+#include "app/CommandLine.h"
 #include "doc/CZAVDoc.h"
 #include "eventlist/CEventPreviewWnd.h"
 #include "model/CSong.h"
@@ -36,8 +37,19 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("zav"));
     QStringList arguments = QApplication::arguments().mid(1);
     const int debugTrack = TakeDebugEventList(arguments);
+    // The file name from argv itself: Qt's decoded arguments lose the bytes
+    // of a name that is not valid UTF-8.
+    const CommandLine command = CommandLine::Parse(argc, argv);
+    if (command.help) {
+        std::fputs(CommandLine::kUsage, stdout);
+        return 0;
+    }
+    if (!command.error.empty()) {
+        std::fprintf(stderr, "zav: %s\n\n%s", command.error.c_str(), CommandLine::kUsage);
+        return 2;
+    }
     CZAVApp app;
-    if (!app.InitInstance(arguments))
+    if (!app.InitInstanceWithFile(command.file))
         return 1;
     if (debugTrack >= 0) {
         CZAVDoc* doc = app.GetDocument();
