@@ -409,6 +409,32 @@ TEST_F(AppTest, EditTextStoresTheTextAndAnEmptyTextRemovesIt) {
     EXPECT_FALSE(doc.EditText(slot, QStringLiteral("ZAV:TITLE"), m_app->GetMainFrame()));
 }
 
+// A text from a file may hold bytes that show as "?" or a blank; OK without
+// an edit must not store what was shown in their place.
+TEST_F(AppTest, EditTextKeepsTheBytesWhenNothingWasEdited) {
+    Start();
+    CZAVDoc& doc = *m_app->GetDocument();
+    CSong& song = doc.GetSong();
+    const std::string original("A\xFF\x00\x81"
+                               "B",
+                               5);
+    uint32_t slot = 0;
+    ASSERT_TRUE(song.GetPool().SetString(slot, original));
+    ASSERT_EQ(song.GetPool().GetString(slot), original);
+    OnNextDialog([](QWidget* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+    ASSERT_TRUE(doc.EditText(slot, QStringLiteral("ZAV:TITLE"), m_app->GetMainFrame()));
+    EXPECT_EQ(song.GetPool().GetString(slot), original);
+
+    OnNextDialog([](QWidget* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("dataEdit"));
+        edit->setText(edit->text() + QStringLiteral("C"));
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    ASSERT_TRUE(doc.EditText(slot, QStringLiteral("ZAV:TITLE"), m_app->GetMainFrame()));
+    EXPECT_NE(song.GetPool().GetString(slot), original); // an edit stores what was shown
+    EXPECT_TRUE(song.GetPool().GetString(slot).ends_with("C"));
+}
+
 TEST_F(AppTest, TextThatCp932CannotHoldIsRefusedAndTheDialogStaysOpen) {
     Start();
     CEditDataDlg dlg(m_app->GetMainFrame(), m_app->GetAsker(), CEditDataDlg::kText,
