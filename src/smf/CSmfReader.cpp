@@ -211,10 +211,13 @@ bool CSmfReader::ReadHeader() {
     m_song.SetTicksPerQuarter(division);
     // Frames per second and ticks per frame are taken as ticks per quarter
     // note like any other division word, but the user is told.
-    if (division & 0x8000)
-        Report(SmfProblem::kSmpteDivision,
-               Printf("%d フレーム/秒, %d ティック/フレーム → 4分音符あたり %u ティック",
-                      -static_cast<int8_t>(division >> 8), division & 0xFF, division));
+    const std::string smpte =
+        division & 0x8000
+            ? Printf("%d フレーム/秒, %d ティック/フレーム → 4分音符あたり %u ティック",
+                     -static_cast<int8_t>(division >> 8), division & 0xFF, division)
+            : std::string();
+    if (!smpte.empty())
+        Report(SmfProblem::kSmpteDivision, smpte);
     if (length != 6)
         Report(SmfProblem::kMalformed,
                Printf("ヘッダの長さが %lu です。", static_cast<unsigned long>(length)));
@@ -231,6 +234,11 @@ bool CSmfReader::ReadHeader() {
     if (m_log.IsOpen()) {
         m_log.Append(Printf("Format:%d, Ntrks:%d, Division:%d", format, m_trackCount, division));
         m_log.EndLine();
+        if (!smpte.empty()) {
+            m_log.Append(Printf("警告 %04x: ", SmfProblem::kSmpteDivision) +
+                         SmfProblem::GetMeaning(SmfProblem::kSmpteDivision) + " (" + smpte + ")");
+            m_log.EndLine();
+        }
     }
     m_singleChunk = format == 0;
     return true;

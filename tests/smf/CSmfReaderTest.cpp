@@ -455,6 +455,16 @@ TEST(SmfReader, TimeCodeDivisionIsReadAsTicksButWarnedAbout) {
     EXPECT_EQ(song.GetTicksPerQuarter(), 0xE728);
     EXPECT_EQ(r.Codes(), std::vector<uint16_t>{0x2006});
     EXPECT_NE(r.problems[0].detail.find("25 フレーム/秒"), std::string::npos);
+    // The load log says so right after the header.
+    CMemoryByteSink log;
+    SmfFile::ReadOptions options;
+    options.logSink = &log;
+    ASSERT_TRUE(SmfFile::Read(Smf(1, 0xE728, {Notes()}), song, options).ok);
+    const std::vector<uint8_t> bytes = log.TakeBytes();
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_TRUE(
+        text.starts_with("Format:1, Ntrks:1, Division:59176\r\n警告 2006: SMPTE 形式の分解能"))
+        << text;
 }
 
 TEST(SmfReader, LaterTimeSignatureRenumbersTheSummariesOfEarlierTracks) {
