@@ -22,6 +22,14 @@ struct CommandLine {
         "\n"
         "Qt のオプション (-platform など) も使えます。\n";
 
+    // "--help" or "-h" anywhere on the raw command line.
+    static bool WantsHelp(int argc, char** argv) {
+        for (int i = 1; i < argc; ++i)
+            if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h")
+                return true;
+        return false;
+    }
+
     // `argv` as QApplication leaves it (Qt's own options taken out).
     static CommandLine Parse(int argc, char** argv) {
         CommandLine c;

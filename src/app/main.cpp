@@ -32,6 +32,11 @@ int TakeDebugEventList(QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Help needs no display: answer it before Qt connects to one.
+    if (CommandLine::WantsHelp(argc, argv)) {
+        std::fputs(CommandLine::kUsage, stdout);
+        return 0;
+    }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZAV"));
     QApplication::setDesktopFileName(QStringLiteral("zav"));
@@ -40,10 +45,6 @@ int main(int argc, char** argv) {
     // The file name from argv itself: Qt's decoded arguments lose the bytes
     // of a name that is not valid UTF-8.
     const CommandLine command = CommandLine::Parse(argc, argv);
-    if (command.help) {
-        std::fputs(CommandLine::kUsage, stdout);
-        return 0;
-    }
     if (!command.error.empty()) {
         std::fprintf(stderr, "zav: %s\n\n%s", command.error.c_str(), CommandLine::kUsage);
         return 2;

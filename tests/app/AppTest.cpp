@@ -264,6 +264,9 @@ TEST(CommandLineTest, HelpOptionsAndOneFile) {
         return CommandLine::Parse(static_cast<int>(args.size()), const_cast<char**>(args.data()));
     };
     EXPECT_TRUE(parse({"--help"}).help);
+    const char* raw[] = {"zav", "-platform", "offscreen", "-h"};
+    EXPECT_TRUE(CommandLine::WantsHelp(4, const_cast<char**>(raw)));
+    EXPECT_FALSE(CommandLine::WantsHelp(3, const_cast<char**>(raw)));
     EXPECT_TRUE(parse({"-h"}).help);
     EXPECT_TRUE(parse({"--help"}).file.empty());
     EXPECT_EQ(parse({"--debug-event-list", "2", "a.mid"}).file, "a.mid");
