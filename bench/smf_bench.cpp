@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -167,5 +169,27 @@ void BM_WriteMemory(benchmark::State& state) {
 BENCHMARK(BM_WriteMemory)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The 124-byte file of the tests (tests/data/huge-span.mid): five chunks of a
+// note and an End of Track 2^28 - 1 ticks apart at a division of 1, a
+// billion measures around ten events. Counter maxrss_kib: how far the peak
+// resident size grew while reading it (the first read; later ones reuse).
+void BM_ReadHugeSpan(benchmark::State& state) {
+    std::vector<uint8_t> bytes = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 5, 0, 1};
+    const uint8_t chunk[] = {'M',  'T',  'r',  'k',  0,    0,    0,    14,   0xFF, 0xFF, 0xFF,
+                             0x7F, 0x90, 0x3C, 0x40, 0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x2F, 0x00};
+    for (int i = 0; i < 5; ++i)
+        bytes.insert(bytes.end(), std::begin(chunk), std::end(chunk));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    CSong song;
+    for (auto _ : state)
+        if (!SmfFile::Read(bytes, song).ok)
+            state.SkipWithError("read failed");
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    state.counters["maxrss_kib"] = static_cast<double>(after.ru_maxrss - before.ru_maxrss);
+}
+BENCHMARK(BM_ReadHugeSpan)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -12,6 +12,7 @@
 #include "ui/CWindowPlace.h"
 #include "ui/CommandIds.h"
 #include "ui/CommandPrompts.h"
+#include "ui/FileName.h"
 #include "util/CIniProfile.h"
 
 #include <QApplication>
@@ -362,7 +363,7 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     if (urls.isEmpty() || !urls.front().isLocalFile())
         return;
     event->acceptProposedAction();
-    const QString path = urls.front().toLocalFile();
+    const std::filesystem::path path = FileName::FromLocalUrl(urls.front());
     activateWindow();
     // Open after the drop has finished: opening may ask questions.
     QTimer::singleShot(0, this, [this, path] { m_app.OpenDocumentFile(path); });

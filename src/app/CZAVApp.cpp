@@ -5,6 +5,8 @@
 #include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
+#include "midi/CMidiDevList.h"
+#include "midi/backend/MidiBackends.h"
 #include "mididlg/CChordEntryTarget.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
@@ -16,6 +18,7 @@
 #include "ui/CEnvironment.h"
 #include "ui/CProgressDlg.h"
 #include "ui/CommandIds.h"
+#include "ui/FileName.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
 #include "views/CTimeSigWnd.h"
@@ -131,6 +134,11 @@ std::vector<CCommandTarget*> CZAVApp::Route(QWidget* window) const {
 }
 
 bool CZAVApp::InitInstance(const QStringList& arguments) {
+    return InitInstanceWithFile(arguments.isEmpty() ? std::filesystem::path()
+                                                    : FileName::FromQt(arguments.front()));
+}
+
+bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     // Qt's own dialogs and buttons in Japanese.
     auto* translator = new QTranslator(this);
     if (translator->load(QStringLiteral("qtbase_ja"),
@@ -150,6 +158,14 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
     m_environment->InvalidateFont();
     RelayoutAllDocuments();
     m_midiSettings.Load(*m_profile);
+    // Nothing chosen yet (a first start): the first output plays, so that a
+    // song sounds out of the box. Not written until the user confirms devices.
+    QString proposed;
+    if (m_profile->GetKeys(MidiDeviceSettings::kSection).empty()) {
+        const CMidiDevList devices;
+        if (m_midiSettings.ProposeOutput(devices.GetOutputs()))
+            proposed = QString::fromStdString(m_midiSettings.nameOut);
+    }
     m_midi = std::make_unique<CMidiController>(m_midiSettings);
 
     // Song folders left behind by a run that crashed would otherwise pile up.
@@ -158,8 +174,8 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
         m_doc = std::make_unique<CZAVDoc>(*this, m_asker);
     } catch (const std::exception& e) {
         MessageBox(nullptr,
-                   QStringLiteral("作業用の一時ディレクトリを作成できません。\n%1")
-                       .arg(QString::fromLocal8Bit(e.what())),
+                   QStringLiteral("作業用の一時フォルダを作れません。\n%1")
+                       .arg(QString::fromUtf8(e.what())),
                    QStringLiteral("ZAV"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }
@@ -181,25 +197,42 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
         m_mainFrame->show();
     m_router->UpdateAll();
 
+    // Start-up notes share the message pane, so they go out as one.
+    QStringList notes;
+    if (m_environment->WasRecordInvalid())
+        notes << QStringLiteral("環境ファイル %1 の内容が正しくないため、既定の設定を使います")
+                     .arg(FileName::ToDisplay(m_environment->GetPath()));
+    if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
+        notes << QString::fromStdString(warning);
+    if (!proposed.isEmpty())
+        notes << QStringLiteral("MIDI 出力に %1 を使います").arg(proposed);
+    if (!notes.isEmpty())
+        ShowStatusMessage(notes.join(QStringLiteral(" / ")));
     if (!SettingsPaths::IsWritableDir(m_configDir))
         ReportSettingsWriteFailure(QStringLiteral("%1 に書き込めません")
                                        .arg(QString::fromStdString(m_configDir.string())));
 
-    if (!arguments.isEmpty() && !arguments.front().isEmpty())
-        OpenDocumentFile(arguments.front());
+    if (!file.empty())
+        OpenDocumentFile(file);
     m_router->UpdateAll();
     return true;
 }
 
 bool CZAVApp::OpenDocumentFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isFile()) {
-        MessageBox(
-            m_mainFrame,
-            QStringLiteral("%1\nファイルが見つかりません。").arg(QDir::toNativeSeparators(path)),
-            QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
+    return OpenDocumentFile(FileName::FromQt(path));
+}
+
+bool CZAVApp::OpenDocumentFile(const std::filesystem::path& path) {
+    const std::filesystem::path abs = FileName::Absolute(path);
+    std::error_code ec;
+    // Only a name that leads nowhere is "not found"; a folder or a file that
+    // cannot be read is tried, so that the user learns why it cannot be opened.
+    if (!std::filesystem::exists(abs, ec)) {
+        MessageBox(m_mainFrame,
+                   QStringLiteral("%1\nファイルが見つかりません。").arg(FileName::ToDisplay(abs)),
+                   QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
         for (int i = 0; i < m_recentFiles.GetCount(); ++i)
-            if (m_recentFiles.Get(i) == info.absoluteFilePath().toStdString()) {
+            if (m_recentFiles.Get(i) == abs.native()) {
                 m_recentFiles.Remove(i);
                 m_recentFiles.Save(*m_profile);
                 break;
@@ -213,16 +246,20 @@ bool CZAVApp::OpenDocumentFile(const QString& path) {
         return false;
     if (m_midi)
         m_midi->Stop();
-    if (!m_doc->OnOpenDocument(info.absoluteFilePath()))
+    if (!m_doc->OnOpenDocument(abs))
         return false;
-    m_doc->SetPathName(info.absoluteFilePath());
+    m_doc->SetPath(abs);
     m_doc->SetModifiedFlag(false);
     m_router->ScheduleUpdate();
     return true;
 }
 
 void CZAVApp::AddToRecentFileList(const QString& path) {
-    m_recentFiles.Add(path.toStdString());
+    AddToRecentFile(FileName::FromQt(path));
+}
+
+void CZAVApp::AddToRecentFile(const std::filesystem::path& path) {
+    m_recentFiles.Add(path.native());
     m_recentFiles.Save(*m_profile);
     CheckSettingsWritten();
 }
@@ -274,14 +311,14 @@ void CZAVApp::OnFileMruFile(int id) {
     const int index = id - ID_FILE_MRU_FILE1;
     if (index < 0 || index >= m_recentFiles.GetCount())
         return;
-    OpenDocumentFile(QString::fromStdString(m_recentFiles.Get(index)));
+    OpenDocumentFile(std::filesystem::path(m_recentFiles.Get(index)));
 }
 
 void CZAVApp::OnUpdateFileMruFile(CCmdUI& ui) {
     const int index = ui.GetId() - ID_FILE_MRU_FILE1;
     if (index < m_recentFiles.GetCount()) {
         ui.SetText(QStringLiteral("&%1 %2").arg(index + 1).arg(
-            MenuPath(QString::fromStdString(m_recentFiles.Get(index)))));
+            MenuPath(FileName::ToDisplay(m_recentFiles.Get(index)))));
         ui.SetVisible(true);
         ui.Enable(true);
     } else if (index == 0) {

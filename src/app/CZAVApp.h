@@ -67,6 +67,8 @@ public:
     // the file named by the first argument (or makes a new song). False when
     // the main window cannot be made. The main window is not shown yet.
     bool InitInstance(const QStringList& arguments);
+    // The same with the file name as the system gave it (empty: none).
+    bool InitInstanceWithFile(const std::filesystem::path& file);
     // Shows the main window as its saved placement says.
     void ShowMainWindow();
 
@@ -110,7 +112,9 @@ public:
     // --- Framework document handling ---------------------------------------
     // Asks to save changes, then opens the file; false when it was not opened.
     bool OpenDocumentFile(const QString& path);
+    bool OpenDocumentFile(const std::filesystem::path& path);
     void AddToRecentFileList(const QString& path) override;
+    void AddToRecentFile(const std::filesystem::path& path) override;
     // Every document's windows re-measure and repaint (after font or colours).
     void RelayoutAllDocuments();
 
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<CCommandRouter> m_router;
     CRecentFileList m_recentFiles;
     CAsker m_asker;
+    MidiDeviceSettings m_midiSettings;
     std::unique_ptr<CZAVDoc> m_doc;
     std::unique_ptr<CWindowContext> m_context;
     QPointer<CMainFrame> m_mainFrame;
@@ -172,7 +177,6 @@ private:
     DisplayFilter m_defaultFilter;
     std::mt19937 m_random;
     bool m_settingsFailureReported = false;
-    MidiDeviceSettings m_midiSettings;
     std::unique_ptr<CMidiController> m_midi;
     MidiIfDialogHook m_midiIfHook;
 };

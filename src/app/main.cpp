@@ -1,4 +1,5 @@
 #include "app/CZAVApp.h"
+#include "app/CommandLine.h"
 #include "doc/CZAVDoc.h"
 #include "eventlist/CEventPreviewWnd.h"
 #include "model/CSong.h"
@@ -31,13 +32,25 @@ int TakeDebugEventList(QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Help needs no display: answer it before Qt connects to one.
+    if (CommandLine::WantsHelp(argc, argv)) {
+        std::fputs(CommandLine::kUsage, stdout);
+        return 0;
+    }
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZAV"));
     QApplication::setDesktopFileName(QStringLiteral("zav"));
     QStringList arguments = QApplication::arguments().mid(1);
     const int debugTrack = TakeDebugEventList(arguments);
+    // The file name from argv itself: Qt's decoded arguments lose the bytes
+    // of a name that is not valid UTF-8.
+    const CommandLine command = CommandLine::Parse(argc, argv);
+    if (!command.error.empty()) {
+        std::fprintf(stderr, "zav: %s\n\n%s", command.error.c_str(), CommandLine::kUsage);
+        return 2;
+    }
     CZAVApp app;
-    if (!app.InitInstance(arguments))
+    if (!app.InitInstanceWithFile(command.file))
         return 1;
     if (debugTrack >= 0) {
         CZAVDoc* doc = app.GetDocument();

@@ -4,6 +4,7 @@
 
 #include "midi/CMidiDevList.h"
 #include "midi/MidiDeviceText.h"
+#include "midi/backend/MidiBackends.h"
 
 #include <cstdio>
 
@@ -49,6 +50,8 @@ int RunDevices(std::span<const std::string_view> argv) {
         return args.Finish();
     if (!args.GetPositional().empty())
         return args.UsageError("引数は要りません");
+    if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
+        std::fprintf(stderr, "zavtool: %s\n", warning.c_str());
     const CMidiDevList list;
     PrintSection("出力デバイス", list.GetOutputs(), &MidiDeviceText::FormatOutput);
     std::printf("\n");

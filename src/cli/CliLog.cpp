@@ -5,6 +5,9 @@
 #include "model/CSong.h"
 #include "smf/CFileByteSink.h"
 #include "smf/SmfFile.h"
+#include "util/CReplaceFile.h"
+
+#include <filesystem>
 
 #include <cstdio>
 #include <unistd.h>
@@ -41,19 +44,36 @@ int RunLog(std::span<const std::string_view> argv) {
 
     SmfFile::ReadOptions options;
     CFileByteSink out;
+    CReplaceFile target;
+    std::string outName = "標準出力";
     if (const std::string* path = args.Get("-o")) {
-        options.logPath = *path;
+        outName = *path;
+        std::error_code ec;
+        if (std::filesystem::equivalent(file, *path, ec)) {
+            std::fprintf(stderr, "zavtool: ログを書けません: %s: 読み込むファイルと同じです\n",
+                         path->c_str());
+            return kExitFailure;
+        }
+        // Written beside and renamed over: a full disk never leaves half a log.
+        if (!target.Open(*path)) {
+            std::fprintf(stderr, "zavtool: ログを書けません: %s\n", target.GetError().c_str());
+            return kExitFailure;
+        }
+        out.Attach(target.GetFd(), false);
     } else {
         std::fflush(stdout);
         out.Attach(STDOUT_FILENO, false);
-        options.logSink = &out;
     }
+    options.logSink = &out;
     CSong song;
     const auto r = SmfFile::Read(file, song, options);
-    const bool logOk = out.Close() && r.logError.empty();
+    bool logOk = out.Close();
     if (!logOk) {
-        const std::string why = !r.logError.empty() ? r.logError : "標準出力: " + out.GetError();
-        std::fprintf(stderr, "zavtool: ログを書けません: %s\n", why.c_str());
+        std::fprintf(stderr, "zavtool: ログを書けません: %s: %s\n", outName.c_str(),
+                     out.GetError().c_str());
+    } else if (target.GetFd() >= 0 && !target.Commit()) {
+        logOk = false;
+        std::fprintf(stderr, "zavtool: ログを書けません: %s\n", target.GetError().c_str());
     }
     PrintProblems(stderr, file, r.problems, r.problemCount);
     return r.ok && logOk ? kExitOk : kExitFailure;

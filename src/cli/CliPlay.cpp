@@ -7,6 +7,7 @@
 #include "midi/CMidiDevList.h"
 #include "midi/CPlayer.h"
 #include "midi/MidiDeviceSettings.h"
+#include "midi/backend/MidiBackends.h"
 #include "model/CSong.h"
 #include "smf/SmfFile.h"
 #include "util/CIniProfile.h"
@@ -41,9 +42,9 @@ extern const CliCommand kCliPlay{
     "  --from MEASURE   演奏を始める小節 (0 から、画面と同じ番号)\n"
     "\n"
     "デバイスは名前で指定します (zavtool devices で一覧を表示)。指定がないものは\n"
-    "設定ファイル zav.ini の [Midi Device] に従います。設定ファイルは ZAV_CONFIG_DIR\n"
-    "のフォルダ、なければ zavtool と同じフォルダ (書き込めなければ ~/.config/zav) に\n"
-    "あるものです。\n",
+    "設定ファイル zav.ini の [Midi Device] に従います。設定ファイルはエディタと共通で、\n"
+    "ZAV_CONFIG_DIR のフォルダ、なければ ~/.config/zav (XDG_CONFIG_HOME/zav) にあるもの\n"
+    "です (zavtool と同じフォルダに zav.ini があればそれを使います)。\n",
     RunPlay};
 
 namespace {
@@ -103,6 +104,8 @@ int RunPlay(std::span<const std::string_view> argv) {
         return args.UsageError("ファイルを一つ指定してください");
     const std::string& file = args.GetPositional()[0];
 
+    if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
+        std::fprintf(stderr, "zavtool: %s\n", warning.c_str());
     MidiDeviceSettings settings;
     settings.Load(CIniProfile(ProfilePath()));
     if (const std::string* out = args.Get("--out"))
@@ -170,12 +173,18 @@ int RunPlay(std::span<const std::string_view> argv) {
     const int32_t lastMeasure = map.TickToMeasureNumber(end);
     int32_t shown = -1;
     bool interrupted = false;
+    std::string lost; // the device whose system went away
     while (true) {
         {
             std::unique_lock lock(progress.mutex);
             if (progress.ended)
                 break;
         }
+        for (std::size_t d = 0; d < player->GetPortMap().GetDeviceCount() && lost.empty(); ++d)
+            if (player->GetPortMap().GetDevice(d).IsLost())
+                lost = player->GetPortMap().GetDevice(d).GetName();
+        if (!lost.empty())
+            break;
         const int32_t m =
             map.TickToMeasureNumber(progress.lastTick.load(std::memory_order_relaxed));
         if (m != shown) {
@@ -196,6 +205,14 @@ int RunPlay(std::span<const std::string_view> argv) {
     player.reset();
     if (terminal)
         std::printf("\n");
+    if (!lost.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     "zavtool play: MIDI 出力 %s の接続が切れました (JACK サーバーが止まりました)。"
+                     "演奏を中止します\n",
+                     lost.c_str());
+        return kExitFailure;
+    }
     std::printf(interrupted ? "演奏を中断しました\n" : "演奏が終わりました\n");
     return kExitOk;
 }

@@ -6,6 +6,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +41,17 @@ int main(int argc, char** argv) {
         if (name != c->name)
             continue;
         std::vector<std::string_view> args(argv + 2, argv + argc);
-        const int status = c->run(args);
+        int status = kExitFailure;
+        try {
+            status = c->run(args);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "zavtool: メモリが足りません\n");
+            return kExitFailure;
+        } catch (const std::exception& e) {
+            // A song without its work folder (TMPDIR missing or not writable).
+            std::fprintf(stderr, "zavtool: %s\n", e.what());
+            return kExitFailure;
+        }
         if (std::fflush(stdout) != 0 && status == kExitOk) {
             std::fprintf(stderr, "zavtool: 標準出力に書き込めません: %s\n", std::strerror(errno));
             return kExitFailure;

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "ui/CAsker.h"
+#include "ui/FileName.h"
 
 #include <QString>
+
+#include <filesystem>
 
 class CChildWindow;
 class QWidget;
@@ -15,6 +18,11 @@ public:
     virtual ~CDocHost() = default;
 
     virtual void AddToRecentFileList(const QString& path) = 0;
+    // The same with the name as the system has it (bytes that need not be
+    // valid UTF-8); a host that keeps names as text takes the shown name.
+    virtual void AddToRecentFile(const std::filesystem::path& path) {
+        AddToRecentFileList(FileName::ToDisplay(path));
+    }
     // Returns the chosen path, or an empty text for cancel.
     virtual QString PromptFileName(QWidget* parent, const CAsker::FileRequest& request) = 0;
     // A message in the status bar's message pane.

@@ -9,12 +9,14 @@
 #include "ui/CEditDataDlg.h"
 #include "ui/CProgressDlg.h"
 #include "ui/CommandIds.h"
+#include "ui/FileName.h"
 #include "util/Cp932.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <unistd.h>
 
 CZAVDoc::CZAVDoc(CDocHost& host, CAsker& asker)
     : m_host(host), m_asker(asker), m_song(std::make_unique<CSong>()) {}
@@ -40,6 +42,7 @@ bool CZAVDoc::OnNewDocument() {
     CloseAllWindows();
     m_song->New();
     m_host.SetStepEntryTarget(nullptr);
+    m_path.clear();
     m_pathName.clear();
     m_modified = false;
     UpdateAllViews(nullptr, 0);
@@ -48,13 +51,18 @@ bool CZAVDoc::OnNewDocument() {
 }
 
 QString CZAVDoc::GetTitle() const {
-    return m_pathName.isEmpty() ? QStringLiteral("無題") : QFileInfo(m_pathName).fileName();
+    return m_path.empty() ? QStringLiteral("無題") : FileName::ToDisplay(m_path.filename());
 }
 
 void CZAVDoc::SetPathName(const QString& path, bool addToRecent) {
-    m_pathName = QFileInfo(path).absoluteFilePath();
+    SetPath(FileName::FromQt(path), addToRecent);
+}
+
+void CZAVDoc::SetPath(const std::filesystem::path& path, bool addToRecent) {
+    m_path = FileName::Absolute(path);
+    m_pathName = FileName::ToDisplay(m_path);
     if (addToRecent)
-        m_host.AddToRecentFileList(m_pathName);
+        m_host.AddToRecentFile(m_path);
     emit TitleChanged();
 }
 
@@ -80,14 +88,18 @@ bool CZAVDoc::SaveModified() {
 }
 
 bool CZAVDoc::OnOpenDocument(const QString& path) {
+    return OnOpenDocument(FileName::FromQt(path));
+}
+
+bool CZAVDoc::OnOpenDocument(const std::filesystem::path& path) {
     QString error;
     QStringList warnings;
     std::unique_ptr<CSong> song = ReadFile(path, error, warnings);
     if (!song) {
-        m_asker.MessageBox(nullptr,
-                           QStringLiteral("%1 を読み込めません。\n\n%2")
-                               .arg(QDir::toNativeSeparators(path), error),
-                           QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
+        m_asker.MessageBox(
+            nullptr,
+            QStringLiteral("%1 を読み込めません。\n\n%2").arg(FileName::ToDisplay(path), error),
+            QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     CloseAllWindows();
@@ -99,34 +111,35 @@ bool CZAVDoc::OnOpenDocument(const QString& path) {
     return true;
 }
 
-std::unique_ptr<CSong> CZAVDoc::ReadFile(const QString& path, QString& error,
+std::unique_ptr<CSong> CZAVDoc::ReadFile(const std::filesystem::path& path, QString& error,
                                          QStringList& warnings) {
     std::unique_ptr<CSong> song;
     try {
         song = std::make_unique<CSong>();
     } catch (const std::exception& e) {
-        error = QStringLiteral("作業用の一時ディレクトリを作成できません。%1")
-                    .arg(QString::fromLocal8Bit(e.what()));
+        // The text names the folder and keeps the system's reason.
+        error = QStringLiteral("作業用の一時フォルダを作れません。\n%1")
+                    .arg(QString::fromUtf8(e.what()));
         return nullptr;
     }
+    const QString shownName = FileName::ToDisplay(path.filename());
     SmfFile::ReadOptions options;
     if (m_logFlag) {
         const QString log = m_host.PromptFileName(
             nullptr, {CAsker::FileDialog::SaveLog, QStringLiteral("ログ出力"),
-                      QFileInfo(path).completeBaseName() + QStringLiteral(".log"),
-                      QStringLiteral("Log Files (*.log);;All Files (*)"), QStringLiteral("log")});
+                      FileName::ToDisplay(path.stem()) + QStringLiteral(".log"),
+                      QStringLiteral("Log Files (*.log);;All Files (*.*)"), QStringLiteral("log")});
         if (!log.isEmpty())
-            options.logPath = log.toStdString();
+            options.logPath = FileName::FromQt(log);
     }
-    CProgressDlg progress(
-        nullptr, QStringLiteral("%1 を読み込んでいます...").arg(QFileInfo(path).fileName()));
+    CProgressDlg progress(nullptr, QStringLiteral("%1 を読み込んでいます...").arg(shownName));
     options.progress = [&progress](uint64_t done, uint64_t total) {
         return progress.Step(done, total);
     };
-    const SmfFile::ReadResult result = SmfFile::Read(path.toStdString(), *song, options);
+    const SmfFile::ReadResult result = SmfFile::Read(path, *song, options);
     if (!result.logError.empty())
         warnings << QStringLiteral("ログを書き込めません: %1")
-                        .arg(QString::fromStdString(result.logError));
+                        .arg(QString::fromUtf8(result.logError.c_str()));
     if (!result.ok) {
         const SmfProblem* fatal = result.GetFatal();
         error = fatal ? QString::fromStdString(fatal->Format())
@@ -143,52 +156,63 @@ std::unique_ptr<CSong> CZAVDoc::ReadFile(const QString& path, QString& error,
 }
 
 bool CZAVDoc::OnSaveDocument(const QString& path) {
+    return OnSaveDocument(FileName::FromQt(path));
+}
+
+bool CZAVDoc::OnSaveDocument(const std::filesystem::path& path) {
     QString error;
     if (WriteFile(path, error))
         return true;
     m_asker.MessageBox(
         nullptr,
-        QStringLiteral("%1 を保存できません。\n\n%2").arg(QDir::toNativeSeparators(path), error),
+        QStringLiteral("%1 を保存できません。\n\n%2").arg(FileName::ToDisplay(path), error),
         QStringLiteral("ZAV:保存"), QMessageBox::Ok, QMessageBox::Warning);
     return false;
 }
 
-bool CZAVDoc::WriteFile(const QString& path, QString& error) {
-    CProgressDlg progress(nullptr,
-                          QStringLiteral("%1 を保存しています...").arg(QFileInfo(path).fileName()));
+bool CZAVDoc::WriteFile(const std::filesystem::path& path, QString& error) {
+    CProgressDlg progress(
+        nullptr,
+        QStringLiteral("%1 を保存しています...").arg(FileName::ToDisplay(path.filename())));
     const SmfFile::SaveResult result =
-        SmfFile::Save(*m_song, path.toStdString(), [&progress](uint64_t done, uint64_t total) {
+        SmfFile::Save(*m_song, path, [&progress](uint64_t done, uint64_t total) {
             return progress.Step(done, total);
         });
     if (result.ok)
         return true;
     error = progress.WasCancelled() ? QStringLiteral("保存を中断しました。")
-                                    : QString::fromStdString(result.error);
+                                    : QString::fromUtf8(result.error.c_str());
     return false;
 }
 
 bool CZAVDoc::DoFileSave() {
-    const QFileInfo info(m_pathName);
-    if (m_pathName.isEmpty() || (info.exists() && !info.isWritable()))
-        return DoSave(QString());
-    return DoSave(m_pathName);
+    std::error_code ec;
+    if (m_path.empty() ||
+        (std::filesystem::exists(m_path, ec) && ::access(m_path.c_str(), W_OK) != 0))
+        return DoSave(std::filesystem::path());
+    return DoSave(m_path);
 }
 
 bool CZAVDoc::DoSave(const QString& path) {
-    QString target = path;
-    if (target.isEmpty()) {
-        const QString initial = m_pathName.isEmpty()
+    return DoSave(FileName::FromQt(path));
+}
+
+bool CZAVDoc::DoSave(const std::filesystem::path& path) {
+    std::filesystem::path target = path;
+    if (target.empty()) {
+        const QString initial = m_path.empty()
                                     ? QDir::current().filePath(GetTitle() + QStringLiteral(".mid"))
                                     : m_pathName;
-        target = m_host.PromptFileName(nullptr, {CAsker::FileDialog::Save,
-                                                 QStringLiteral("名前を付けて保存"), initial,
-                                                 kSmfFilter, QStringLiteral("mid")});
-        if (target.isEmpty())
+        const QString chosen = m_host.PromptFileName(
+            nullptr, {CAsker::FileDialog::Save, QStringLiteral("名前を付けて保存"), initial,
+                      kSmfFilter, QStringLiteral("mid")});
+        if (chosen.isEmpty())
             return false;
+        target = FileName::FromQt(chosen);
     }
     if (!OnSaveDocument(target))
         return false;
-    SetPathName(target);
+    SetPath(target);
     SetModifiedFlag(false);
     return true;
 }

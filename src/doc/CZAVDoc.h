@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,22 +53,29 @@ public:
     // windows closed and the song replaced; otherwise the user is told what is
     // wrong and where, and the song, its name and its path stay as they were.
     bool OnOpenDocument(const QString& path);
+    bool OnOpenDocument(const std::filesystem::path& path);
     // Writes the song to `path`; on failure tells the user why (the file on
     // disk stays as it was).
     bool OnSaveDocument(const QString& path);
+    bool OnSaveDocument(const std::filesystem::path& path);
     // Save under the current name, or ask for one when there is none.
     bool DoFileSave();
     // Asks for a name when `path` is empty; saves; on success the document
     // takes the name.
     bool DoSave(const QString& path);
+    bool DoSave(const std::filesystem::path& path);
     // Asks whether to save a modified song: true to go on (saved or not
     // wanted), false when the user cancelled or the save failed.
     bool SaveModified();
 
+    // The file's path as shown (a name that is not valid UTF-8 shows U+FFFD);
+    // GetPath is the name itself, which reading and saving use.
     const QString& GetPathName() const { return m_pathName; }
+    const std::filesystem::path& GetPath() const { return m_path; }
     // The file name, or "無題" for a song never saved.
     QString GetTitle() const;
     void SetPathName(const QString& path, bool addToRecent = true);
+    void SetPath(const std::filesystem::path& path, bool addToRecent = true);
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);
 
@@ -136,8 +144,9 @@ private:
     void OnLogOutput();
     void OnUpdateLogOutput(CCmdUI& ui);
     // Reading and writing the file itself.
-    std::unique_ptr<CSong> ReadFile(const QString& path, QString& error, QStringList& warnings);
-    bool WriteFile(const QString& path, QString& error);
+    std::unique_ptr<CSong> ReadFile(const std::filesystem::path& path, QString& error,
+                                    QStringList& warnings);
+    bool WriteFile(const std::filesystem::path& path, QString& error);
 
     CDocHost& m_host;
     CAsker& m_asker;
@@ -146,6 +155,7 @@ private:
     std::vector<CChildWindow*> m_windows;
     std::vector<CDocView*> m_views;
     std::map<int, WindowFactory> m_factories;
-    QString m_pathName;
+    std::filesystem::path m_path; // empty: never saved
+    QString m_pathName;           // m_path for display
     bool m_modified = false;
 };

@@ -29,6 +29,8 @@ public:
     // Opens the device that now carries the name of `device`.
     bool Open(const MidiDeviceInfo& device);
     bool IsOpen() const { return m_connection != nullptr; }
+    // The system behind the open device went away (see CMidiOutConnection::IsLost).
+    bool IsLost() const { return m_connection && m_connection->IsLost(); }
     const std::string& GetName() const { return m_name; }
 
     // A packed short message: status in the low byte, then data 1, then data 2.

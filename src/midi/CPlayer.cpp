@@ -116,10 +116,15 @@ bool CPlayer::BuildPlayList(const Progress& progress) {
             pe.message &= 0xFFFF;
         else if (ev.status < 0xF0)
             pe.message &= 0xFFFFFF;
-        if (ev.status == 0xF0 || ev.status == 0xF7) {
-            // Built now so that the timer thread never allocates.
+        if (ev.status >= 0xF0 && ev.status != 0xFF) {
+            // Built now so that the timer thread never allocates. A system
+            // message goes out as its status and data bytes; an F7 escape is
+            // raw bytes (that is what it is for), so its status is not sent.
             ev.GetData(bytes, m_song.GetPool());
-            bytes.insert(bytes.begin(), ev.status);
+            if (ev.status != 0xF7)
+                bytes.insert(bytes.begin(), ev.status);
+            if (bytes.empty())
+                continue;
             pe.data = static_cast<uint32_t>(m_longMsgs.size());
             m_longMsgs.emplace_back(bytes);
         }
@@ -246,7 +251,7 @@ void CPlayer::SendEntry(const PlayEvent& e, int64_t due) {
     CMidiOutDev* device = m_portMap.DeviceFor(e.port);
     if (!device)
         return;
-    if (status == 0xF0 || status == 0xF7)
+    if (status >= 0xF0)
         device->LongMsg(m_longMsgs[e.data]);
     else
         device->ShortMsg(e.message);

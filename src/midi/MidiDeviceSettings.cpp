@@ -50,3 +50,13 @@ bool MidiDeviceSettings::Save(CIniProfile& profile) const {
     }
     return true;
 }
+
+bool MidiDeviceSettings::ProposeOutput(const std::vector<MidiDeviceInfo>& outputs) {
+    if (outputs.empty() || !nameOut.empty())
+        return false;
+    for (const MidiPortRow& row : ports)
+        if (!row.name.empty())
+            return false;
+    nameOut = outputs.front().name;
+    return true;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/MidiDeviceInfo.h"
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ struct MidiDeviceSettings {
     // Replaces the whole section. False at the first write that fails (the
     // rest is not written).
     bool Save(CIniProfile& profile) const;
+    // When no output at all is chosen (default output and every port row
+    // empty), the first of `outputs` becomes the default output, so that a
+    // first start plays somewhere. True when it chose one.
+    bool ProposeOutput(const std::vector<MidiDeviceInfo>& outputs);
 
     bool operator==(const MidiDeviceSettings&) const = default;
 };

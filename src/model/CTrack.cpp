@@ -14,6 +14,8 @@
 namespace {
 
 constexpr std::size_t kChunkEvents = 8192; // events per read or write call
+// Measure summary record: measure number (4 bytes, little-endian) and its bits.
+constexpr std::size_t kSummaryRecord = 5;
 
 bool WriteAll(int fd, const uint8_t* p, std::size_t n) {
     while (n > 0) {
@@ -73,13 +75,19 @@ bool CTrack::Load() {
     if (!m_events)
         Open();
     m_events->Clear();
-    if (m_filePath.empty())
+    m_errno = 0;
+    if (m_filePath.empty()) {
+        m_errno = ENOENT;
         return false;
+    }
     const int fd = ::open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        m_errno = errno;
         return false;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
+        m_errno = errno;
         ::close(fd);
         return false;
     }
@@ -92,6 +100,7 @@ bool CTrack::Load() {
         const std::size_t n = std::min(left, kChunkEvents);
         const ssize_t r = ReadFull(fd, buf.data(), n * CMidiEvent::kImageSize);
         if (r != static_cast<ssize_t>(n * CMidiEvent::kImageSize)) {
+            m_errno = r < 0 ? errno : EIO;
             ok = false;
             break;
         }
@@ -106,11 +115,18 @@ bool CTrack::Load() {
 }
 
 bool CTrack::Save() {
-    if (!m_events || m_filePath.empty())
+    m_errno = 0;
+    if (!m_events)
         return false;
+    if (m_filePath.empty()) {
+        m_errno = ENOENT;
+        return false;
+    }
     const int fd = ::open(m_filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        m_errno = errno;
         return false;
+    }
     std::vector<uint8_t> buf(kChunkEvents * CMidiEvent::kImageSize);
     bool ok = true;
     const std::size_t count = m_events->GetSize();
@@ -119,9 +135,13 @@ bool CTrack::Save() {
         for (std::size_t i = 0; i < n; ++i)
             (*m_events)[at + i].ToBytes(buf.data() + i * CMidiEvent::kImageSize);
         ok = WriteAll(fd, buf.data(), n * CMidiEvent::kImageSize);
+        if (!ok)
+            m_errno = errno;
     }
-    if (::close(fd) != 0)
+    if (::close(fd) != 0 && ok) {
+        m_errno = errno;
         ok = false;
+    }
     if (ok)
         m_state = kOpen;
     return ok;
@@ -219,7 +239,12 @@ void CTrack::RebuildCache(bool markers) {
     }
     const CTimeSigMap& map = m_song.GetTimeSigMap();
     const int32_t p = std::max(0, map.TickToMeasureNumber(m_end.time));
-    std::vector<uint8_t> bits(static_cast<std::size_t>(p) + 1, 0);
+    // Stored sparsely, one record per measure that holds something: a short
+    // track with huge gaps (a few events, deltas of millions of measures) must
+    // not cost a byte per measure. Events come in time order, so the records
+    // are sorted by measure.
+    std::vector<uint8_t> records;
+    int32_t last = -1;
     if (m_events) {
         for (const auto& e : *m_events) {
             const int32_t m = map.TickToMeasureNumber(e.time);
@@ -251,27 +276,47 @@ void CTrack::RebuildCache(bool markers) {
             default:
                 break;
             }
-            bits[static_cast<std::size_t>(m)] |= bit;
+            if (bit == 0)
+                continue;
+            if (m != last) {
+                const uint32_t u = static_cast<uint32_t>(m);
+                records.insert(records.end(),
+                               {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                                static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24), 0});
+                last = m;
+            }
+            records.back() |= bit;
         }
     }
-    if (bits.back() == 0)
-        bits.pop_back();
+    // Measure p counts only when it holds something.
+    m_summaryLength = last == p ? p + 1 : p;
     CDataPool& pool = m_song.GetPool();
     pool.Remove(m_summary);
-    m_summary = bits.empty() ? 0 : pool.Add(bits);
-}
-
-std::span<const uint8_t> CTrack::GetSummary() const {
-    return m_song.GetPool().View(m_summary);
+    m_summary = records.empty() ? 0 : pool.Add(records);
 }
 
 int32_t CTrack::GetSummaryLength() const {
-    return static_cast<int32_t>(GetSummary().size());
+    return m_summaryLength;
 }
 
 uint8_t CTrack::GetSummaryBits(int32_t measure) const {
-    const auto s = GetSummary();
-    return measure >= 0 && static_cast<std::size_t>(measure) < s.size() ? s[measure] : 0;
+    if (measure < 0 || measure >= m_summaryLength)
+        return 0;
+    const std::span<const uint8_t> s = m_song.GetPool().View(m_summary);
+    std::size_t lo = 0, hi = s.size() / kSummaryRecord;
+    const uint32_t want = static_cast<uint32_t>(measure);
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        const uint8_t* r = s.data() + mid * kSummaryRecord;
+        const uint32_t m = r[0] | r[1] << 8 | r[2] << 16 | static_cast<uint32_t>(r[3]) << 24;
+        if (m == want)
+            return r[4];
+        if (m < want)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return 0;
 }
 
 void CTrack::ClearTrack() {
@@ -289,6 +334,7 @@ void CTrack::ClearTrack() {
     m_name = 0;
     pool.Remove(m_summary);
     m_summary = 0;
+    m_summaryLength = 0;
     m_end.time = 0;
     m_playMode = kPlay;
 }

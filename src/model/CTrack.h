@@ -32,10 +32,11 @@ public:
     const std::filesystem::path& GetFilePath() const { return m_filePath; }
 
     // --- Paging -----------------------------------------------------------
-    void Open();  // a new empty array, state 1
-    bool Load();  // reads the file; false (array empty) when it cannot be read
-    bool Save();  // writes the whole array; false when the file cannot be written
-    void Close(); // drops the array without saving
+    void Open(); // a new empty array, state 1
+    bool Load(); // reads the file; false (array empty) when it cannot be read
+    bool Save(); // writes the whole array; false when the file cannot be written
+    int GetLastErrno() const { return m_errno; } // why the last Load or Save failed
+    void Close();                                // drops the array without saving
     int GetState() const { return m_state; }
     bool IsOpen() const { return m_state != kClosed; }
 
@@ -82,10 +83,10 @@ public:
     bool SetName(const std::string& name);
 
     uint32_t GetSummaryIndex() const { return m_summary; }
-    std::span<const uint8_t> GetSummary() const;
     // The measure summary as the sheet reads it: how many measures it covers
-    // (a cleared last byte is not counted) and the kind bits of one measure
-    // (0 outside). Read the summary through these, not through its storage.
+    // (up to the measure of the end time; that measure only when it holds an
+    // event) and the kind bits of one measure (0 outside or when empty). Read
+    // the summary through these, not through its storage.
     int32_t GetSummaryLength() const;
     uint8_t GetSummaryBits(int32_t measure) const;
     const CEventArray* GetMarkers() const { return m_markers.get(); }
@@ -110,7 +111,9 @@ private:
     int m_keyShift = 0;
     uint32_t m_name = 0;
     uint32_t m_summary = 0;
+    int32_t m_summaryLength = 0; // measures covered; may exceed the stored bytes
     std::unique_ptr<CEventArray> m_markers;
     CMidiEvent m_end;
     bool m_unsaved = false;
+    int m_errno = 0;
 };

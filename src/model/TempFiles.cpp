@@ -17,14 +17,22 @@ namespace TempFiles {
 fs::path CreateSongDirectory() {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
-    if (ec)
-        throw std::runtime_error("no temporary directory: " + ec.message());
+    if (ec) {
+        // Name the folder and why it failed ("not a directory" is all the
+        // library says when TMPDIR names a folder that does not exist).
+        const char* env = std::getenv("TMPDIR");
+        const fs::path shown = env && *env ? env : "/tmp";
+        std::error_code why;
+        (void)fs::status(shown, why);
+        throw std::runtime_error("一時フォルダ " + shown.string() +
+                                 " を使えません: " + (why ? why : ec).message());
+    }
     std::string pattern = (base / "ZAVXXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data()))
-        throw std::runtime_error("cannot create a directory in " + base.string() + ": " +
-                                 std::strerror(errno));
+        throw std::runtime_error("一時フォルダ " + base.string() +
+                                 " に作業フォルダを作れません: " + std::strerror(errno));
     fs::path dir(buf.data());
     std::ofstream(dir / kOwnerFileName) << getpid() << '\n';
     return dir;

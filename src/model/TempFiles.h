@@ -10,7 +10,8 @@ namespace TempFiles {
 
 // Makes a new song directory and records the owning process id in it (file
 // "owner"), so that a later run can remove directories of dead processes.
-// Throws std::runtime_error when no directory can be made.
+// Throws std::runtime_error when no directory can be made; its text (UTF-8)
+// names the folder and the system's reason.
 std::filesystem::path CreateSongDirectory();
 
 // Creates a new empty file "<prefix>XXXXXX" inside `dir`; its name, or nothing.

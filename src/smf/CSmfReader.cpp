@@ -5,6 +5,7 @@
 #include "model/TempFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -165,9 +166,13 @@ bool CSmfReader::Read() {
     m_firstCode = 0;
     m_fatalIndex = -1;
     m_chunk = -1;
+    m_mapChangedLate = false;
+    m_saveErrno = 0;
     bool ok = false;
     try {
         ok = ReadHeader() && (m_singleChunk ? ReadSingleChunk() : ReadMultiChunk());
+        if (ok && m_mapChangedLate)
+            ok = RebuildSummaries();
         if (ok) {
             m_chunk = -1;
             const uint64_t size = m_in.GetFileSize();
@@ -204,6 +209,15 @@ bool CSmfReader::ReadHeader() {
     if (division == 0)
         return Report(SmfProblem::kZeroDivision);
     m_song.SetTicksPerQuarter(division);
+    // Frames per second and ticks per frame are taken as ticks per quarter
+    // note like any other division word, but the user is told.
+    const std::string smpte =
+        division & 0x8000
+            ? Printf("%d フレーム/秒, %d ティック/フレーム → 4分音符あたり %u ティック",
+                     -static_cast<int8_t>(division >> 8), division & 0xFF, division)
+            : std::string();
+    if (!smpte.empty())
+        Report(SmfProblem::kSmpteDivision, smpte);
     if (length != 6)
         Report(SmfProblem::kMalformed,
                Printf("ヘッダの長さが %lu です。", static_cast<unsigned long>(length)));
@@ -220,6 +234,11 @@ bool CSmfReader::ReadHeader() {
     if (m_log.IsOpen()) {
         m_log.Append(Printf("Format:%d, Ntrks:%d, Division:%d", format, m_trackCount, division));
         m_log.EndLine();
+        if (!smpte.empty()) {
+            m_log.Append(Printf("警告 %04x: ", SmfProblem::kSmpteDivision) +
+                         SmfProblem::GetMeaning(SmfProblem::kSmpteDivision) + " (" + smpte + ")");
+            m_log.EndLine();
+        }
     }
     m_singleChunk = format == 0;
     return true;
@@ -256,7 +275,8 @@ bool CSmfReader::StartTrackChunk() {
 
 bool CSmfReader::EndTrackChunk(bool saveFailed) {
     if (saveFailed)
-        return Report(SmfProblem::kChunkMismatch, "トラックの作業ファイルに書き込めません。");
+        return Report(SmfProblem::kWorkFileUnwritable,
+                      Printf("トラックの作業ファイル: %s", std::strerror(m_saveErrno)));
     if (!m_endOfTrack)
         return Report(SmfProblem::kChunkMismatch, "End of Track がありません。");
     if (!m_in.SegmentConsumed())
@@ -469,6 +489,9 @@ bool CSmfReader::StoreMeta(Target& target) {
             CTimeSigMap& map = m_song.GetTimeSigMap();
             const int at = map.SetEntry(entry, true);
             map.Recompute(true, static_cast<std::size_t>(at));
+            // The tracks of earlier chunks were summed up with the old map.
+            if (!m_singleChunk && m_chunk > 0)
+                m_mapChangedLate = true;
         }
         keep = false;
         break;
@@ -515,8 +538,26 @@ void CSmfReader::ChooseChannel(CTrack* track) {
 bool CSmfReader::SaveAndClose(CTrack* track, bool markers) {
     track->RebuildCache(markers);
     const bool ok = track->Save();
+    if (!ok)
+        m_saveErrno = track->GetLastErrno();
     track->Close();
     return ok;
+}
+
+bool CSmfReader::RebuildSummaries() {
+    for (std::size_t i = 1; i < m_song.GetTrackCount(); ++i) {
+        CTrack* t = m_song.GetTrack(i);
+        t->Open();
+        const bool loaded = t->Load();
+        if (loaded)
+            t->RebuildCache(false);
+        const int err = t->GetLastErrno();
+        t->Close();
+        if (!loaded)
+            return Report(SmfProblem::kWorkFileUnwritable,
+                          Printf("トラックの作業ファイルを読めません: %s", std::strerror(err)));
+    }
+    return true;
 }
 
 void CSmfReader::CloseOpenTracks() {
@@ -602,8 +643,10 @@ bool CSmfReader::ReadSingleChunk() {
                 prefix = static_cast<uint8_t>(m_data[0] + 1);
             if (type == 0x21 && m_data.size() == 1)
                 port = m_data[0];
+            // End of Track closes the whole chunk: it belongs to track 0 (whose
+            // end time is the song's length) and must not make a track of its own.
             const bool conductor = type == 0x02 || type == 0x06 || type == 0x20 || type == 0x21 ||
-                                   type == 0x51 || type == 0x58;
+                                   type == 0x2F || type == 0x51 || type == 0x58;
             if (!conductor)
                 key = {static_cast<int8_t>(port), prefix};
         } else if (m_event.status >= 0xF0) {

@@ -114,6 +114,7 @@ private:
     void CloseOpenTracks();
     bool ReadMultiChunk();
     bool ReadSingleChunk();
+    bool RebuildSummaries();
     bool ReadChunkEvents(const std::function<Target&()>& targetFor);
     bool CheckProgress();
 
@@ -125,6 +126,8 @@ private:
     CMidiEvent m_event;          // running time and status carry over
     std::vector<uint8_t> m_data; // data bytes of the current F0..FF event
     bool m_endOfTrack = false;
+    bool m_mapChangedLate = false; // a time signature came after earlier tracks were summed up
+    int m_saveErrno = 0;           // why the last track file could not be written
     std::array<uint32_t, 16> m_channelCount{};
     uint64_t m_nextProgress = 0;
     Progress m_progress;

@@ -4,12 +4,7 @@
 #include "smf/CFileByteSink.h"
 #include "smf/CFileByteSource.h"
 #include "smf/CMemoryByteSource.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "util/CReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -36,10 +31,6 @@ ReadResult ReadFrom(CByteSource& source, CSong& song, const ReadOptions& options
     return result;
 }
 
-std::string Reason(int err) {
-    return std::strerror(err);
-}
-
 } // namespace
 
 ReadResult Read(const fs::path& path, CSong& song, const ReadOptions& options) {
@@ -57,8 +48,8 @@ ReadResult Read(const fs::path& path, CSong& song, const ReadOptions& options) {
         ReadResult result;
         song.Clear();
         SmfProblem p;
-        p.code = SmfProblem::kTruncated;
-        p.detail = "ファイルを開けません: " + source.GetError();
+        p.code = SmfProblem::kCannotOpen;
+        p.detail = source.GetError();
         result.problems.push_back(std::move(p));
         result.problemCount = 1;
         return result;
@@ -73,78 +64,30 @@ ReadResult Read(std::span<const uint8_t> bytes, CSong& song, const ReadOptions& 
 
 SaveResult Save(CSong& song, const fs::path& path, CSmfWriter::Progress progress) {
     SaveResult result;
-    fs::path target = path;
-    std::error_code ec;
-    if (fs::is_symlink(fs::symlink_status(target, ec))) {
-        const fs::path resolved = fs::weakly_canonical(target, ec);
-        if (!ec)
-            target = resolved;
-    }
-    fs::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
-
-    // The new file's permissions: those of the file it replaces, or the usual
-    // ones for a new file (mkstemp makes it private).
-    mode_t mode = 0;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            result.error = "保存先がフォルダです: " + target.string();
-            return result;
-        }
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        result.error = "一時ファイルを作れません: " + dir.string() + ": " + Reason(errno);
+    CReplaceFile file;
+    if (!file.Open(path)) {
+        result.error = file.GetError();
         return result;
     }
-    const fs::path temp(name.data());
-    auto fail = [&](std::string what) {
-        std::error_code rmErr;
-        fs::remove(temp, rmErr);
-        result.error = std::move(what);
-        return result;
-    };
-
     CFileByteSink sink;
-    sink.Attach(fd, true);
+    sink.Attach(file.GetFd(), false);
     {
         CSmfWriter writer(sink, song);
         writer.SetProgress(std::move(progress));
         if (!writer.Write()) {
             sink.Close();
-            return fail(writer.GetError());
+            result.error = writer.GetError();
+            return result;
         }
     }
-    if (!sink.Flush()) {
-        const std::string why = sink.GetError();
-        sink.Close();
-        return fail("ファイルに書き込めません: " + why);
+    if (!sink.Close()) {
+        result.error =
+            "ファイルに書き込めません: " + file.GetTarget().string() + ": " + sink.GetError();
+        return result;
     }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-        const int err = errno;
-        sink.Close();
-        return fail("ファイルに書き込めません: " + temp.string() + ": " + Reason(err));
-    }
-    if (!sink.Close())
-        return fail("ファイルに書き込めません: " + sink.GetError());
-    if (::rename(temp.c_str(), target.c_str()) != 0)
-        return fail("ファイルを置き換えられません: " + target.string() + ": " + Reason(errno));
-    // Make the rename itself durable; a failure here loses nothing.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    if (!file.Commit()) {
+        result.error = file.GetError();
+        return result;
     }
     result.ok = true;
     return result;

@@ -20,7 +20,7 @@ struct ReadResult {
     bool ok = false;
     // Every problem kept by the reader, in the order met; after a failure the
     // last one is the fatal one. A file that cannot be opened gives problem
-    // 1002 at position 0 with the system's reason.
+    // 100b at position 0 with the system's reason as its detail.
     std::vector<SmfProblem> problems;
     std::size_t problemCount = 0; // all problems met, kept or not
     // Set when a log was asked for and could not be opened or written.

@@ -20,6 +20,10 @@ const char* SmfProblem::GetMeaning(uint16_t code) {
         return "メモリが足りません。";
     case kCancelled:
         return "読み込みを中断しました。";
+    case kWorkFileUnwritable:
+        return "作業ファイルに書き込めません。";
+    case kCannotOpen:
+        return "ファイルを開けません。";
     case kNoHeaderTag:
         return "ファイルの先頭が \"MThd\" ではありません。";
     case kMalformed:
@@ -30,6 +34,8 @@ const char* SmfProblem::GetMeaning(uint16_t code) {
         return "最後のチャンクの後ろのデータを無視しました。";
     case kZeroNumerator:
         return "分子が 0 の拍子を無視しました。";
+    case kSmpteDivision:
+        return "SMPTE 形式の分解能を4分音符あたりのティック数として読みました。";
     default:
         return "不明な問題です。";
     }

@@ -28,12 +28,17 @@ CEditDataDlg::CEditDataDlg(QWidget* parent, CAsker& asker, Mode mode, const QStr
 
 void CEditDataDlg::SetData(const std::string& bytes) {
     m_data = bytes;
-    m_edit->setText(QString::fromStdString(Cp932::ToUtf8(bytes)));
+    m_shown = QString::fromStdString(Cp932::ToUtf8(bytes));
+    m_edit->setText(m_shown);
     m_edit->selectAll();
 }
 
 void CEditDataDlg::accept() {
     const QString text = m_edit->text();
+    if (text == m_shown) {
+        QDialog::accept(); // unchanged: the bytes stay as they were
+        return;
+    }
     const std::optional<std::string> bytes = Cp932::FromUtf8(text.toStdString());
     if (!bytes) {
         // Name the first character that cannot be stored.

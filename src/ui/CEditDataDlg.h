@@ -20,7 +20,9 @@ public:
     CEditDataDlg(QWidget* parent, CAsker& asker, Mode mode, const QString& caption);
 
     Mode GetMode() const { return m_mode; }
-    // The data bytes (CP932 text in text mode).
+    // The data bytes (CP932 text in text mode). OK without a change to the
+    // text shown gives these bytes back as they were (bytes that CP932 cannot
+    // show, or a NUL, would not survive the way through the text).
     void SetData(const std::string& bytes);
     const std::string& GetData() const { return m_data; }
     QLineEdit* GetEdit() const { return m_edit; }
@@ -32,4 +34,5 @@ private:
     Mode m_mode;
     QLineEdit* m_edit;
     std::string m_data;
+    QString m_shown; // the text SetData put in the edit
 };

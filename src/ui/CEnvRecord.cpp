@@ -173,15 +173,63 @@ void CEnvRecord::FromBytes(std::span<const uint8_t> bytes) {
             f = r.I32();
 }
 
-bool CEnvRecord::Load(const std::filesystem::path& file) {
+bool CEnvRecord::Load(const std::filesystem::path& file, bool* invalid) {
+    if (invalid)
+        *invalid = false;
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         SetDefaults();
         return false;
     }
-    std::array<uint8_t, kSize> buf{};
-    in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(kSize));
-    FromBytes(std::span<const uint8_t>(buf.data(), static_cast<std::size_t>(in.gcount())));
+    // One byte more than a record, to see a file that is longer.
+    std::array<uint8_t, kSize + 1> buf{};
+    in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
+    const auto size = static_cast<std::size_t>(in.gcount());
+    FromBytes(std::span<const uint8_t>(buf.data(), std::min(size, kSize)));
+    if (size < kMinFileSize || size > kSize || !IsValid(size)) {
+        SetDefaults();
+        if (invalid)
+            *invalid = true;
+    }
+    return true;
+}
+
+bool CEnvRecord::IsValid(std::size_t size) const {
+    const auto covers = [size](std::size_t offset, std::size_t length) {
+        return offset + length <= size;
+    };
+    const auto terminated = [](const auto& field) {
+        return std::find(field.begin(), field.end(), '\0') != field.end();
+    };
+    const auto within = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
+    if (covers(0, 60)) {
+        // The sizes the sheet can lay out (0: the default size).
+        const int32_t h = m_font.height;
+        if (!(h == 0 || within(h, 4, 144) || within(h, -144, -4)) ||
+            !within(m_font.width, 0, 144) || !within(m_font.weight, 0, 1000) || m_font.italic > 1 ||
+            m_font.underline > 1 || m_font.strikeOut > 1 || !terminated(m_font.faceName))
+            return false;
+    }
+    if (covers(60, kStyleNameSize) && !terminated(m_styleName))
+        return false;
+    if (covers(80, 4) && !within(m_rulerInterval, 0, 9999))
+        return false;
+    if (covers(84, 4) && !within(m_rulerOffset, -9999, 9999))
+        return false;
+    if (covers(112, 4) && !within(m_functionKeyCount, 1, kFunctionKeys))
+        return false;
+    for (int k = 0; k < kFunctionKeys; ++k)
+        for (int i = 0; i < 2; ++i)
+            if (covers(116 + (2 * k + i) * 4, 4) && !within(m_steps[k][i], 0, 9999))
+                return false;
+    for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < kKeyTableSize; ++k) {
+            const int32_t code = m_keyTables[t][k];
+            // The codes the key customisation offers.
+            if (covers(308 + (t * kKeyTableSize + k) * 4, 4) &&
+                !(within(code, 0, 18) || within(code, 21, 23)))
+                return false;
+        }
     return true;
 }
 

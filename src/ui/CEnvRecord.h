@@ -28,6 +28,7 @@
 class CEnvRecord {
 public:
     static constexpr std::size_t kSize = 516;
+    static constexpr std::size_t kMinFileSize = 60; // the font alone
     static constexpr std::size_t kFaceNameSize = 32;
     static constexpr std::size_t kStyleNameSize = 20;
     static constexpr int kFunctionKeys = 24;
@@ -70,8 +71,14 @@ public:
     std::array<uint8_t, kSize> ToBytes() const;
 
     // Reads the file over the record when it opens (false when it does not:
-    // the record then holds the defaults).
-    bool Load(const std::filesystem::path& file);
+    // the record then holds the defaults). A file that is not a record (not
+    // 60 to 516 bytes, or a field it holds out of its range: font size, names
+    // without terminator, ruler, function-key count, step times, key codes)
+    // also gives the defaults; `invalid` then says so.
+    bool Load(const std::filesystem::path& file, bool* invalid = nullptr);
+    // Whether the fields within the first `size` bytes of the record are in
+    // their ranges (a shorter file leaves the rest at its start values).
+    bool IsValid(std::size_t size = kSize) const;
     // Writes the 516 bytes (beside the file, then renamed over it); false with
     // the reason in `error` when it cannot.
     bool Save(const std::filesystem::path& file, std::string* error = nullptr) const;

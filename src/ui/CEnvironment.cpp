@@ -77,7 +77,7 @@ uint32_t CEnvironment::RefFromColor(const QColor& color) {
 }
 
 bool CEnvironment::Load() {
-    const bool opened = m_record.Load(m_path);
+    const bool opened = m_record.Load(m_path, &m_recordInvalid);
     for (int k = 0; k < kColorCount; ++k) {
         const auto key = static_cast<ColorKey>(k);
         const std::string text =

@@ -34,9 +34,11 @@ public:
     // The profile the colours are read from and written to (not owned).
     void SetProfile(CIniProfile* profile) { m_profile = profile; }
 
-    // Reads the environment file (the defaults when it does not open), then
-    // the colours. False when the file did not open.
+    // Reads the environment file (the defaults when it does not open or holds
+    // no valid record), then the colours. False when the file did not open.
     bool Load();
+    // The last Load found a file that is no valid record and took the defaults.
+    bool WasRecordInvalid() const { return m_recordInvalid; }
     // Writes the environment file, then the four colours. False, with the
     // reason in `error`, when the file cannot be written (the colours are then
     // not written either).
@@ -86,6 +88,7 @@ private:
     std::array<uint32_t, kColorCount> m_colors{};
 
     bool m_fontCreated = false;
+    bool m_recordInvalid = false;
     QFont m_font;
     int m_charWidth = 0;
     int m_maxCharWidth = 0;

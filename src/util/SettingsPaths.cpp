@@ -1,6 +1,7 @@
 #include "util/SettingsPaths.h"
 
 #include <cstdlib>
+#include <pwd.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -30,12 +31,18 @@ bool IsWritableDir(const std::filesystem::path& dir) {
 std::filesystem::path ResolveConfigDir(const std::filesystem::path& exeDir) {
     if (auto dir = FromEnv("ZAV_CONFIG_DIR"); !dir.empty())
         return Created(std::move(dir));
-    if (IsWritableDir(exeDir))
+    // One place for the editor and zavtool, which live in different folders of
+    // a build tree; a profile already beside the executable marks a portable
+    // install that keeps its settings with it.
+    std::error_code ec;
+    if (!exeDir.empty() && std::filesystem::is_regular_file(exeDir / kProfileName, ec))
         return exeDir;
     std::filesystem::path base = FromEnv("XDG_CONFIG_HOME");
     if (base.empty() || base.is_relative()) {
-        const std::filesystem::path home = FromEnv("HOME");
-        base = (home.empty() ? std::filesystem::temp_directory_path() : home) / ".config";
+        std::filesystem::path home = FromEnv("HOME");
+        if (home.empty())
+            home = ::getpwuid(::getuid()) ? ::getpwuid(::getuid())->pw_dir : "/tmp";
+        base = home / ".config";
     }
     return Created(base / "zav");
 }

@@ -2,9 +2,10 @@
 
 #include <filesystem>
 
-// Where the INI profile and the environment file live: the folder named by
-// $ZAV_CONFIG_DIR when it is set; otherwise beside the executable when that
-// folder is writable; otherwise $XDG_CONFIG_HOME/zav (default ~/.config/zav).
+// Where the INI profile and the environment file live, the same for the
+// editor and zavtool: the folder named by $ZAV_CONFIG_DIR when it is set;
+// otherwise the executable's folder when a "zav.ini" already stands there (a
+// portable install); otherwise $XDG_CONFIG_HOME/zav (default ~/.config/zav).
 namespace SettingsPaths {
 
 inline constexpr const char* kProfileName = "zav.ini";

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/CMainFrame.h"
+#include "app/CommandLine.h"
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
@@ -8,6 +9,7 @@
 #include "smf/SmfTestUtil.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
+#include "ui/FileName.h"
 #include "util/CIniProfile.h"
 
 #include <QApplication>
@@ -168,6 +170,7 @@ TEST_F(AppFileTest, TheLogSwitchAsksForALogFileWhenReading) {
     m_fileAnswer = [&](const CZAVApp::FileRequest& r) {
         EXPECT_EQ(r.kind, CZAVApp::FileDialog::SaveLog);
         EXPECT_EQ(r.defaultSuffix, QStringLiteral("log"));
+        EXPECT_EQ(r.filter, QStringLiteral("Log Files (*.log);;All Files (*.*)"));
         return QString::fromStdString(log);
     };
     ASSERT_TRUE(m_app->OpenDocumentFile(path));
@@ -194,6 +197,80 @@ TEST_F(AppFileTest, ADroppedFileOpens) {
     QApplication::sendEvent(frame, &drop);
     QApplication::processEvents();
     EXPECT_EQ(Doc().GetPathName(), path);
+}
+
+// The bytes of a name that is not valid UTF-8 must reach the file system as
+// they are: opening, saving and the recent list all use the name itself.
+TEST_F(AppFileTest, ANameThatIsNotUtf8OpensSavesAndReopens) {
+    const std::string name = "bad\xff"
+                             "name.mid";
+    const QString shown = WriteSmf(name, GoodSong());
+    const std::filesystem::path path = TempPath(name);
+    char* argv[] = {const_cast<char*>("zav"), const_cast<char*>(path.c_str())};
+    const CommandLine command = CommandLine::Parse(2, argv);
+    ASSERT_TRUE(command.error.empty());
+    ASSERT_EQ(command.file, path);
+    // A file dropped from a file manager comes as a URL that keeps the bytes.
+    const QUrl url = QUrl::fromEncoded(
+        "file://" + QByteArray::fromStdString(path.native()).toPercentEncoding("/"));
+    ASSERT_TRUE(url.isLocalFile());
+    EXPECT_EQ(FileName::FromLocalUrl(url), path);
+
+    StartWithFile(command.file);
+    ASSERT_TRUE(m_messages.empty()) << m_messages[0].text.toStdString();
+    EXPECT_EQ(Doc().GetPath(), path);
+    EXPECT_EQ(Doc().GetSong().GetTrack(1)->GetName(), "Piano");
+    EXPECT_TRUE(Doc().GetTitle().contains(QChar(0xFFFD)));
+
+    Doc().GetSong().GetTrack(1)->SetName("Organ");
+    ASSERT_TRUE(Doc().DoFileSave());
+    EXPECT_TRUE(m_messages.empty());
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(TempPath("")))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u) << "the save went to another name";
+
+    ASSERT_TRUE(Run(ID_FILE_MRU_FILE1));
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_EQ(Doc().GetSong().GetTrack(1)->GetName(), "Organ");
+    EXPECT_EQ(Doc().GetPathName(), shown);
+}
+
+TEST_F(AppFileTest, AFolderIsNotMissingButCannotBeOpened) {
+    Start();
+    EXPECT_FALSE(m_app->OpenDocumentFile(TempPath("config")));
+    ASSERT_EQ(m_messages.size(), 1u);
+    const QString text = m_messages[0].text;
+    EXPECT_FALSE(text.contains(QStringLiteral("見つかりません"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ファイルを開けません。"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Is a directory"))) << text.toStdString();
+}
+
+TEST_F(AppFileTest, AnUnusableTemporaryFolderIsToldInJapaneseWithTheReason) {
+    const QString path = WriteSmf("song.mid", GoodSong());
+    Start();
+    const QByteArray old = qgetenv("TMPDIR");
+    const std::string missing = TempPath("no-tmp").string();
+    qputenv("TMPDIR", QByteArray::fromStdString(missing));
+    const bool opened = m_app->OpenDocumentFile(path);
+    if (old.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", old);
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.contains(
+        QStringLiteral("作業用の一時フォルダを作れません。\n一時フォルダ %1 を使えません: ")
+            .arg(QString::fromStdString(missing))))
+        << m_messages[0].text.toStdString();
+}
+
+TEST_F(AppFileTest, ATimeCodeDivisionIsNotedInTheStatusBar) {
+    const QString path = WriteSmf("smpte.mid", Smf(1, 0xE728, {Track().End(0)}));
+    Start({path});
+    EXPECT_TRUE(m_messages.empty());
+    const QString status = m_app->GetMainFrame()->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral("2006"))) << status.toStdString();
 }
 
 TEST_F(AppFileTest, AMissingRecentFileIsReportedAndDropped) {

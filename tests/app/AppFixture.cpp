@@ -25,6 +25,20 @@ void AppFixture::TearDown() {
 }
 
 CZAVApp& AppFixture::Start(const QStringList& arguments) {
+    MakeApp();
+    EXPECT_TRUE(m_app->InitInstance(arguments));
+    QApplication::processEvents();
+    return *m_app;
+}
+
+CZAVApp& AppFixture::StartWithFile(const std::filesystem::path& file) {
+    MakeApp();
+    EXPECT_TRUE(m_app->InitInstanceWithFile(file));
+    QApplication::processEvents();
+    return *m_app;
+}
+
+void AppFixture::MakeApp() {
     m_app = std::make_unique<CZAVApp>();
     m_app->SetMessageHook([this](const CZAVApp::MessageRequest& r) {
         m_messages.push_back(r);
@@ -34,9 +48,6 @@ CZAVApp& AppFixture::Start(const QStringList& arguments) {
         m_fileRequests.push_back(r);
         return m_fileAnswer ? m_fileAnswer(r) : QString();
     });
-    EXPECT_TRUE(m_app->InitInstance(arguments));
-    QApplication::processEvents();
-    return *m_app;
 }
 
 void AppFixture::Quit() {

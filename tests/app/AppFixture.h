@@ -22,12 +22,15 @@ protected:
 
     // Starts the application (main window shown offscreen).
     CZAVApp& Start(const QStringList& arguments = {});
+    // The same with a file name as the command line gives it (bytes).
+    CZAVApp& StartWithFile(const std::filesystem::path& file);
     // Ends it as closing the main window would, then destroys it.
     void Quit();
 
     std::filesystem::path ConfigPath(const char* name) const { return m_configDir / name; }
     std::filesystem::path TempPath(const std::string& name) const { return m_tempDir / name; }
     void WriteConfig(const char* name, const std::string& text) const;
+    void MakeApp();
 
     std::unique_ptr<CZAVApp> m_app;
     std::filesystem::path m_configDir;

@@ -2,12 +2,14 @@
 
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"
+#include "app/CommandLine.h"
 #include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
 #include "sheet/CZAVView.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEditDataDlg.h"
+#include "ui/CEnvRecord.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
 #include "util/CIniProfile.h"
@@ -194,6 +196,86 @@ TEST_F(AppTest, HostileSettingsNeverStopTheStart) {
     EXPECT_TRUE(app.GetMainFrame()->geometry().intersects(desk)); // not lost off the desktop
 }
 
+TEST_F(AppTest, AGarbageEnvironmentFileGivesTheDefaultsAndSaysSo) {
+    std::string junk;
+    for (int i = 0; i < 516; ++i)
+        junk += static_cast<char>((i * 131) % 256);
+    WriteConfig("zav.env", junk);
+    CZAVApp& app = Start();
+    CEnvRecord defaults;
+    defaults.SetDefaults();
+    EXPECT_EQ(app.GetEnvironment().GetRecord().ToBytes(), defaults.ToBytes());
+    const QString status = app.GetMainFrame()->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral("既定の設定を使います"))) << status.toStdString();
+    EXPECT_TRUE(m_messages.empty());
+}
+
+// Sets an environment variable for one test.
+class ScopedQtEnv {
+public:
+    ScopedQtEnv(const char* name, const QByteArray& value) : m_name(name), m_old(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedQtEnv() {
+        if (m_old.isNull())
+            qunsetenv(m_name);
+        else
+            qputenv(m_name, m_old);
+    }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
+TEST_F(AppTest, AFirstStartPlaysThroughTheFirstOutputDevice) {
+    ScopedQtEnv backend("ZAV_MIDI_BACKEND", "virtual");
+    CZAVApp& app = Start();
+    EXPECT_EQ(app.GetMidiSettings().nameOut, "Virtual Out 1");
+    const QString status = app.GetMainFrame()->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral("MIDI 出力に Virtual Out 1 を使います")))
+        << status.toStdString();
+    // Proposed, not chosen: nothing is written until the user confirms.
+    EXPECT_TRUE(CIniProfile(ConfigPath("zav.ini")).GetKeys("Midi Device").empty());
+}
+
+TEST_F(AppTest, SavedMidiDevicesAreLoadedAtStartAndNeverReplaced) {
+    ScopedQtEnv backend("ZAV_MIDI_BACKEND", "virtual");
+    WriteConfig("zav.ini", "[Midi Device]\nNameIn=Virtual In 1\nNameOut=Virtual Out 2\n");
+    EXPECT_EQ(Start().GetMidiSettings().nameOut, "Virtual Out 2");
+    EXPECT_EQ(m_app->GetMidiSettings().nameIn, "Virtual In 1");
+    Quit();
+    // "(なし)" chosen on purpose stays so.
+    WriteConfig("zav.ini", "[Midi Device]\nNameOut=\n");
+    EXPECT_EQ(Start().GetMidiSettings().nameOut, "");
+}
+
+TEST_F(AppTest, AnUnknownMidiBackendIsNamedInTheStatusBar) {
+    ScopedQtEnv backend("ZAV_MIDI_BACKEND", "pipewire");
+    CZAVApp& app = Start();
+    const QString status = app.GetMainFrame()->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral("\"pipewire\" は使えません (alsa, jack, virtual")))
+        << status.toStdString();
+}
+
+TEST(CommandLineTest, HelpOptionsAndOneFile) {
+    const auto parse = [](std::vector<const char*> args) {
+        args.insert(args.begin(), "zav");
+        return CommandLine::Parse(static_cast<int>(args.size()), const_cast<char**>(args.data()));
+    };
+    EXPECT_TRUE(parse({"--help"}).help);
+    const char* raw[] = {"zav", "-platform", "offscreen", "-h"};
+    EXPECT_TRUE(CommandLine::WantsHelp(4, const_cast<char**>(raw)));
+    EXPECT_FALSE(CommandLine::WantsHelp(3, const_cast<char**>(raw)));
+    EXPECT_TRUE(parse({"-h"}).help);
+    EXPECT_TRUE(parse({"--help"}).file.empty());
+    EXPECT_EQ(parse({"--debug-event-list", "2", "a.mid"}).file, "a.mid");
+    EXPECT_FALSE(parse({"--frobnicate"}).error.empty());
+    EXPECT_FALSE(parse({"a.mid", "b.mid"}).error.empty());
+    EXPECT_TRUE(parse({}).file.empty());
+    EXPECT_TRUE(std::string(CommandLine::kUsage).starts_with("使い方: zav"));
+}
+
 TEST_F(AppTest, UnwritableSettingsAreReportedOnceInTheStatusBar) {
     // The settings folder is a file: nothing can be written there.
     WriteConfig("blocker", "");
@@ -328,6 +410,32 @@ TEST_F(AppTest, EditTextStoresTheTextAndAnEmptyTextRemovesIt) {
 
     OnNextDialog([](QWidget* dlg) { static_cast<QDialog*>(dlg)->reject(); });
     EXPECT_FALSE(doc.EditText(slot, QStringLiteral("ZAV:TITLE"), m_app->GetMainFrame()));
+}
+
+// A text from a file may hold bytes that show as "?" or a blank; OK without
+// an edit must not store what was shown in their place.
+TEST_F(AppTest, EditTextKeepsTheBytesWhenNothingWasEdited) {
+    Start();
+    CZAVDoc& doc = *m_app->GetDocument();
+    CSong& song = doc.GetSong();
+    const std::string original("A\xFF\x00\x81"
+                               "B",
+                               5);
+    uint32_t slot = 0;
+    ASSERT_TRUE(song.GetPool().SetString(slot, original));
+    ASSERT_EQ(song.GetPool().GetString(slot), original);
+    OnNextDialog([](QWidget* dlg) { static_cast<QDialog*>(dlg)->accept(); });
+    ASSERT_TRUE(doc.EditText(slot, QStringLiteral("ZAV:TITLE"), m_app->GetMainFrame()));
+    EXPECT_EQ(song.GetPool().GetString(slot), original);
+
+    OnNextDialog([](QWidget* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("dataEdit"));
+        edit->setText(edit->text() + QStringLiteral("C"));
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    ASSERT_TRUE(doc.EditText(slot, QStringLiteral("ZAV:TITLE"), m_app->GetMainFrame()));
+    EXPECT_NE(song.GetPool().GetString(slot), original); // an edit stores what was shown
+    EXPECT_TRUE(song.GetPool().GetString(slot).ends_with("C"));
 }
 
 TEST_F(AppTest, TextThatCp932CannotHoldIsRefusedAndTheDialogStaysOpen) {

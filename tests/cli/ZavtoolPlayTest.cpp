@@ -129,6 +129,16 @@ TEST_F(ZavtoolPlay, DevicesListsOutputsAndInputsWithTheirInformation) {
     EXPECT_EQ(none.err, "");
 }
 
+TEST_F(ZavtoolPlay, UnknownBackendIsWarnedAboutWithTheNamesThatWork) {
+    const Outcome r = Zavtool({"devices"}, 0ms,
+                              {{"ZAV_MIDI_BACKEND", "pipewire"},
+                               {"JACK_DEFAULT_SERVER", "zav-none-" + std::to_string(getpid())}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("ZAV_MIDI_BACKEND の値 \"pipewire\" は使えません (alsa, jack, virtual"),
+              std::string::npos)
+        << r.err;
+}
+
 TEST_F(ZavtoolPlay, PlaysThroughTheDefaultAndTheMappedPorts) {
     const std::string file = File("short.mid", kShort);
     const Outcome r =

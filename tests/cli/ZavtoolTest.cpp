@@ -23,10 +23,11 @@ protected:
     void SetUp() override { fs::create_directory(dir = song.GetTempDir() / "cli"); }
 
     // Runs zavtool with the arguments (no quoting needed: the paths are ours).
-    Result Run(const std::string& args) {
+    // `shell` runs before zavtool in the same shell (limits, environment).
+    Result Run(const std::string& args, const std::string& shell = {}) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd =
-            std::string(ZAV_TOOL_PATH) + " " + args + " >" + out.string() + " 2>" + err.string();
+        const std::string cmd = shell + std::string(ZAV_TOOL_PATH) + " " + args + " >" +
+                                out.string() + " 2>" + err.string();
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testutil::ReadWholeFile(out),
                 testutil::ReadWholeFile(err)};
@@ -98,9 +99,28 @@ TEST_F(Zavtool, ReadFailuresExitWithOneAndTellCodeMeaningAndPosition) {
         r.err.find("エラー 1002: ファイルが途中で終わっているか、読み込めません。 (ファイル位置 "),
         std::string::npos)
         << r.err;
-    const Result missing = Run("info " + (dir / "missing.mid").string());
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos) << missing.err;
+    // A path that is no file is not a broken file.
+    for (const auto& [path, reason] : {std::pair{dir / "missing.mid", "No such file or directory"},
+                                       std::pair{dir, "Is a directory"}}) {
+        const Result r = Run("info " + path.string());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("エラー 100b: ファイルを開けません。 (ファイル位置 0) " +
+                             std::string(reason)),
+                  std::string::npos)
+            << r.err;
+    }
+}
+
+TEST_F(Zavtool, UnusableTemporaryFolderIsAFailureWithAReason) {
+    const fs::path in = File("a.mid", kSong);
+    const fs::path notADir = File("plain", {1});
+    for (const fs::path& tmp : {dir / "missing", notADir}) {
+        const Result r = Run("info " + in.string(), "TMPDIR=" + tmp.string() + " ");
+        EXPECT_EQ(r.status, 1) << tmp;
+        EXPECT_NE(r.err.find("zavtool: 一時フォルダ " + tmp.string() + " を使えません: "),
+                  std::string::npos)
+            << r.err;
+    }
 }
 
 TEST_F(Zavtool, LogGoesToStandardOutputOrAFile) {
@@ -120,6 +140,30 @@ TEST_F(Zavtool, LogGoesToStandardOutputOrAFile) {
     const Result bad = Run("log " + in.string() + " -o " + (dir / "no" / "x.log").string());
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("No such file or directory"), std::string::npos) << bad.err;
+}
+
+// A log that cannot be written whole leaves the old one as it was.
+TEST_F(Zavtool, LogFileIsReplacedWholeOrNotAtAll) {
+    Track t;
+    for (int i = 0; i < 200; ++i)
+        t.Ev(10, {0x90, 60, 100}).Ev(10, {0x80, 60, 0});
+    const fs::path in = File("long.mid", Smf(1, 480, {Track().End(), t.End()}));
+    const fs::path log = dir / "old.log";
+    std::ofstream(log) << "old";
+    // A file size limit of 4 KiB stands in for a full disk.
+    const Result r =
+        Run("log " + in.string() + " -o " + log.string(), "trap '' XFSZ; ulimit -f 4; ");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ログを書けません: " + log.string() + ": "), std::string::npos) << r.err;
+    EXPECT_EQ(testutil::ReadWholeFile(log), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()),
+              4) // + stdout, stderr
+        << "a temporary file was left behind";
+
+    const Result same = Run("log " + in.string() + " -o " + in.string());
+    EXPECT_EQ(same.status, 1);
+    EXPECT_NE(same.err.find(in.string()), std::string::npos) << same.err;
+    EXPECT_TRUE(Run("info " + in.string()).status == 0);
 }
 
 TEST_F(Zavtool, ConvertChangesTheFormatAndKeepsTheEvents) {

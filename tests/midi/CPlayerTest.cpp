@@ -240,6 +240,20 @@ TEST_F(Player, SysexAndPortChangesReachTheirDevices) {
     EXPECT_EQ(out2[1].bytes, Bytes({0xF0, 0x7E, 0xF7}));
 }
 
+TEST_F(Player, SystemMessagesGoOutWithTheirDataAndEscapesAsRawBytes) {
+    Fill(song.GetTrack(1),
+         {Sysex(song, 0, Bytes({0x10, 0x20}), 0xF2), Sysex(song, 10, Bytes({0x05}), 0xF3),
+          Sysex(song, 20, Bytes({0xF3, 0x05}), 0xF7), Sysex(song, 30, {}, 0xF6),
+          Sysex(song, 40, {}, 0xF7)});
+    auto p = PlayAll();
+    const auto out = Sent("Virtual Out 1");
+    ASSERT_EQ(out.size(), 4u);
+    EXPECT_EQ(out[0].bytes, Bytes({0xF2, 0x10, 0x20}));
+    EXPECT_EQ(out[1].bytes, Bytes({0xF3, 0x05}));
+    EXPECT_EQ(out[2].bytes, Bytes({0xF3, 0x05}));
+    EXPECT_EQ(out[3].bytes, Bytes({0xF6})); // an empty escape sends nothing
+}
+
 TEST_F(Player, StopSilencesEveryDeviceInThePrerollAndAfterTheChase) {
     settings.ports = {{2, "Virtual Out 2"}};
     song.GetTrack(2)->SetPort(2);

@@ -9,6 +9,7 @@
 #include "midi/CMidiDevList.h"
 #include "midi/CPlayer.h"
 #include "midi/MidiDeviceSettings.h"
+#include "smf/SmfFile.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
@@ -115,7 +116,7 @@ protected:
             jack_client_close(m_client);
         if (m_ring)
             jack_ringbuffer_free(m_ring);
-        if (m_pid > 0) {
+        if (m_pid > 0 && !m_reaped) {
             kill(m_pid, SIGTERM);
             int status = 0;
             const auto deadline = std::chrono::steady_clock::now() + 5s;
@@ -174,9 +175,29 @@ protected:
         }
     }
 
+    // Stops the server under the clients. SIGTERM, not SIGKILL: a killed
+    // server leaves its entry in JACK's shared registry, and after a few
+    // such entries no server on the machine can start.
+    void KillServer() {
+        kill(m_pid, SIGTERM);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (waitpid(m_pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(m_pid, SIGKILL);
+                waitpid(m_pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        m_reaped = true;
+        std::filesystem::remove(m_log);
+    }
+
     std::string m_name;
     std::filesystem::path m_log;
     pid_t m_pid = -1;
+    bool m_reaped = false;
     jack_client_t* m_client = nullptr;
     jack_port_t* m_port = nullptr;
     jack_ringbuffer_t* m_ring = nullptr;
@@ -234,6 +255,80 @@ TEST_F(JackServer, ASongArrivesWholeAndInOrder) {
             all.push_back(Bytes({0xB0 | c, cc, 0}));
     const auto got = Received(all.size());
     EXPECT_EQ(Hex(got), Hex(all));
+}
+
+// A song of one note per quarter for a minute at 120 beats per minute.
+void FillLongSong(CSong& song) {
+    using namespace testutil;
+    song.New();
+    CTrackGuard g(song.GetTrack(1));
+    for (uint32_t i = 0; i < 120; ++i)
+        g->InsertEvent(Note(i * 480, 60, 240, 100), -1);
+    g->SetEndTime(120 * 480);
+    g.SetChanged();
+}
+
+TEST_F(JackServer, AStoppedServerIsNoticed) {
+    CSong song;
+    FillLongSong(song);
+    MidiDeviceSettings settings;
+    settings.nameOut = std::string("JACK: ") + kReceiver + ":in";
+    CPlayer::StartError error{};
+    auto player = CPlayer::Launch(
+        song, 0, settings, [](const PlayNotice&) {}, error);
+    ASSERT_NE(player, nullptr) << static_cast<int>(error);
+    ASSERT_FALSE(Received(1).empty());
+    CMidiOutDev& device = player->GetPortMap().GetDevice(0);
+    EXPECT_FALSE(device.IsLost());
+    KillServer();
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!device.IsLost() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(device.IsLost());
+    player.reset(); // stopping towards a dead server must neither hang nor crash
+}
+
+TEST_F(JackServer, ZavtoolPlayEndsWhenTheServerStops) {
+    CSong song;
+    FillLongSong(song);
+    const std::filesystem::path dir = song.GetTempDir() / "cli";
+    std::filesystem::create_directory(dir);
+    ASSERT_TRUE(SmfFile::Save(song, dir / "long.mid").ok);
+    const std::filesystem::path err = dir / "stderr";
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        setenv("ZAV_CONFIG_DIR", dir.c_str(), 1);
+        const std::string out = std::string("JACK: ") + kReceiver + ":in";
+        execl(ZAV_TOOL_PATH, "zavtool", "play", (dir / "long.mid").c_str(), "--out", out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const bool playing = !Received(1).empty();
+    KillServer();
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    pid_t done = 0;
+    while ((done = waitpid(tool, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (done == 0) {
+        kill(tool, SIGKILL);
+        waitpid(tool, &status, 0);
+    }
+    ASSERT_TRUE(playing);
+    ASSERT_NE(done, 0) << "zavtool went on playing to a stopped server";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    std::ifstream in(err);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string said = "接続が切れました";
+    EXPECT_NE(text.find(said), std::string::npos) << text;
+    EXPECT_EQ(text.find(said), text.rfind(said)) << "reported more than once: " << text;
 }
 
 } // namespace

@@ -114,9 +114,12 @@ inline CMidiEvent Tempo(CSong& song, uint32_t time, uint32_t usPerQuarter) {
     return e;
 }
 
-inline CMidiEvent Sysex(CSong& song, uint32_t time, std::vector<uint8_t> data) {
+// A system-exclusive event, or another F1..FE event stored with its data bytes.
+inline CMidiEvent Sysex(CSong& song, uint32_t time, std::vector<uint8_t> data,
+                        uint8_t status = 0xF0) {
     CMidiEvent e;
     e.Init(0xF0, song);
+    e.status = status;
     e.time = time;
     e.SetData(data, song);
     return e;

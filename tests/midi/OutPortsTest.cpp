@@ -55,6 +55,24 @@ TEST(MidiDeviceSettings, GarbageCountsAreHarmless) {
     EXPECT_TRUE(s.ports.empty());
 }
 
+TEST(MidiDeviceSettings, TheFirstOutputIsProposedOnlyWhenNoOutputIsChosen) {
+    std::vector<MidiDeviceInfo> outputs(2);
+    outputs[0].name = "ZAV Synth";
+    outputs[1].name = "ALSA: FLUID Synth:Synth input port";
+    MidiDeviceSettings none;
+    EXPECT_TRUE(none.ProposeOutput(outputs));
+    EXPECT_EQ(none.nameOut, "ZAV Synth");
+    EXPECT_FALSE(MidiDeviceSettings().ProposeOutput({}));
+    MidiDeviceSettings chosen;
+    chosen.nameOut = "JACK: synth:in";
+    EXPECT_FALSE(chosen.ProposeOutput(outputs));
+    EXPECT_EQ(chosen.nameOut, "JACK: synth:in");
+    MidiDeviceSettings portsOnly;
+    portsOnly.ports = {{1, "ALSA: FLUID Synth:Synth input port"}};
+    EXPECT_FALSE(portsOnly.ProposeOutput(outputs));
+    EXPECT_EQ(portsOnly.nameOut, "");
+}
+
 TEST(MidiDeviceSettings, SaveReportsAFailedWrite) {
     CIniProfile ini("/nonexistent-dir-for-zav/zav.ini");
     MidiDeviceSettings s;

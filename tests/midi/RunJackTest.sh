@@ -6,9 +6,9 @@
 # virtual-backend tests pin the player's behaviour deterministically anyway.
 # Each attempt is bounded, so a wedged libjack call never hangs the suite.
 set -u
-test_binary=$1
+# Usage: RunJackTest.sh TEST_BINARY [GTEST_ARGS...]
 for attempt in 1 2; do
-    timeout --kill-after=5 60 "$test_binary" && exit 0
+    timeout --kill-after=5 60 "$@" && exit 0
     status=$?
     echo "JACK end-to-end attempt $attempt failed (status $status)" >&2
 done

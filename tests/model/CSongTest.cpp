@@ -128,10 +128,10 @@ TEST(CSong, InsertMeasuresShiftsEventsAndMap) {
     EXPECT_EQ(map.GetEntry(2).numerator, 4);
     EXPECT_EQ(map.GetEntry(2).tick, 7680u + 2880);
     // The summary follows the new measure numbers: the note at old 7680 is now in measure 6.
-    const auto summary = song.GetTrack(1)->GetSummary();
-    ASSERT_GE(summary.size(), 7u);
-    EXPECT_EQ(summary[4], 0);
-    EXPECT_EQ(summary[6], 0x01);
+    const CTrack* t = song.GetTrack(1);
+    ASSERT_GE(t->GetSummaryLength(), 7);
+    EXPECT_EQ(t->GetSummaryBits(4), 0);
+    EXPECT_EQ(t->GetSummaryBits(6), 0x01);
 }
 
 TEST(CSong, InsertMeasuresRefusesToPassTheLastTick) {

@@ -131,12 +131,9 @@ TEST_F(CTrackTest, MeasureSummaryMarksKindsAndDropsEmptyLastMeasure) {
          3 * 1920 + 10);
     CTrackGuard g(track);
     g->RebuildCache(false);
-    const auto s = g->GetSummary();
-    ASSERT_EQ(s.size(), 3u);
-    EXPECT_EQ(s[0], 0x40 | 0x04);
-    EXPECT_EQ(s[1], 0);
-    EXPECT_EQ(s[2], 0x01 | 0x40);
     EXPECT_EQ(g->GetSummaryLength(), 3);
+    EXPECT_EQ(g->GetSummaryBits(0), 0x40 | 0x04);
+    EXPECT_EQ(g->GetSummaryBits(1), 0);
     EXPECT_EQ(g->GetSummaryBits(2), 0x01 | 0x40);
     EXPECT_EQ(g->GetSummaryBits(3), 0);
     EXPECT_EQ(g->GetSummaryBits(-1), 0);

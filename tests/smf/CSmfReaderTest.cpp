@@ -1,10 +1,16 @@
 #include "SmfBuilder.h"
 #include "SmfTestUtil.h"
+#include "TestFiles.h"
 
 #include "smf/CMemoryByteSource.h"
 #include "smf/CSmfReader.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 using namespace smftest;
 
@@ -63,8 +69,8 @@ TEST(SmfReader, NotesInTheFirstChunkGoToAnExtraTrackThatEndsWithTheChunk) {
     EXPECT_EQ(song.GetTrack(1)->GetChannel(), 2);
     EXPECT_EQ(song.GetTrack(0)->GetEndTime(), 1960u);
     EXPECT_EQ(song.GetTrack(1)->GetEndTime(), 1960u);
-    ASSERT_FALSE(song.GetTrack(1)->GetSummary().empty());
-    EXPECT_EQ(song.GetTrack(1)->GetSummary()[0], 0x01);
+    ASSERT_GT(song.GetTrack(1)->GetSummaryLength(), 0);
+    EXPECT_EQ(song.GetTrack(1)->GetSummaryBits(0), 0x01);
 }
 
 TEST(SmfReader, NoteOffsFoldIntoDurationsAndStrayOnesAreDropped) {
@@ -246,9 +252,32 @@ TEST(SmfReader, FormatZeroIsSplitByPortAndChannel) {
     EXPECT_EQ(drums->GetPort(), 1);
     EXPECT_EQ(drums->GetChannel(), 9);
     EXPECT_EQ(drums->GetName(), "Drums");
-    EXPECT_EQ(drums->GetEndTime(), 220u);
+    EXPECT_EQ(drums->GetEndTime(), 200u);
     ASSERT_EQ(Events(song, 2).size(), 1u);
     EXPECT_EQ(Events(song, 2)[0].value, 100u);
+    // End of Track belongs to track 0, even under a port and a prefix.
+    EXPECT_EQ(song.GetTrack(0)->GetEndTime(), 220u);
+}
+
+TEST(SmfReader, FormatZeroEndOfTrackMakesNoTrackOfItsOwn) {
+    CSong song;
+    auto r = Load(Smf(0, 480,
+                      {Track()
+                           .Ev(0, {0x90, 60, 100})
+                           .Ev(100, {0x80, 60, 0})
+                           .Meta(0, 0x21, Bytes{1})
+                           .Ev(0, {0x99, 36, 100})
+                           .Ev(100, {0x89, 36, 0})
+                           .End(50)}),
+                  song);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(song.GetTrackCount(), 3u);
+    EXPECT_EQ(song.GetTrack(0)->GetEndTime(), 250u);
+    EXPECT_TRUE(Events(song, 0).empty());
+    EXPECT_EQ(song.GetTrack(1)->GetPort(), CTrack::kNoPort);
+    EXPECT_EQ(song.GetTrack(1)->GetChannel(), 0);
+    EXPECT_EQ(song.GetTrack(2)->GetPort(), 1);
+    EXPECT_EQ(song.GetTrack(2)->GetChannel(), 9);
 }
 
 TEST(SmfReader, TimeSignaturesGoToTheMapAtTheStartOfTheirMeasure) {
@@ -405,13 +434,100 @@ TEST(SmfReader, ProblemTextNamesCodeMeaningAndPosition) {
               "トラック 0) End of Track がありません。");
 }
 
-TEST(SmfReader, FileThatCannotBeOpenedIsAReadFailure) {
+TEST(SmfReader, FileThatCannotBeOpenedSaysSoWithTheSystemsReason) {
     CSong song;
-    auto r = SmfFile::Read(std::filesystem::path("/nonexistent/x.mid"), song);
+    for (const auto& [path, reason] :
+         {std::pair<std::string, int>{"/nonexistent/x.mid", ENOENT}, {"/", EISDIR}}) {
+        auto r = SmfFile::Read(std::filesystem::path(path), song);
+        ASSERT_FALSE(r.ok);
+        ASSERT_NE(r.GetFatal(), nullptr);
+        EXPECT_EQ(r.GetFatal()->code, 0x100B) << path;
+        EXPECT_STREQ(r.GetFatal()->GetMeaning(), "ファイルを開けません。");
+        EXPECT_EQ(r.GetFatal()->detail, std::strerror(reason)) << path;
+    }
+}
+
+TEST(SmfReader, TimeCodeDivisionIsReadAsTicksButWarnedAbout) {
+    CSong song;
+    // -25 frames per second, 40 ticks per frame.
+    auto r = Load(Smf(1, 0xE728, {Notes()}), song);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(song.GetTicksPerQuarter(), 0xE728);
+    EXPECT_EQ(r.Codes(), std::vector<uint16_t>{0x2006});
+    EXPECT_NE(r.problems[0].detail.find("25 フレーム/秒"), std::string::npos);
+    // The load log says so right after the header.
+    CMemoryByteSink log;
+    SmfFile::ReadOptions options;
+    options.logSink = &log;
+    ASSERT_TRUE(SmfFile::Read(Smf(1, 0xE728, {Notes()}), song, options).ok);
+    const std::vector<uint8_t> bytes = log.TakeBytes();
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_TRUE(
+        text.starts_with("Format:1, Ntrks:1, Division:59176\r\n警告 2006: SMPTE 形式の分解能"))
+        << text;
+}
+
+TEST(SmfReader, LaterTimeSignatureRenumbersTheSummariesOfEarlierTracks) {
+    CSong song;
+    // The note at 1920 is in measure 1 under 4/4, in measure 2 under the 2/4
+    // that only the third chunk brings.
+    auto r = Load(Smf(1, 480,
+                      {Track().End(), Track().Ev(1920, {0x90, 60, 100}).End(10),
+                       Track().Meta(0, 0x58, Bytes{2, 2, 24, 8}).End()}),
+                  song);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(song.GetTrackCount(), 3u);
+    const CTrack* t = song.GetTrack(1);
+    EXPECT_EQ(t->GetSummaryBits(1), 0);
+    EXPECT_EQ(t->GetSummaryBits(2), 0x01);
+    EXPECT_EQ(t->GetSummaryLength(), 3);
+}
+
+// A disk that fills up while the tracks are paged out is not a fault of the
+// file: the message says what happened and why.
+TEST(SmfReader, UnwritableWorkFileIsReportedWithTheSystemsReason) {
+    Track big;
+    for (int i = 0; i < 10000; ++i)
+        big.Ev(1, {0xB0, 7, 100});
+    const Bytes bytes = Smf(1, 480, {Track().End(), big.End()});
+    CSong song;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 64 * 1024; // the track file needs 120,000 bytes
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    auto r = Load(bytes, song);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
     ASSERT_FALSE(r.ok);
-    ASSERT_NE(r.GetFatal(), nullptr);
-    EXPECT_EQ(r.GetFatal()->code, 0x1002);
-    EXPECT_NE(r.GetFatal()->detail.find("No such file"), std::string::npos);
+    EXPECT_EQ(r.problems.back().code, 0x100A);
+    EXPECT_STREQ(r.problems.back().GetMeaning(), "作業ファイルに書き込めません。");
+    EXPECT_NE(r.problems.back().detail.find(std::strerror(EFBIG)), std::string::npos)
+        << r.problems.back().detail;
+}
+
+// Five chunks of a note and an End of Track, each 2^28 - 1 ticks apart at a
+// division of 1: a billion measures of time around ten events.
+TEST(SmfReader, HugeTimeSpanCostsMemoryByEventsNotByMeasures) {
+    const std::string bytes =
+        testutil::ReadWholeFile(std::filesystem::path(ZAV_TEST_DATA_DIR) / "huge-span.mid");
+    ASSERT_EQ(bytes.size(), 124u);
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    CSong song;
+    auto r = Load(Bytes(bytes.begin(), bytes.end()), song);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    ASSERT_TRUE(r.ok);
+    EXPECT_LE(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "KiB";
+    ASSERT_EQ(song.GetTrackCount(), 6u);
+    const CTrack* t = song.GetTrack(1);
+    const int32_t noteMeasure = 0x0FFFFFFF / 4;
+    EXPECT_EQ(t->GetSummaryLength(), 0x1FFFFFFE / 4);
+    EXPECT_EQ(t->GetSummaryBits(noteMeasure), 0x01);
+    EXPECT_EQ(t->GetSummaryBits(noteMeasure - 1), 0);
+    EXPECT_EQ(t->GetSummaryBits(0), 0);
 }
 
 TEST(SmfReader, KeepsAtMostAThousandProblemsButCountsThemAll) {

@@ -87,6 +87,17 @@ TEST_F(SmfFileSave, ReportsWhatFailedAndWhy) {
     EXPECT_FALSE(folder.error.empty());
 }
 
+// The temporary file must not be named after the target: ".name.XXXXXX"
+// passes the 255-byte limit when the name itself is legal.
+TEST_F(SmfFileSave, TakesTheLongestLegalFileName) {
+    const std::string name = std::string(250, 'a') + ".mid";
+    ASSERT_EQ(name.size(), 254u);
+    const auto r = SmfFile::Save(song, dir / name);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(Slurp(dir / name), Write(song));
+    EXPECT_EQ(Entries(dir), 1u);
+}
+
 TEST_F(SmfFileSave, FollowsASymbolicLink) {
     const auto real = dir / "real.mid";
     const auto link = dir / "link.mid";

@@ -215,6 +215,8 @@ TEST(SmfRoundTrip, FormatZeroKeepsEveryEventAndName) {
     CSong twice;
     RoundTrip(once, twice);
     EXPECT_EQ(DescribeSong(twice), DescribeSong(once));
+    EXPECT_EQ(twice.GetTrackCount(), once.GetTrackCount());
+    EXPECT_EQ(Write(twice), Write(once));
 }
 
 TEST(SmfRoundTrip, ConvertingBetweenFormatsKeepsTheEvents) {

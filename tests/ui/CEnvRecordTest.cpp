@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 namespace {
@@ -130,6 +131,51 @@ TEST(CEnvRecordTest, HostileFilesGiveUsableValues) {
         EXPECT_LT(rec.GetStyleName().size(), CEnvRecord::kStyleNameSize) << size;
         EXPECT_EQ(rec.GetKeyFunction(3, 0), 0) << size;
         EXPECT_EQ(rec.GetStepTime(24), 0) << size;
+    }
+}
+
+// A file that is not a record must not leave every key doing nothing or the
+// sheet font at an absurd size: the defaults are taken and the caller told.
+TEST(CEnvRecordTest, RecordsOutOfRangeGiveTheDefaultsAndSaySo) {
+    TempDir dir;
+    CEnvRecord good;
+    good.SetDefaults();
+    const auto image = good.ToBytes();
+    const auto put32 = [](std::vector<uint8_t>& b, std::size_t at, int32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+        bool invalid;
+    } cases[] = {
+        {"defaults", [](auto&) {}, false},
+        {"sixty bytes", [](auto& b) { b.resize(60); }, false},
+        {"empty", [](auto& b) { b.clear(); }, true},
+        {"too short for the font", [](auto& b) { b.resize(59); }, true},
+        {"too long", [](auto& b) { b.push_back(0); }, true},
+        {"huge font", [&](auto& b) { put32(b, 0, 0x7F7F7F7F); }, true},
+        {"face without terminator", [](auto& b) { std::fill_n(b.begin() + 28, 32, 'A'); }, true},
+        {"ruler interval", [&](auto& b) { put32(b, 80, -1); }, true},
+        {"no function keys", [&](auto& b) { put32(b, 112, 0); }, true},
+        {"step time", [&](auto& b) { put32(b, 116 + 8 * 23 + 4, 10000); }, true},
+        {"key code 19", [&](auto& b) { put32(b, 308 + 4 * 50, 19); }, true},
+        {"key code garbage", [&](auto& b) { put32(b, 308, 0x41414141); }, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(image.begin(), image.end());
+        bytes[0] = 20; // not the default height, to see whether the file was taken
+        c.spoil(bytes);
+        WriteBytes(dir.Path() / "zav.env", bytes);
+        CEnvRecord rec;
+        bool invalid = !c.invalid;
+        ASSERT_TRUE(rec.Load(dir.Path() / "zav.env", &invalid)) << c.name;
+        EXPECT_EQ(invalid, c.invalid) << c.name;
+        if (c.invalid)
+            EXPECT_EQ(rec.ToBytes(), image) << c.name;
+        else
+            EXPECT_EQ(rec.GetLogFont().height, 20) << c.name;
     }
 }
 

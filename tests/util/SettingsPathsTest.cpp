@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -54,22 +55,28 @@ TEST_F(SettingsPathsTest, ConfigDirVariableWinsAndIsCreated) {
     EXPECT_TRUE(fs::is_directory(dir));
 }
 
-TEST_F(SettingsPathsTest, WritableExecutableFolderIsUsed) {
+// The editor and zavtool sit in different folders of a build tree: both must
+// find the same settings, whatever folder is writable.
+TEST_F(SettingsPathsTest, EditorAndToolShareTheXdgFolder) {
     ScopedEnv env("ZAV_CONFIG_DIR", nullptr);
-    EXPECT_EQ(SettingsPaths::ResolveConfigDir(m_root), m_root);
-}
-
-TEST_F(SettingsPathsTest, OtherwiseTheXdgFolder) {
-    ScopedEnv env("ZAV_CONFIG_DIR", nullptr);
-    const fs::path missingExeDir = m_root / "not-there";
+    fs::create_directories(m_root / "src" / "app");
+    fs::create_directories(m_root / "src" / "cli");
     {
         ScopedEnv xdg("XDG_CONFIG_HOME", (m_root / "xdg").c_str());
-        EXPECT_EQ(SettingsPaths::ResolveConfigDir(missingExeDir), m_root / "xdg" / "zav");
+        EXPECT_EQ(SettingsPaths::ResolveConfigDir(m_root / "src" / "app"), m_root / "xdg" / "zav");
+        EXPECT_EQ(SettingsPaths::ResolveConfigDir(m_root / "src" / "cli"), m_root / "xdg" / "zav");
         EXPECT_TRUE(fs::is_directory(m_root / "xdg" / "zav"));
     }
     ScopedEnv xdg("XDG_CONFIG_HOME", nullptr);
     ScopedEnv home("HOME", m_root.c_str());
-    EXPECT_EQ(SettingsPaths::ResolveConfigDir(missingExeDir), m_root / ".config" / "zav");
+    EXPECT_EQ(SettingsPaths::ResolveConfigDir(m_root / "not-there"), m_root / ".config" / "zav");
+}
+
+TEST_F(SettingsPathsTest, ProfileBesideTheExecutableMakesAPortableInstall) {
+    ScopedEnv env("ZAV_CONFIG_DIR", nullptr);
+    ScopedEnv xdg("XDG_CONFIG_HOME", (m_root / "xdg").c_str());
+    std::ofstream(m_root / "zav.ini") << "[Color]\n";
+    EXPECT_EQ(SettingsPaths::ResolveConfigDir(m_root), m_root);
 }
 
 } // namespace

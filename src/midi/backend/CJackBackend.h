@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 // JACK MIDI through RtMidi. Ports keep their full JACK name: "JACK: system:midi_playback_1".
 // The server is the one JACK_DEFAULT_SERVER names (the default server otherwise).
@@ -16,6 +18,9 @@ public:
     // JACK's own messages are silenced for the whole process (we report
     // failures ourselves).
     bool IsAvailable() override;
+    // The connection also knows when the server stops (IsLost).
+    std::unique_ptr<CMidiOutConnection> OpenOutput(const std::string& name,
+                                                   std::string& error) override;
 
 protected:
     bool DescribePort(const std::string& rtName, MidiDeviceInfo& info) override;
@@ -27,5 +32,12 @@ protected:
 private:
     CJackBackend();
 
+    struct Watch;
+    // A client of our own that JACK tells when the server shuts down: RtMidi
+    // does not pass that on. Shared by the outputs opened while it lasts.
+    std::shared_ptr<Watch> GetWatch();
+
     std::atomic<int64_t> m_cycleMicros{0}; // period of the server, from the last probe
+    std::mutex m_watchMutex;
+    std::weak_ptr<Watch> m_watch;
 };

@@ -15,4 +15,7 @@ public:
     // message) now. False when the backend refused it; see GetError.
     virtual bool Send(std::span<const uint8_t> bytes) = 0;
     virtual const std::string& GetError() const = 0;
+    // True once the system behind the port went away (a JACK server that
+    // stopped); sending then reaches nobody. Any thread may ask.
+    virtual bool IsLost() const { return false; }
 };

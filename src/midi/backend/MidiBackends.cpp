@@ -5,6 +5,7 @@
 #include "midi/backend/CVirtualBackend.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 std::vector<CMidiBackend*> GetMidiBackends() {
@@ -17,4 +18,13 @@ std::vector<CMidiBackend*> GetMidiBackends() {
     if (choice == "jack")
         return {&CJackBackend::Instance()};
     return {&CAlsaBackend::Instance(), &CJackBackend::Instance()};
+}
+
+std::string CheckMidiBackendChoice() {
+    const char* env = std::getenv("ZAV_MIDI_BACKEND");
+    const std::string_view choice = env ? env : "";
+    if (choice.empty() || choice == "virtual" || choice == "alsa" || choice == "jack")
+        return {};
+    return "環境変数 ZAV_MIDI_BACKEND の値 \"" + std::string(choice) +
+           "\" は使えません (alsa, jack, virtual のどれかです)。ALSA と JACK を使います。";
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 class CMidiBackend;
@@ -9,3 +10,7 @@ class CMidiBackend;
 // "alsa" or "jack" only that one; otherwise ALSA, then JACK. A system that is
 // not there lists no devices.
 std::vector<CMidiBackend*> GetMidiBackends();
+
+// Empty, or a warning (Japanese, UTF-8) when ZAV_MIDI_BACKEND names no known
+// system; GetMidiBackends then uses ALSA and JACK. The caller shows it.
+std::string CheckMidiBackendChoice();
