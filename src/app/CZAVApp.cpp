@@ -9,6 +9,7 @@
 #include "sheet/CZAVView.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
+#include "ui/ClipboardFormat.h"
 #include "ui/CommandIds.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
@@ -83,7 +84,7 @@ CZAVView* CZAVApp::GetView() const {
 }
 
 QString CZAVApp::GetClipboardFormat() {
-    return QStringLiteral("application/x-zav-data");
+    return ZavClipboardFormat();
 }
 
 int CZAVApp::Random() {

@@ -179,10 +179,15 @@ SheetRect CSheetLayout::TrackDragRect(int y) const {
 }
 
 int CSheetLayout::TrackMoveTarget(int y, int v, int trackCount) const {
-    const int top = y - R() / 2;
+    // The dragged rectangle's top decides: on the lower half of a row the
+    // track goes after that row's track, on the upper half before it. Above
+    // the track rows it goes to the top. (On the upper half of the first
+    // visible row it goes before that row's track, not to the top of the
+    // song: otherwise a mere click on the number of the first visible track
+    // of a scrolled sheet would move that track to the top.)
     int target = 1;
-    if (top >= GridTop())
-        target = v + (top - GridTop()) / R() + 1;
+    if (y >= GridTop())
+        target = v + FloorDiv(y - R() / 2 - GridTop(), R()) + 1;
     // A release below the last track puts the track at the end.
     return std::clamp(target, 1, std::max(trackCount, 1));
 }

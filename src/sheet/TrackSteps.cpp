@@ -4,6 +4,17 @@
 
 #include <algorithm>
 
+TrackSettings TrackSettings::Of(const CTrack& track) {
+    return {track.GetPort(), track.GetChannel(), track.GetPlayMode(), track.GetKeyShift()};
+}
+
+void TrackSettings::ApplyTo(CTrack& track) const {
+    track.SetPort(port);
+    track.SetChannel(channel);
+    track.SetPlayMode(playMode);
+    track.SetKeyShift(keyShift);
+}
+
 namespace TrackSteps {
 
 uint8_t Port(uint8_t port, bool up) {
@@ -34,6 +45,26 @@ int KeyShift(int shift, bool up) {
     if (up)
         return shift < kMaxKeyShift ? shift + 1 : shift;
     return shift > -kMaxKeyShift ? shift - 1 : shift;
+}
+
+TrackSettings Step(TrackSettings s, int kind, bool up) {
+    switch (kind) {
+    case kCellPort:
+        s.port = Port(s.port, up);
+        break;
+    case kCellChannel:
+        s.channel = Channel(s.channel, up);
+        break;
+    case kCellPlayMode:
+        s.playMode = PlayMode(s.playMode, up);
+        break;
+    case kCellKeyShift:
+        s.keyShift = KeyShift(s.keyShift, up);
+        break;
+    default:
+        break;
+    }
+    return s;
 }
 
 SheetSelection Extend(SheetSelection selection, const SheetHit& hit) {

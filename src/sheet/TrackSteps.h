@@ -4,6 +4,20 @@
 
 #include <cstdint>
 
+class CTrack;
+
+// The settings of a track that the sheet's value cells show and step.
+struct TrackSettings {
+    uint8_t port = 0x80; // the port byte: bit 7 set = no port
+    uint8_t channel = 0;
+    int playMode = 0;
+    int keyShift = 0;
+
+    static TrackSettings Of(const CTrack& track);
+    void ApplyTo(CTrack& track) const;
+    bool operator==(const TrackSettings&) const = default;
+};
+
 // The steps of the track cells of the sheet: a left click (or double click)
 // steps a value up, a right click steps it down. Values that cannot move
 // further stay as they are.
@@ -19,6 +33,10 @@ uint8_t Channel(uint8_t channel, bool up);
 int PlayMode(int mode, bool up);
 // By one while inside -36..+36.
 int KeyShift(int shift, bool up);
+
+// The settings after a step on a value cell (kinds 18 to 21); other kinds
+// change nothing.
+TrackSettings Step(TrackSettings settings, int kind, bool up);
 
 // The selection's far corner while the pointer drags over `hit`: the track
 // under the pointer (track 1 when it is over no track row) and the measure

@@ -161,10 +161,12 @@ TEST(SheetLayout, TrackDragFollowsThePointerAndDropsBetweenRows) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(kLayout.TrackMoveTarget(c.y, 1, 5), c.target) << "y " << c.y;
-    // Scrolled down by two tracks the rows show tracks 3.., but above the
-    // first row still means the top.
+    // Scrolled down by two tracks the rows show tracks 3..: the upper half of
+    // the first row places before track 3 (a click there moves nothing);
+    // above the rows still means the top.
     EXPECT_EQ(kLayout.TrackMoveTarget(56, 3, 9), 4);
-    EXPECT_EQ(kLayout.TrackMoveTarget(50, 3, 9), 1);
+    EXPECT_EQ(kLayout.TrackMoveTarget(50, 3, 9), 3);
+    EXPECT_EQ(kLayout.TrackMoveTarget(47, 3, 9), 1);
 }
 
 TEST(TrackSteps, ClickStepsAndTheirEdges) {
@@ -198,6 +200,17 @@ TEST(TrackSteps, ClickStepsAndTheirEdges) {
     // A shift a file brought from outside the range only moves back into it.
     EXPECT_EQ(TrackSteps::KeyShift(50, true), 50);
     EXPECT_EQ(TrackSteps::KeyShift(50, false), 49);
+}
+
+TEST(TrackSteps, StepChangesOnlyTheClickedValue) {
+    const TrackSettings s{0x80, 3, CTrack::kPlay, 0};
+    EXPECT_EQ(TrackSteps::Step(s, kCellPort, true), (TrackSettings{0, 3, CTrack::kPlay, 0}));
+    EXPECT_EQ(TrackSteps::Step(s, kCellChannel, false), (TrackSettings{0x80, 2, CTrack::kPlay, 0}));
+    EXPECT_EQ(TrackSteps::Step(s, kCellPlayMode, true), (TrackSettings{0x80, 3, CTrack::kSolo, 0}));
+    EXPECT_EQ(TrackSteps::Step(s, kCellKeyShift, false),
+              (TrackSettings{0x80, 3, CTrack::kPlay, -1}));
+    for (int kind : {kCellTrackNumber, kCellTrackName, kCellMeasure, kCellBelowTracks})
+        EXPECT_EQ(TrackSteps::Step(s, kind, true), s) << kind;
 }
 
 TEST(TrackSteps, DraggedSelectionEndStaysOnTracksAndMeasures) {
