@@ -45,6 +45,8 @@ CZAVView::CZAVView(CWindowContext& context, QWidget* parent)
 }
 
 CZAVView::~CZAVView() {
+    // Stopping waits for a running notify callback; none comes after.
+    m_player.reset();
     m_doc.RemoveView(this);
 }
 
@@ -274,6 +276,16 @@ void CZAVView::OnPlayNotice(const PlayNotice& notice) {
     }
     SetPositionMarker(
         m_doc.GetSong().GetTimeSigMap().TickToMeasureNumber(notice.position.lastTick));
+}
+
+std::function<void(const PlayNotice&)> CZAVView::MakePlayNotify() {
+    // The view stops its player before it goes, so the callback never runs
+    // for a view that is gone; a call still queued then is dropped by Qt with
+    // its context object.
+    return [this](const PlayNotice& notice) {
+        QMetaObject::invokeMethod(
+            this, [this, notice] { OnPlayNotice(notice); }, Qt::QueuedConnection);
+    };
 }
 
 void CZAVView::StopPlayer() {

@@ -73,6 +73,9 @@ public:
     void SetPlayer(std::unique_ptr<CPlayer> player);
     CPlayer* GetPlayer() const { return m_player.get(); }
     void OnPlayNotice(const PlayNotice& notice);
+    // The notify callback to give the player: it hands each notice (from the
+    // player's timer thread) to OnPlayNotice on the UI thread, by value.
+    std::function<void(const PlayNotice&)> MakePlayNotify();
 
     // Called with the region of every paint (tests count what is painted).
     void SetPaintObserver(std::function<void(const QRegion&)> observer) {

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -280,6 +281,27 @@ TEST_F(SheetViewTest, RulerSetsThePositionMarker) {
     notice.position.lastTick = 0;
     view->OnPlayNotice(notice);
     EXPECT_EQ(view->GetPositionMarker(), 6);
+}
+
+TEST_F(SheetViewTest, PlayNoticesMoveTheMarkerUntilThePlayerIsGone) {
+    view->SetPlayer(std::make_unique<CPlayer>(Song(), 0));
+    const auto notify = view->MakePlayNotify();
+    PlayNotice at;
+    at.position.lastTick = 4 * 1920 + 1440 + 10; // measure 5 (3/4 from measure 4)
+    std::thread([&] { notify(at); }).join();     // as the player's timer thread does
+    EXPECT_EQ(view->GetPositionMarker(), 0);     // queued, not yet
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetPositionMarker(), 5);
+
+    PlayNotice ended;
+    ended.ended = true;
+    notify(ended);
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetPlayer(), nullptr);
+    at.position.lastTick = 0;
+    notify(at); // after the player is gone
+    QApplication::processEvents();
+    EXPECT_EQ(view->GetPositionMarker(), 5);
 }
 
 TEST_F(SheetViewTest, LabelsOpenTheirEntryOnlyWhenReleasedOverThem) {
