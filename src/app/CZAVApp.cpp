@@ -16,6 +16,7 @@
 #include "sheet/CZAVView.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
+#include "ui/ClipboardFormat.h"
 #include "ui/CProgressDlg.h"
 #include "ui/CommandIds.h"
 #include "ui/FileName.h"
@@ -94,7 +95,7 @@ CZAVView* CZAVApp::GetView() const {
 }
 
 QString CZAVApp::GetClipboardFormat() {
-    return QStringLiteral("application/x-zav-data");
+    return ZavClipboardFormat();
 }
 
 int CZAVApp::Random() {
@@ -379,10 +380,14 @@ void CZAVApp::StartMidi() {
 }
 
 int32_t CZAVApp::GetPlayStartMeasure() const {
-    return 0;
+    const CZAVView* view = GetView();
+    return view ? view->GetPositionMarker() : 0;
 }
 
-void CZAVApp::ShowPlayMeasure(int32_t /*measure*/) {}
+void CZAVApp::ShowPlayMeasure(int32_t measure) {
+    if (CZAVView* view = GetView())
+        view->SetPositionMarker(measure);
+}
 
 void CZAVApp::OnMidiPlay() {
     if (!m_midi || !m_doc)

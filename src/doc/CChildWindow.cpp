@@ -25,6 +25,8 @@ void CChildWindow::RecalcLayout() {
     m_widget->update();
 }
 
+void CChildWindow::GoToMeasure(int32_t) {}
+
 void CChildWindow::DestroyWindow() {
     delete m_widget;
 }

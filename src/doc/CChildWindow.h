@@ -2,6 +2,8 @@
 
 #include "ui/CCommandTarget.h"
 
+#include <cstdint>
+
 class CTrack;
 class CZAVDoc;
 class QWidget;
@@ -38,6 +40,10 @@ public:
     virtual bool OnSettingsChanged(int flags);
     // Recomputes the layout from the current font metrics and repaints.
     virtual void RecalcLayout();
+    // Shows the first line of a measure at the top of the page (the track
+    // sheet opens a window at the measure double-clicked). The base shows
+    // nothing.
+    virtual void GoToMeasure(int32_t measure);
     // Closes and destroys the window now (it leaves the window list).
     virtual void DestroyWindow();
     // Shows, raises and activates the window.

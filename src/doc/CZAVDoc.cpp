@@ -4,6 +4,7 @@
 #include "doc/CDocHost.h"
 #include "doc/CDocView.h"
 #include "model/CSong.h"
+#include "sheet/TrackSteps.h"
 #include "smf/SmfFile.h"
 #include "ui/CAsker.h"
 #include "ui/CEditDataDlg.h"
@@ -341,5 +342,46 @@ bool CZAVDoc::EditText(uint32_t& slot, const QString& caption, QWidget* parent) 
     if (!m_song->GetPool().SetString(slot, dlg.GetData()))
         m_asker.MessageBox(parent, QStringLiteral("テキストを保存できません。"), caption,
                            QMessageBox::Ok, QMessageBox::Warning);
+    return true;
+}
+
+bool CZAVDoc::SetTrackSettings(CDocView* sender, int trackIndex, const TrackSettings& settings) {
+    CTrack* track =
+        trackIndex >= 0 ? m_song->GetTrack(static_cast<std::size_t>(trackIndex)) : nullptr;
+    if (!track || TrackSettings::Of(*track) == settings)
+        return false;
+    // The settings live in the track itself, not among its events.
+    settings.ApplyTo(*track);
+    SongChanged(sender, kTrackHint | trackIndex);
+    return true;
+}
+
+int CZAVDoc::MoveTrack(CDocView* sender, int from, int to) {
+    const int at = m_song->MoveTrack(from, to);
+    if (at != from)
+        SongChanged(sender, 0);
+    return at;
+}
+
+bool CZAVDoc::EditTrackName(CDocView* sender, int trackIndex, const QString& caption,
+                            QWidget* parent) {
+    CTrack* track =
+        trackIndex >= 0 ? m_song->GetTrack(static_cast<std::size_t>(trackIndex)) : nullptr;
+    if (!track)
+        return false;
+    uint32_t slot = track->GetNameIndex();
+    if (!EditText(slot, caption, parent))
+        return false;
+    track->SetNameIndex(slot);
+    SongChanged(sender, kTrackHint | trackIndex);
+    return true;
+}
+
+bool CZAVDoc::EditCopyright(CDocView* sender, const QString& caption, QWidget* parent) {
+    uint32_t slot = m_song->GetCopyrightIndex();
+    if (!EditText(slot, caption, parent))
+        return false;
+    m_song->SetCopyrightIndex(slot);
+    SongChanged(sender, 0);
     return true;
 }

@@ -20,6 +20,7 @@ class CDocHost;
 class CDocView;
 class CSong;
 class QWidget;
+struct TrackSettings;
 
 // The one document: it owns the song every window shows, reads and writes it
 // as a Standard MIDI File, resets it for a new song, carries the load-log
@@ -105,6 +106,20 @@ public:
     // none). On OK the old text is released and the new one stored (an empty
     // text leaves the slot 0). Returns whether OK was pressed.
     bool EditText(uint32_t& slot, const QString& caption, QWidget* parent);
+
+    // The track sheet's changes. What they change is written by the next save
+    // (ports, channels, the play and key parameters, the chunk order, texts),
+    // so each marks the song modified like any other edit.
+    // Port, channel, play mode and key shift of a track; false (nothing
+    // changed) when the track has them already or the index names no track.
+    bool SetTrackSettings(CDocView* sender, int trackIndex, const TrackSettings& settings);
+    // Moves a track to just before the track now at `to` (the track count: to
+    // the end); returns its new index, its old one when it did not move.
+    int MoveTrack(CDocView* sender, int from, int to);
+    // The text entry on a track's name (track 0: the song's title) or on the
+    // copyright; returns whether OK was pressed.
+    bool EditTrackName(CDocView* sender, int trackIndex, const QString& caption, QWidget* parent);
+    bool EditCopyright(CDocView* sender, const QString& caption, QWidget* parent);
 
     // --- Views -------------------------------------------------------------
     void AddView(CDocView* view);

@@ -190,6 +190,26 @@ bool CListWnd::GoToLine(int line) {
     return true;
 }
 
+void CListWnd::GoToMeasure(int32_t measure) {
+    CommitPendingInput();
+    // Lines are in time order, so the lines of the measure and later ones are
+    // a tail of the list.
+    const int count = GetLineCount();
+    int lo = 0;
+    int hi = count;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (GetLineGroup(mid) >= measure)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    // Through the last line, so that the target comes to the top of the page.
+    GoToLine(count - 1);
+    GoToLine(lo < count ? lo : 0);
+    RedrawLines();
+}
+
 bool CListWnd::SetCursorColumn(int) {
     return true;
 }

@@ -55,6 +55,10 @@ public:
     void RecalcLayout() override;
     // Moves the cursor to a line (clamped), scrolling it into view.
     virtual bool GoToLine(int line);
+    // The cursor to the first line whose group is the measure or a later
+    // one (line 0 when every line lies in an earlier measure), that line at
+    // the top of the page unless it is on the last page.
+    void GoToMeasure(int32_t measure) override;
     // Places the cursor field on the field under a character column.
     virtual bool SetCursorColumn(int column);
     virtual int GetLineCount() const;

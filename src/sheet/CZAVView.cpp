@@ -3,18 +3,51 @@
 #include "doc/CChildWindow.h"
 #include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
+#include "model/CSong.h"
+#include "sheet/TrackSteps.h"
 #include "ui/CAccelTable.h"
 #include "ui/CCommandRouter.h"
+#include "ui/CEnvironment.h"
+#include "ui/ClipboardFormat.h"
 #include "ui/CommandIds.h"
-#include "ui/SysColors.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 namespace {
 
-// Keys of the sheet; each posts its command to the main window.
-const CAccelTable& KeyTable() {
+bool IsLabel(int kind) {
+    return kind == kCellTitleLabel || kind == kCellSysLabel || kind == kCellCopyLabel ||
+           kind == kCellCondLabel;
+}
+
+} // namespace
+
+CZAVView::CZAVView(CWindowContext& context, QWidget* parent)
+    : QAbstractScrollArea(parent), m_context(context), m_doc(context.doc) {
+    setObjectName(QStringLiteral("ZAVView"));
+    setFocusPolicy(Qt::StrongFocus);
+    // Every pixel is painted by the sheet; Qt need not clear first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    horizontalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setSingleStep(1);
+    verticalScrollBar()->setRange(1, 1);
+    m_doc.AddView(this);
+    RecalcScrollRanges();
+}
+
+CZAVView::~CZAVView() {
+    m_doc.RemoveView(this);
+}
+
+const CAccelTable& CZAVView::GetKeyTable() {
     static const CAccelTable table{{
         {Qt::Key_C, Qt::ControlModifier, ID_EDIT_COPY},
         {Qt::Key_M, Qt::ControlModifier, ID_EDIT_MIX},
@@ -35,19 +68,6 @@ const CAccelTable& KeyTable() {
     return table;
 }
 
-} // namespace
-
-CZAVView::CZAVView(CWindowContext& context, QWidget* parent)
-    : QAbstractScrollArea(parent), m_context(context), m_doc(context.doc) {
-    setObjectName(QStringLiteral("ZAVView"));
-    setFocusPolicy(Qt::StrongFocus);
-    m_doc.AddView(this);
-}
-
-CZAVView::~CZAVView() {
-    m_doc.RemoveView(this);
-}
-
 const CCommandMap& CZAVView::GetCommandMap() const {
     static const CCommandMap map{{
         {ID_NEXT_WINDOW, &CZAVView::OnNextWindow},
@@ -57,23 +77,457 @@ const CCommandMap& CZAVView::GetCommandMap() const {
     return map;
 }
 
-void CZAVView::OnUpdate(CDocView*, int) {
+// --- Geometry -----------------------------------------------------------
+
+CSheetLayout CZAVView::GetLayout() const {
+    if (m_metricsW > 0 && m_metricsH > 0)
+        return CSheetLayout(m_metricsW, m_metricsH);
+    return CSheetLayout(m_context.env.GetCharWidth(), m_context.env.GetCharHeight());
+}
+
+void CZAVView::SetMetrics(int charWidth, int charHeight) {
+    m_metricsW = charWidth;
+    m_metricsH = charHeight;
+    OnUpdate(nullptr, 0);
+}
+
+int32_t CZAVView::GetScrollMeasure() const {
+    return horizontalScrollBar()->value();
+}
+
+int CZAVView::GetScrollTrack() const {
+    return verticalScrollBar()->value();
+}
+
+SheetHit CZAVView::HitTest(const QPoint& point) const {
+    return GetLayout().HitTest(point.x(), point.y(), GetScrollMeasure(), GetScrollTrack(),
+                               static_cast<int>(m_doc.GetSong().GetTrackCount()));
+}
+
+QRect CZAVView::CellRect(int kind, int row, int column) const {
+    const QSize size = viewport()->size();
+    const SheetRect r = GetLayout().CellRect(kind, row, column, size.width(), size.height());
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+void CZAVView::RecalcScrollRanges() {
+    const CSheetLayout layout = GetLayout();
+    const QSize size = viewport()->size();
+    const CSong& song = m_doc.GetSong();
+    const SheetScrollRange h = layout.HorizontalRange(song.GetLastMeasure(), size.width());
+    const SheetScrollRange v =
+        layout.VerticalRange(static_cast<int>(song.GetTrackCount()), size.height());
+    // The bars' own maximum is the last position a scroll can reach; the
+    // values stay where they were, clamped.
+    horizontalScrollBar()->setPageStep(std::max(1, h.page));
+    horizontalScrollBar()->setRange(h.min, h.Last());
+    verticalScrollBar()->setPageStep(std::max(1, v.page));
+    verticalScrollBar()->setRange(v.min, v.Last());
+}
+
+// --- Repainting ---------------------------------------------------------
+
+void CZAVView::OnUpdate(CDocView*, int hint) {
+    if (hint & CZAVDoc::kTrackHint) {
+        // An edit can lengthen the song: new measures must become reachable.
+        RecalcScrollRanges();
+        const int track = hint & 0x7FFF;
+        if (track == 0) {
+            RedrawCell(kCellMarkers);
+            RedrawCell(kCellTitle); // the title is track 0's name
+        } else {
+            RedrawTrackRow(track);
+        }
+        return;
+    }
+    RecalcScrollRanges();
     viewport()->update();
 }
 
-void CZAVView::paintEvent(QPaintEvent*) {
+void CZAVView::RedrawCell(int kind, int row, int column) {
+    viewport()->update(CellRect(kind, row, column));
+}
+
+void CZAVView::RedrawTrackRow(int track) {
+    const int row = track - GetScrollTrack();
+    if (track >= static_cast<int>(m_doc.GetSong().GetTrackCount()) || row < 0 ||
+        row >= GetLayout().VisibleRows(viewport()->height()))
+        return;
+    const QRect left = CellRect(kCellTrackNumber, row).united(CellRect(kCellTrackName, row));
+    viewport()->update(left.united(CellRect(kCellTrackGrid, row)));
+}
+
+void CZAVView::RedrawSelection(const SheetSelection& before) {
+    // The frame's lines lie on the outer pixels of its rectangle: repaint
+    // those of the old frame and of the new one.
+    const CSheetLayout layout = GetLayout();
+    const QRect grid = CellRect(kCellGrid);
+    QRegion region;
+    for (const SheetSelection& s : {before, m_state.selection}) {
+        const SheetRect r = layout.SelectionRect(s, GetScrollMeasure(), GetScrollTrack());
+        const QRect frame = QRect(r.left, r.top, r.Width(), r.Height()).intersected(grid);
+        if (frame.isEmpty())
+            continue;
+        region += QRect(frame.left(), frame.top(), frame.width(), 1);
+        region += QRect(frame.left(), frame.bottom(), frame.width(), 1);
+        region += QRect(frame.left(), frame.top(), 1, frame.height());
+        region += QRect(frame.right(), frame.top(), 1, frame.height());
+    }
+    viewport()->update(region);
+}
+
+void CZAVView::paintEvent(QPaintEvent* event) {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), GetSysColor(SysColor::Window));
+    m_state.h = GetScrollMeasure();
+    m_state.v = GetScrollTrack();
+    CEnvironment& env = m_context.env;
+    m_state.rulerInterval = env.GetRecord().GetRulerInterval();
+    m_state.rulerOffset = env.GetRecord().GetRulerOffset();
+    const CSheetLayout layout = GetLayout();
+    const SheetColors colors = SheetColors::Current(env);
+    CSheetPainter painter(p, layout, m_doc.GetSong(), m_state, colors, env.GetFont(),
+                          viewport()->size());
+    painter.Paint(event->region());
+    if (m_paintObserver)
+        m_paintObserver(event->region());
+}
+
+void CZAVView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    RecalcScrollRanges();
+}
+
+void CZAVView::scrollContentsBy(int dx, int dy) {
+    const CSheetLayout layout = GetLayout();
+    const QSize size = viewport()->size();
+    if (dx != 0) {
+        // The grid and the three strips above it move; what comes into view
+        // is painted. The strips' texts run across columns: repaint them.
+        const QRect area(layout.X0(), 0, size.width() - layout.X0(), size.height());
+        const int64_t pixels = static_cast<int64_t>(dx) * layout.CellWidth();
+        if (std::abs(pixels) < area.width())
+            viewport()->scroll(static_cast<int>(pixels), 0, area);
+        else
+            viewport()->update(area);
+        viewport()->update(QRect(layout.X0(), 0, area.width(), layout.GridTop()));
+    }
+    if (dy != 0) {
+        const QRect area(0, layout.GridTop(), size.width(), size.height() - layout.GridTop());
+        const int64_t pixels = static_cast<int64_t>(dy) * layout.R();
+        if (std::abs(pixels) < area.height())
+            viewport()->scroll(0, static_cast<int>(pixels), area);
+        else
+            viewport()->update(area);
+    }
+}
+
+// --- State ----------------------------------------------------------------
+
+void CZAVView::SetOverwriteMode(bool on) {
+    m_overwrite = on;
+    m_context.router.UpdateAll();
+}
+
+void CZAVView::SetCurrentTrack(int track) {
+    const int before = m_state.currentTrack;
+    m_state.currentTrack = track;
+    if (before == track)
+        return;
+    for (int t : {before, track}) {
+        const int row = t - GetScrollTrack();
+        if (t > 0 && row >= 0)
+            RedrawCell(kCellTrackNumber, row);
+    }
+    // Track commands are enabled by the current track.
+    m_context.router.ScheduleUpdate();
+}
+
+void CZAVView::SetSelection(const SheetSelection& selection) {
+    const SheetSelection before = m_state.selection;
+    m_state.selection = selection;
+    if (before == selection)
+        return;
+    RedrawSelection(before);
+    emit SelectionChanged();
+}
+
+void CZAVView::SetPositionMarker(int32_t measure) {
+    if (m_state.positionMarker == measure)
+        return;
+    m_state.positionMarker = measure;
+    RedrawCell(kCellRuler);
+}
+
+// --- Mouse ------------------------------------------------------------------
+
+bool CZAVView::StepCell(const SheetHit& hit, bool up) {
+    if (hit.row < 0)
+        return false;
+    switch (hit.kind) {
+    case kCellTrackNumber:
+        SetCurrentTrack(hit.track);
+        return true;
+    case kCellBelowTracks:
+        SetCurrentTrack(-1);
+        return true;
+    case kCellPort:
+    case kCellChannel:
+    case kCellPlayMode:
+    case kCellKeyShift: {
+        const CTrack* track = m_doc.GetSong().GetTrack(static_cast<std::size_t>(hit.track));
+        if (!track)
+            return false;
+        const TrackSettings before = TrackSettings::Of(*track);
+        if (m_doc.SetTrackSettings(this, hit.track, TrackSteps::Step(before, hit.kind, up)))
+            RedrawCell(hit.kind, hit.row);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void CZAVView::SetPressed(int kind, int row) {
+    if (m_state.pressedKind == kind && m_state.pressedRow == row)
+        return;
+    const int oldKind = m_state.pressedKind;
+    const int oldRow = m_state.pressedRow;
+    m_state.pressedKind = kind;
+    m_state.pressedRow = row;
+    if (oldKind != kCellNone)
+        RedrawCell(oldKind, oldRow);
+    if (kind != kCellNone)
+        RedrawCell(kind, row);
+}
+
+void CZAVView::DragSelectionTo(const SheetHit& hit) {
+    SetSelection(TrackSteps::Extend(m_state.selection, hit));
+}
+
+void CZAVView::MarkerTo(const SheetHit& hit) {
+    if (hit.measure >= 0)
+        SetPositionMarker(hit.measure);
+}
+
+void CZAVView::mousePressEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        m_hit = HitTest(pos);
+        if (!StepCell(m_hit, false))
+            QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    m_hit = HitTest(pos);
+    const bool stepped = StepCell(m_hit, true);
+    const int kind = m_hit.kind;
+    if (IsLabel(kind) || kind == kCellTrackName) {
+        SetPressed(kind, m_hit.row);
+        m_capture = true;
+    } else if (kind == kCellRuler) {
+        MarkerTo(m_hit);
+        m_capture = true;
+    } else if (kind == kCellTrackNumber) {
+        m_state.dragRect = QRect();
+        m_capture = true;
+    } else if (kind == kCellMeasure) {
+        SetSelection({m_hit.track, m_hit.track, m_hit.measure, m_hit.measure});
+        m_capture = true;
+    } else if (!stepped) {
+        QAbstractScrollArea::mousePressEvent(event);
+    }
+}
+
+void CZAVView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_capture)
+        return;
+    const QPoint pos = event->position().toPoint();
+    const SheetHit hit = HitTest(pos);
+    const int kind = m_hit.kind;
+    if (IsLabel(kind) || kind == kCellTrackName) {
+        const bool over = hit.kind == kind && (kind != kCellTrackName || hit.row == m_hit.row);
+        SetPressed(over ? kind : kCellNone, over ? m_hit.row : -1);
+    } else if (kind == kCellRuler) {
+        MarkerTo(hit);
+    } else if (kind == kCellTrackNumber) {
+        const SheetRect r = GetLayout().TrackDragRect(pos.y());
+        const QRect before = m_state.dragRect;
+        m_state.dragRect = QRect(r.left, r.top, r.Width(), r.Height());
+        viewport()->update(QRegion(before) + m_state.dragRect);
+    } else if (kind == kCellMeasure) {
+        DragSelectionTo(hit);
+    }
+}
+
+void CZAVView::mouseReleaseEvent(QMouseEvent* event) {
+    // A release finishes what the press began; it does nothing on its own.
+    if (!m_capture || event->button() != Qt::LeftButton)
+        return;
+    m_capture = false;
+    const QPoint pos = event->position().toPoint();
+    const SheetHit hit = HitTest(pos);
+    const int kind = m_hit.kind;
+    if (IsLabel(kind) || kind == kCellTrackName) {
+        SetPressed(kCellNone, -1);
+        if (hit.kind == kind && (kind != kCellTrackName || hit.row == m_hit.row))
+            OpenCell(m_hit);
+    } else if (kind == kCellRuler) {
+        MarkerTo(hit);
+    } else if (kind == kCellMeasure) {
+        DragSelectionTo(hit);
+    } else if (kind == kCellTrackNumber) {
+        FinishTrackMove(pos.y());
+    }
+}
+
+void CZAVView::FinishTrackMove(int y) {
+    if (!m_state.dragRect.isEmpty()) {
+        viewport()->update(m_state.dragRect);
+        m_state.dragRect = QRect();
+    }
+    const int from = m_state.currentTrack;
+    if (from < 1)
+        return;
+    const int count = static_cast<int>(m_doc.GetSong().GetTrackCount());
+    const int target = GetLayout().TrackMoveTarget(y, GetScrollTrack(), count);
+    // The document repaints every view when the track moved.
+    const int at = m_doc.MoveTrack(nullptr, from, target);
+    m_state.currentTrack = at;
+}
+
+void CZAVView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (event->button() == Qt::RightButton) {
+        m_hit = HitTest(pos);
+        if (!StepCell(m_hit, false))
+            QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    const SheetHit hit = HitTest(pos);
+    StepCell(hit, true);
+    if (hit.kind == kCellMarkers || hit.kind == kCellTimeSigs || hit.kind == kCellTrackNumber ||
+        hit.kind == kCellMeasure)
+        OpenCell(hit);
+}
+
+void CZAVView::OpenCell(const SheetHit& hit) {
+    CChildWindow* window = nullptr;
+    switch (hit.kind) {
+    case kCellTitleLabel:
+        if (m_doc.EditTrackName(this, 0, QStringLiteral("ZAV:TITLE"), this))
+            RedrawCell(kCellTitle);
+        return;
+    case kCellCopyLabel:
+        if (m_doc.EditCopyright(this, QStringLiteral("ZAV:COPYA"), this))
+            RedrawCell(kCellCopyright);
+        return;
+    case kCellTrackName:
+        if (m_doc.EditTrackName(this, hit.track,
+                                QStringLiteral("ZAV:Track Name (Trk%1)").arg(hit.track), this))
+            RedrawCell(kCellTrackName, hit.row);
+        return;
+    case kCellSysLabel:
+    case kCellMarkers:
+        window = m_doc.OpenWindow(CChildWindow::kTrackWindow, 0);
+        break;
+    case kCellCondLabel:
+    case kCellTimeSigs:
+        window = m_doc.OpenWindow(CChildWindow::kTimeSigWindow, 0);
+        break;
+    case kCellTrackNumber:
+    case kCellMeasure:
+        window = m_doc.OpenWindow(CChildWindow::kTrackWindow, hit.track);
+        break;
+    default:
+        return;
+    }
+    if (window && hit.measure >= 0)
+        window->GoToMeasure(hit.measure);
+}
+
+// --- Context menu and keys --------------------------------------------------
+
+QMenu* CZAVView::CreateContextMenu(const SheetHit& hit) {
+    struct Item {
+        int id;
+        const char* text;
+    };
+    std::vector<Item> items;
+    switch (hit.kind) {
+    case kCellBelowTracks:
+        items = {{ID_TRACK_ADD, "ﾄﾗｯｸの追加(&A)"}};
+        break;
+    case kCellTrackNumber:
+        items = {{ID_TRACK_PROPERTY, "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)..."},
+                 {ID_TRACK_EDIT, "ﾄﾗｯｸの編集(&E)..."},
+                 {ID_TRACK_ADD, "ﾄﾗｯｸの追加(&A)"},
+                 {ID_TRACK_DELETE, "ﾄﾗｯｸの削除(&D)"}};
+        break;
+    case kCellMeasure:
+        items = {{ID_EDIT_CUT, "切り取り(&T)"},
+                 {ID_EDIT_COPY, "ｺﾋﾟｰ(&C)"},
+                 {ID_EDIT_PASTE, "貼り付け(&P)"},
+                 {ID_EDIT_MIX, "混合(&M)"},
+                 {ID_EDIT_DELETE, "削除(&L)"}};
+        break;
+    default:
+        return nullptr;
+    }
+    if (hit.row < 0)
+        return nullptr;
+    CCommandRouter& router = m_context.router;
+    auto* menu = new QMenu(this);
+    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
+    const bool hasSongData = clip && clip->hasFormat(ZavClipboardFormat());
+    for (const Item& item : items) {
+        QAction* action = router.CreateAction(item.id, QString::fromUtf8(item.text), this, menu);
+        action->setEnabled(router.IsEnabled(item.id, this));
+        if ((item.id == ID_EDIT_PASTE || item.id == ID_EDIT_MIX) && !hasSongData)
+            action->setEnabled(false);
+        menu->addAction(action);
+    }
+    return menu;
+}
+
+void CZAVView::contextMenuEvent(QContextMenuEvent* event) {
+    const QPoint pos = viewport()->mapFrom(this, event->pos());
+    if (!viewport()->rect().contains(pos))
+        return;
+    std::unique_ptr<QMenu> menu(CreateContextMenu(HitTest(pos)));
+    if (menu)
+        menu->exec(event->globalPos());
 }
 
 void CZAVView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Insert &&
-        (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0) {
-        m_overwrite = !m_overwrite;
-        m_context.router.UpdateAll();
+    const auto mods =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    switch (mods == Qt::NoModifier ? event->key() : 0) {
+    case Qt::Key_Left:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         return;
+    case Qt::Key_Right:
+        horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+    case Qt::Key_Up:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return;
+    case Qt::Key_Down:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        return;
+    case Qt::Key_Insert:
+        SetOverwriteMode(!m_overwrite);
+        return;
+    default:
+        break;
     }
-    if (KeyTable().Dispatch(event, m_context.router, window()))
+    if (GetKeyTable().Dispatch(event, m_context.router, window()))
         return;
     QAbstractScrollArea::keyPressEvent(event);
 }

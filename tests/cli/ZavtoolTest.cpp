@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "sheet/SheetFixture.h"
 #include "smf/SmfBuilder.h"
 #include "smf/SmfTestUtil.h"
 
@@ -60,7 +61,7 @@ const Bytes kSong = Smf(1, 480,
 TEST_F(Zavtool, HelpListsTheCommandsAndEachCommandHasItsOwn) {
     const Result r = Run("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* c : {"info", "log", "convert", "events"}) {
+    for (const char* c : {"info", "log", "convert", "events", "sheet"}) {
         EXPECT_NE(r.out.find(std::string("  ") + c), std::string::npos) << c;
         const Result h = Run(std::string(c) + " --help");
         EXPECT_EQ(h.status, 0) << c;
@@ -69,9 +70,10 @@ TEST_F(Zavtool, HelpListsTheCommandsAndEachCommandHasItsOwn) {
 }
 
 TEST_F(Zavtool, BadUsageExitsWithTwo) {
-    for (const char* args : {"", "frobnicate", "info", "info a b", "log x -o", "log x --bad",
-                             "convert onlyone", "convert a b --format 2", "events",
-                             "events x --track", "events x --track -1", "events x --track z"}) {
+    for (const char* args :
+         {"", "frobnicate", "info", "info a b", "log x -o", "log x --bad", "convert onlyone",
+          "convert a b --format 2", "events", "events x --track", "events x --track -1",
+          "events x --track z", "sheet", "sheet a b", "sheet a --x"}) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_FALSE(r.err.empty()) << args;
@@ -211,4 +213,22 @@ TEST_F(Zavtool, EventsListsEveryTrackAsTheEventListShowsIt) {
     EXPECT_NE(all.out.find("== Track 0: Title ==\n"), std::string::npos) << all.out;
     EXPECT_NE(all.out.find("== Track 1: "), std::string::npos);
     EXPECT_EQ(Run("events " + in.string() + " --track 9").status, 1);
+}
+
+TEST_F(Zavtool, SheetShowsTheHeaderAndOneLinePerTrack) {
+    const fs::path in = File("sheet.mid", sheettest::SheetSong());
+    const Result r = Run("sheet " + in.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Measures 0..6: one past the last measure (5), where track 3 ends.
+    EXPECT_EQ(r.out, "TITLE\tSong Title\n"
+                     "COPY.\t(C) Me\n"
+                     "SYS.\t0:Intro\t2:A\t2:B\n"
+                     "COND\t0:4/4\t4:3/4\n"
+                     "001   - 01  \u25cb   +0 (Trk1)\t.#.+|\n"
+                     "002   - 01  \u25cb   +0 (Trk2)\t|\n"
+                     "003 002 10  \u25cb   +0 \u30d4\u30a2\u30ce\t#....+|\n");
+
+    const Result bad = Run("sheet " + File("bad.mid", {'M', 'T', 'h', 'd', 0}).string());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("bad.mid"), std::string::npos);
 }

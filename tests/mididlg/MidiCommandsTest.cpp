@@ -9,6 +9,7 @@
 #include "mididlg/CMidiIfDlg.h"
 #include "model/CSong.h"
 #include "model/ModelTestUtil.h"
+#include "sheet/CZAVView.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
 #include "util/CIniProfile.h"
@@ -98,6 +99,28 @@ TEST_F(MidiCommands, PlayAndStopFollowTheState) {
     // The held note was silenced when the devices were reset.
     EXPECT_TRUE(sent({0x80, 64, 0}));
     EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(MidiCommands, PlayStartsAtTheSheetsMarkerAndTheMarkerFollowsTheMusic) {
+    Start();
+    CSong& song = m_app->GetDocument()->GetSong();
+    // 4/4 at 480 and 120 BPM: a measure is 1920 ticks, two seconds.
+    Fill(song.GetTrack(1), {Note(0, 60, 480, 100), Note(2 * 1920, 62, 480, 100),
+                            Note(3 * 1920 + 10, 64, 480, 100)});
+    m_app->GetView()->SetPositionMarker(2);
+    ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
+    const auto sent = [](std::vector<uint8_t> bytes) {
+        for (const auto& m : CVirtualBackend::Instance().GetMessages("Virtual Out 1"))
+            if (m.bytes == bytes)
+                return true;
+        return false;
+    };
+    for (int i = 0; i < 400 && m_app->GetView()->GetPositionMarker() != 3; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(m_app->GetView()->GetPositionMarker(), 3);
+    EXPECT_TRUE(sent({0x90, 62, 100}));
+    EXPECT_FALSE(sent({0x90, 60, 100})); // before the marker
+    ASSERT_TRUE(Router().Execute(ID_MIDI_STOP));
 }
 
 TEST_F(MidiCommands, AnOutputUnpluggedMidPlayIsToldInTheStatusBar) {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CSong;
+class CTrack;
+
+// The texts of the track sheet's cells and strips, shared by the view and
+// `zavtool sheet`. Texts from the file stay CP932 bytes (control characters
+// blanked, so that a text keeps to its cells); everything else is ASCII or
+// UTF-8 as noted.
+namespace SheetText {
+
+// Column widths of the track cells, in character cells.
+constexpr std::size_t kTrackNameCells = 12;
+
+std::string TrackNumber(int index);       // "%03d"
+std::string Port(const CTrack& track);    // "%03d", or "  -" without a port
+std::string Channel(const CTrack& track); // channel + 1, "%02d"
+// " ○ ", "SOLO" or "MUTE" (UTF-8; each four cells wide). A mode outside
+// 0..2 shows as playing, as the player treats it.
+std::string PlayMode(int mode);
+std::string KeyShift(int shift); // "%+3d"
+
+// The name cell: the track's name cut to `cells` cells without splitting a
+// two-byte character, or the "(Trk%d)" placeholder (ASCII) for a track
+// without a name.
+struct Name {
+    std::string cp932;
+    bool placeholder = false;
+};
+Name TrackName(const CTrack& track, int index, std::size_t cells = kTrackNameCells);
+
+// A pool text (title, copyright) with control characters blanked.
+std::string PoolText(const CSong& song, uint32_t index);
+// The text cut to `cells` cells without splitting a two-byte character.
+std::string Cut(const std::string& cp932, std::size_t cells);
+
+// One entry of the marker or time-signature strip, in stored (time) order.
+struct StripEntry {
+    int32_t measure = 0;
+    std::string cp932; // marker text, or "%d/%d" (ASCII)
+};
+// Track 0's markers that have a text, at the measures of their times.
+std::vector<StripEntry> Markers(const CSong& song);
+// Every time signature, "numerator/denominator".
+std::vector<StripEntry> TimeSignatures(const CSong& song);
+
+} // namespace SheetText
