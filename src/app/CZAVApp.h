@@ -3,6 +3,7 @@
 #include "app/CRecentFileList.h"
 #include "doc/CDocHost.h"
 #include "doc/CWindowContext.h"
+#include "eventlist/CMTrkList.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
 
@@ -42,13 +43,6 @@ class QWidget;
 class CZAVApp : public QObject, public CCommandTarget, public CDocHost {
     Q_OBJECT
 public:
-    // The display filter of new event list windows: a set of event-kind bits
-    // and a controller number.
-    struct DisplayFilter {
-        int32_t mask = -1;
-        int controller = 11;
-    };
-
     using MessageRequest = CAsker::MessageRequest;
     using MessageHook = CAsker::MessageHook;
     using FileDialog = CAsker::FileDialog;
@@ -84,7 +78,9 @@ public:
     // input goes there); cleared on New and Open and by the window itself.
     CChildWindow* GetStepEntryTarget() const override { return m_stepEntryTarget; }
     void SetStepEntryTarget(CChildWindow* window) override { m_stepEntryTarget = window; }
-    DisplayFilter& GetDefaultDisplayFilter() { return m_defaultFilter; }
+    // The display filter of new event list windows (all kinds, controller 11
+    // at start).
+    EventFilter& GetDefaultDisplayFilter() { return m_eventList.defaultFilter; }
     // The clipboard's MIME type of the song payload ("ZAV Data (Ver 0.00)").
     static QString GetClipboardFormat();
     // 0..32767, from a generator seeded with the time at start-up.
@@ -143,7 +139,7 @@ private:
     std::unique_ptr<CWindowContext> m_context;
     QPointer<CMainFrame> m_mainFrame;
     CChildWindow* m_stepEntryTarget = nullptr;
-    DisplayFilter m_defaultFilter;
+    EventListShared m_eventList;
     std::mt19937 m_random;
     bool m_settingsFailureReported = false;
 };

@@ -221,8 +221,21 @@ void CTrack::RebuildCache(bool markers) {
     const int32_t p = std::max(0, map.TickToMeasureNumber(m_end.time));
     std::vector<uint8_t> bits(static_cast<std::size_t>(p) + 1, 0);
     if (m_events) {
+        // Events come in time order: the measure is looked up again only
+        // when an event leaves the one found last (the summary is rebuilt
+        // after every edit, so this walk must stay cheap on long tracks).
+        int32_t m = -1;
+        uint64_t measureStart = 1;
+        uint64_t measureEnd = 0;
         for (const auto& e : *m_events) {
-            const int32_t m = map.TickToMeasureNumber(e.time);
+            if (e.time < measureStart || e.time >= measureEnd) {
+                m = map.TickToMeasureNumber(e.time);
+                uint32_t tick = 0;
+                measureStart = map.TryMeasureToTick(m, 0, 0, tick) ? tick : e.time;
+                measureEnd = map.TryMeasureToTick(static_cast<int64_t>(m) + 1, 0, 0, tick)
+                                 ? tick
+                                 : uint64_t{1} << 32;
+            }
             if (m > p || m < 0)
                 continue;
             uint8_t bit = 0;
