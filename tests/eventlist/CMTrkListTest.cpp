@@ -328,6 +328,46 @@ TEST_F(MTrkListTest, InsertKindStartsFromTheCursorEvent) {
     EXPECT_EQ(Data(0), (std::vector<uint8_t>{1}));
 }
 
+TEST_F(MTrkListTest, NewEventsOfEachKindStartFromTheirDefaults) {
+    struct Case {
+        int kind;
+        uint8_t status, data1, data2;
+        uint32_t value;
+        std::vector<uint8_t> data;
+    } cases[] = {
+        {0x90, 0x90, 60, 64, kQ, {}},
+        {0xA0, 0xA0, 60, 64, 0, {}},
+        {0xC0, 0xC0, 0, 0, 0, {}},
+        {0xD0, 0xD0, 64, 0, 0, {}},
+        {0xE0, 0xE0, 0, 64, 0, {}},
+        {0xF0, 0xF0, 0, 0, 0, {}},
+        {0xF7, 0xF7, 0, 0, 0, {}},
+        {0x00, 0xFF, 0x00, 2, 0, {0, 0}},
+        {0x20, 0xFF, 0x20, 1, 0, {0}},
+        {0x21, 0xFF, 0x21, 1, 0, {0}},
+        {0x51, 0xFF, 0x51, 3, 0x20A107, {0x07, 0xA1, 0x20}},
+        {0x59, 0xFF, 0x59, 2, 0, {0, 0}},
+        {0x7F, 0xFF, 0x7F, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        // On a line of another kind (a controller with its own channel).
+        CMidiEvent ctrl = Control(77, 5, 9, 3);
+        ctrl.flags = CMidiEvent::kOwnChannel;
+        CMTrkList& list = Make({ctrl}, 500);
+        list.InsertKind(0, c.kind);
+        const CMidiEvent& e = At(0);
+        EXPECT_EQ(e.time, 77u) << c.kind;
+        EXPECT_EQ(e.status, c.status) << c.kind;
+        EXPECT_EQ(e.data1, c.data1) << c.kind;
+        EXPECT_EQ(e.data2, c.data2) << c.kind;
+        EXPECT_FALSE(e.HasOwnChannel()) << c.kind;
+        if (e.GetKind(0) == 0xF0)
+            EXPECT_EQ(Data(0), c.data) << c.kind;
+        else
+            EXPECT_EQ(e.value, c.value) << c.kind;
+    }
+}
+
 TEST_F(MTrkListTest, FilterHidesKindsAndControllerChangesRebuild) {
     CMTrkList& list =
         Make({Note(0, 60, 1), Control(1, 11, 5), Control(2, 7, 5), Meta(3, 1), Bend(8192)});
