@@ -2,6 +2,8 @@
 
 #include "ui/CCommandTarget.h"
 
+#include <cstdint>
+
 class CTrack;
 class CZAVDoc;
 class QWidget;
@@ -40,6 +42,9 @@ public:
     virtual void RecalcLayout();
     // Closes and destroys the window now (it leaves the window list).
     virtual void DestroyWindow();
+    // Shows a measure (from 0) from its first line; a window without
+    // measures ignores it. The track sheet calls it after OpenWindow.
+    virtual void GoToMeasure(int32_t) {}
     // Shows, raises and activates the window.
     void Activate();
 

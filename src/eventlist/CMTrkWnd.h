@@ -45,7 +45,7 @@ public:
 
     // Shows `measure` from its first line (at the top unless it lies on the
     // last page).
-    void GoToMeasure(int32_t measure);
+    void GoToMeasure(int32_t measure) override;
     // The notes held together on the MIDI keyboard (the current event list
     // window receives them).
     void ChordEntry(std::span<const uint8_t> notes);

@@ -457,7 +457,9 @@ TEST_F(MTrkWndTest, OpeningAtAMeasureShowsItsFirstLineOnTop) {
     }
     CMTrkWnd* w = OpenWindow(1);
     ASSERT_NE(w, nullptr);
-    w->GoToMeasure(10);
+    // As the track sheet does it, knowing only the child window.
+    CChildWindow* child = Doc().OpenWindow(CChildWindow::kTrackWindow, 1);
+    child->GoToMeasure(10);
     EXPECT_EQ(w->GetCursorLine(), 40);
     EXPECT_EQ(w->GetFirstVisibleLine(), 40);
     w->GoToMeasure(99);
