@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
+#include "eventlist/CMTrkWnd.h"
 #include "midi/CMidiDevList.h"
 #include "midi/backend/MidiBackends.h"
 #include "mididlg/CChordEntryTarget.h"
@@ -187,6 +188,10 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
         [context = m_context.get()](CZAVDoc&, int) { return new CTimeSigWnd(*context); });
     m_mainFrame = new CMainFrame(*this, *m_doc);
     m_context->mainWindow = m_mainFrame.data();
+    m_eventList.profile = m_profile.get();
+    m_doc->SetWindowFactory(CChildWindow::kTrackWindow, [this](CZAVDoc&, int trackIndex) {
+        return CMTrkWnd::Make(*m_context, m_eventList, trackIndex);
+    });
     m_asker.SetDefaultParent(m_mainFrame);
     const bool maximized = m_mainFrame->RestorePlacement();
     m_mainFrame->LoadBarState();

@@ -3,6 +3,7 @@
 #include "app/CRecentFileList.h"
 #include "doc/CDocHost.h"
 #include "doc/CWindowContext.h"
+#include "eventlist/CMTrkList.h"
 #include "midi/MidiDeviceSettings.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
@@ -46,13 +47,6 @@ class QWidget;
 class CZAVApp : public QObject, public CCommandTarget, public CDocHost {
     Q_OBJECT
 public:
-    // The display filter of new event list windows: a set of event-kind bits
-    // and a controller number.
-    struct DisplayFilter {
-        int32_t mask = -1;
-        int controller = 11;
-    };
-
     using MessageRequest = CAsker::MessageRequest;
     using MessageHook = CAsker::MessageHook;
     using FileDialog = CAsker::FileDialog;
@@ -90,8 +84,9 @@ public:
     // input goes there); cleared on New and Open and by the window itself.
     CChildWindow* GetStepEntryTarget() const override { return m_stepEntryTarget; }
     void SetStepEntryTarget(CChildWindow* window) override { m_stepEntryTarget = window; }
-    DisplayFilter& GetDefaultDisplayFilter() { return m_defaultFilter; }
-
+    // The display filter of new event list windows (all kinds, controller 11
+    // at start).
+    EventFilter& GetDefaultDisplayFilter() { return m_eventList.defaultFilter; }
     // --- MIDI ------------------------------------------------------------
     // The "Midi Device" settings (loaded at start-up) and what plays the song
     // and takes MIDI input; the controller exists from InitInstance on.
@@ -174,7 +169,7 @@ private:
     std::unique_ptr<CWindowContext> m_context;
     QPointer<CMainFrame> m_mainFrame;
     CChildWindow* m_stepEntryTarget = nullptr;
-    DisplayFilter m_defaultFilter;
+    EventListShared m_eventList;
     std::mt19937 m_random;
     bool m_settingsFailureReported = false;
     std::unique_ptr<CMidiController> m_midi;

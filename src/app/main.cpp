@@ -1,7 +1,7 @@
 #include "app/CZAVApp.h"
 #include "app/CommandLine.h"
+#include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
-#include "eventlist/CEventPreviewWnd.h"
 #include "model/CSong.h"
 
 #include <QApplication>
@@ -10,10 +10,9 @@
 
 namespace {
 
-// `--debug-event-list N`: after start-up, track N of the song opens in a
-// read-only list window (a look at real event rows before the editing event
-// list window exists). -1 when the option is not given; the option is taken
-// out of `arguments`.
+// `--debug-event-list N`: after start-up, track N of the song opens in its
+// event list window (a quick look without the track sheet). -1 when the
+// option is not given; the option is taken out of `arguments`.
 int TakeDebugEventList(QStringList& arguments) {
     const qsizetype at = arguments.indexOf(QStringLiteral("--debug-event-list"));
     if (at < 0)
@@ -54,11 +53,6 @@ int main(int argc, char** argv) {
         return 1;
     if (debugTrack >= 0) {
         CZAVDoc* doc = app.GetDocument();
-        CWindowContext& context = app.GetWindowContext();
-        doc->SetWindowFactory(CChildWindow::kTrackWindow, [&context](CZAVDoc& d, int index) {
-            return new CEventPreviewWnd(context,
-                                        d.GetSong().GetTrack(static_cast<std::size_t>(index)));
-        });
         if (!doc->OpenWindow(CChildWindow::kTrackWindow, debugTrack))
             std::fprintf(stderr, "zav: トラック %d はありません\n", debugTrack);
     }

@@ -298,9 +298,12 @@ void CZAVDoc::RelayoutAll(CChildWindow* skip) {
     UpdateAllViews(nullptr, 0);
 }
 
-void CZAVDoc::NotifyWindows(int flags) {
+void CZAVDoc::NotifyWindows(int flags, CChildWindow* skip) {
+    // A window may close another as it hears the news: only those still
+    // listed are told.
     for (CChildWindow* w : std::vector<CChildWindow*>(m_windows))
-        w->OnSettingsChanged(flags);
+        if (w != skip && std::find(m_windows.begin(), m_windows.end(), w) != m_windows.end())
+            w->OnSettingsChanged(flags);
 }
 
 void CZAVDoc::CloseAllWindows() {

@@ -7,18 +7,23 @@
 #include <QObject>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
+struct CMidiEvent;
 class CAsker;
 class CChildWindow;
 class CDocHost;
 class CDocView;
 class CSong;
+class CTrack;
 class QWidget;
 struct TrackSettings;
 
@@ -102,6 +107,24 @@ public:
     // time-signature strip and measure grid. False, with nothing changed, for
     // a list the map refuses (empty, or a numerator of 0).
     bool SetTimeSignatures(std::vector<TimeSigEntry> entries);
+
+    // Changes to the events of one open track (the ITrackEdits operations of
+    // the same names). Each ends in AnnounceTrackChange: the track rebuilds
+    // its cache (marker list of track 0, measure summary of any other) and is
+    // marked changed, the song is modified, the views update with
+    // kTrackHint | track, and every child window but `sender` hears
+    // kSongChanged (the sender keeps its own lines).
+    void ChangeEvent(CTrack& track, std::size_t index, const CMidiEvent& event,
+                     CChildWindow* sender = nullptr);
+    void InsertEvent(CTrack& track, std::size_t index, const CMidiEvent& event,
+                     CChildWindow* sender = nullptr);
+    void DeleteEvent(CTrack& track, std::size_t index, CChildWindow* sender = nullptr);
+    void MoveEvent(CTrack& track, std::size_t from, std::size_t to, const CMidiEvent& event,
+                   CChildWindow* sender = nullptr);
+    void ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
+                      std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
+                      CChildWindow* sender = nullptr);
+    void AnnounceTrackChange(CTrack& track, CChildWindow* sender = nullptr);
     // Runs the one-line text dialog with `caption` on a pool text slot (0 =
     // none). On OK the old text is released and the new one stored (an empty
     // text leaves the slot 0). Returns whether OK was pressed.
@@ -141,9 +164,9 @@ public:
     // Every child window but `skip` recomputes its layout; then the views
     // update with hint 0.
     void RelayoutAll(CChildWindow* skip = nullptr);
-    // OnSettingsChanged(flags) on every child window (kSongChanged: the song
-    // changed).
-    void NotifyWindows(int flags);
+    // OnSettingsChanged(flags) on every child window but `skip`
+    // (kSongChanged: the song changed).
+    void NotifyWindows(int flags, CChildWindow* skip = nullptr);
     void CloseAllWindows();
 
 signals:

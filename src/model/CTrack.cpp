@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -227,6 +228,25 @@ bool CTrack::FindRangeByMeasure(int32_t firstMeasure, int32_t lastMeasure, std::
     return last > first;
 }
 
+namespace {
+
+// A track out of time order (events moved by hand, or not yet sorted) gives
+// records out of measure order; the lookup needs them sorted and merged.
+void SortSummaryRecords(std::vector<uint8_t>& records) {
+    std::map<uint32_t, uint8_t> bits;
+    for (std::size_t i = 0; i + 5 <= records.size(); i += 5) {
+        const uint8_t* r = records.data() + i;
+        bits[r[0] | r[1] << 8 | r[2] << 16 | static_cast<uint32_t>(r[3]) << 24] |= r[4];
+    }
+    records.clear();
+    for (const auto& [u, b] : bits)
+        records.insert(records.end(),
+                       {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                        static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24), b});
+}
+
+} // namespace
+
 void CTrack::RebuildCache(bool markers) {
     if (markers) {
         auto list = std::make_unique<CEventArray>();
@@ -245,9 +265,24 @@ void CTrack::RebuildCache(bool markers) {
     // are sorted by measure.
     std::vector<uint8_t> records;
     int32_t last = -1;
+    int32_t highest = -1;
+    bool sorted = true;
     if (m_events) {
+        // Events come in time order: the measure is looked up again only
+        // when an event leaves the one found last (the summary is rebuilt
+        // after every edit, so this walk must stay cheap on long tracks).
+        int32_t m = -1;
+        uint64_t measureStart = 1;
+        uint64_t measureEnd = 0;
         for (const auto& e : *m_events) {
-            const int32_t m = map.TickToMeasureNumber(e.time);
+            if (e.time < measureStart || e.time >= measureEnd) {
+                m = map.TickToMeasureNumber(e.time);
+                uint32_t tick = 0;
+                measureStart = map.TryMeasureToTick(m, 0, 0, tick) ? tick : e.time;
+                measureEnd = map.TryMeasureToTick(static_cast<int64_t>(m) + 1, 0, 0, tick)
+                                 ? tick
+                                 : uint64_t{1} << 32;
+            }
             if (m > p || m < 0)
                 continue;
             uint8_t bit = 0;
@@ -279,17 +314,22 @@ void CTrack::RebuildCache(bool markers) {
             if (bit == 0)
                 continue;
             if (m != last) {
+                if (m < last)
+                    sorted = false;
                 const uint32_t u = static_cast<uint32_t>(m);
                 records.insert(records.end(),
                                {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
                                 static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24), 0});
                 last = m;
+                highest = std::max(highest, m);
             }
             records.back() |= bit;
         }
     }
+    if (!sorted)
+        SortSummaryRecords(records);
     // Measure p counts only when it holds something.
-    m_summaryLength = last == p ? p + 1 : p;
+    m_summaryLength = highest == p ? p + 1 : p;
     CDataPool& pool = m_song.GetPool();
     pool.Remove(m_summary);
     m_summary = records.empty() ? 0 : pool.Add(records);

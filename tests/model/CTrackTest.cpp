@@ -139,6 +139,26 @@ TEST_F(CTrackTest, MeasureSummaryMarksKindsAndDropsEmptyLastMeasure) {
     EXPECT_EQ(g->GetSummaryBits(-1), 0);
 }
 
+TEST_F(CTrackTest, MeasureSummaryFollowsSignatureChangesAndUnsortedEvents) {
+    // 4/4 for measures 0-1, then 3/4 (1440 ticks): measure 3 starts at 5280.
+    song.GetTimeSigMap().SetEntry({0, 2, 3, 2, 24, 8}, false);
+    song.GetTimeSigMap().Recompute(false);
+    // Each event's kind bit lands in the measure TickToMeasure gives, also
+    // for the last tick of a measure and an event out of order.
+    Fill(track,
+         {Control(1919, 7, 1), Note(1920, 60, 1), Event(3839, 0xC0), Event(3840, 0xD0),
+          Event(5279, 0xE0), Event(5280, 0xA0), Control(100, 7, 1)},
+         6000);
+    CTrackGuard g(track);
+    g->RebuildCache(false);
+    const CTimeSigMap& map = song.GetTimeSigMap();
+    ASSERT_EQ(map.TickToMeasureNumber(5280), 3);
+    EXPECT_EQ(g->GetSummaryBits(0), 0x04);
+    EXPECT_EQ(g->GetSummaryBits(1), 0x01 | 0x08);
+    EXPECT_EQ(g->GetSummaryBits(2), 0x10 | 0x20);
+    EXPECT_EQ(g->GetSummaryBits(3), 0x02);
+}
+
 TEST_F(CTrackTest, DeleteAndClearFreeThePool) {
     CDataPool& pool = song.GetPool();
     track->Open();

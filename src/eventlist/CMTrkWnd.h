@@ -1,0 +1,97 @@
+#pragma once
+
+#include "eventlist/CEventRowText.h"
+#include "eventlist/CListWnd.h"
+#include "eventlist/CMTrkList.h"
+#include "model/CTrackGuard.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+class CCmdUI;
+class QMenu;
+
+// The event list window of one track ("MTrk[n]:"): every event as a line,
+// the end line last; typed values, ±1 steps, insert and delete, step entry
+// with the function keys, chord entry, the Option/Event/Meta menus, the
+// property box and the data, filter and SysEx dialogs. The track is held
+// open for the window's life; every edit goes through the document's event
+// edit operations. UI thread only.
+class CMTrkWnd : public CListWnd {
+    Q_OBJECT
+public:
+    static constexpr int kColumns = CEventRowText::kLayerSize;
+
+    // `shared` outlives the window (the application owns it).
+    CMTrkWnd(CWindowContext& context, EventListShared& shared, CTrack* track);
+    ~CMTrkWnd() override;
+
+    // The document's factory for window kind 1: the window of the track at
+    // the index, or nullptr (told to the user) when its events cannot be read.
+    static CChildWindow* Make(CWindowContext& context, EventListShared& shared, int trackIndex);
+
+    // --- CListWnd ------------------------------------------------------------
+    bool OnSettingsChanged(int flags) override;
+    bool SetCursorColumn(int column) override;
+    int GetLineCount() const override;
+    int GetLineGroup(int line) const override;
+    std::string GetHeaderText() const override;
+    bool GetLineText(int line, std::string_view& main, std::string_view& grey) override;
+    void BeginLineTexts(int firstLine) override;
+    void OnCursorLineChanged() override;
+    bool ExecuteKeyFunction(int code, int argument) override;
+    void CommitInput() override;
+
+    // Shows `measure` from its first line (at the top unless it lies on the
+    // last page).
+    void GoToMeasure(int32_t measure) override;
+    // The notes held together on the MIDI keyboard (the current event list
+    // window receives them).
+    void ChordEntry(std::span<const uint8_t> notes);
+    // Empty filter dialogs and the property box go through these (tests).
+    void SetFilter(const EventFilter& filter);
+    const EventFilter& GetFilter() const { return m_list->GetFilter(); }
+    int GetSlot() const { return m_slot; }
+    bool IsFirstTrack() const { return m_firstTrack; }
+    const CMTrkList& GetList() const { return *m_list; }
+
+    // Lines formatted since the window was made (for the benchmark).
+    long long GetFormattedLines() const { return m_formatted; }
+
+protected:
+    const CCommandMap& GetCommandMap() const override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    class DocEdits;
+
+    void BuildMenus();
+    void Apply(const CMTrkList::Outcome& outcome);
+    CMTrkList::Outcome StepEntry(int line, int number);
+    void MoveLeft();
+    void MoveRight();
+    void ShowProperty();
+    bool EditData(int line);
+    void InsertKind(int kind);
+    void InsertText(int type);
+    void InsertSysEx();
+
+    void OnDelete();
+    void OnUpdateDelete(CCmdUI& ui);
+    void OnProperty();
+    void OnShow();
+    void OnClose();
+    void OnInsertEvent(int id);
+    void OnUpdateInsertEvent(CCmdUI& ui);
+    void OnInsertMeta(int id);
+
+    EventListShared& m_shared;
+    CTrackGuard m_guard;
+    std::unique_ptr<DocEdits> m_edits;
+    std::unique_ptr<CMTrkList> m_list;
+    CEventRowText m_row;
+    bool m_firstTrack = false;
+    int m_slot = 0;
+    long long m_formatted = 0;
+};
