@@ -1,0 +1,31 @@
+#pragma once
+
+#include "model/CEditRange.h"
+#include "model/CTrackEdit.h"
+
+#include <functional>
+#include <vector>
+
+class CSong;
+
+// Computes the edit of one open track; false when the track stays as it is.
+using TrackEditMaker = std::function<bool(const CTrack& track, CTrackEdit& edit)>;
+
+struct ToolWalkResult {
+    std::vector<int> changedTracks; // song indices, ascending
+    std::vector<int> failedTracks;  // could not be read (left alone) or the edit was refused
+    std::vector<int> unsavedTracks; // changed, but the file could not be written (kept in memory)
+    bool Changed() const { return !changedTracks.empty(); }
+};
+
+// The walk of every tool: each track of the range in turn under a guard
+// (loaded once, saved once), its edit made and applied, its caches rebuilt.
+// Tracks of the range that the song does not have are skipped.
+ToolWalkResult WalkEditRange(CSong& song, const CEditRange& range, const TrackEditMaker& make,
+                             const TrackEditApplier& apply = {});
+
+// Builds the edit that replaces the events with start <= time < end by
+// copies changed by `change(event, offset from start)` (true when it changed
+// the copy), trimmed to the changed ones. False when nothing changed.
+bool MakeEventMapEdit(const CTrack& track, uint32_t start, uint32_t end, CTrackEdit& edit,
+                      const std::function<bool(CMidiEvent&, uint32_t)>& change);
