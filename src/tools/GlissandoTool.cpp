@@ -120,7 +120,8 @@ bool MakeGlissandoEdit(const CTrack& track, const Glissando& tool, CTrackEdit& e
         e.time = static_cast<uint32_t>(at);
         e.status = 0x90;
         e.data1 = static_cast<uint8_t>(notes[k]);
-        e.data2 = static_cast<uint8_t>(tool.velocity);
+        // Velocity 0 would make the note a note-off.
+        e.data2 = static_cast<uint8_t>(std::max(tool.velocity, 1));
         // The note-off is made at time + duration, which must stay a tick.
         e.value = static_cast<uint32_t>(std::min<uint64_t>(onset(k + 1) - at, UINT32_MAX - at));
         edit.events.push_back(e);

@@ -16,7 +16,7 @@ struct Glissando {
     enum Accidental { kFlat = -1, kNatural = 0, kSharp = 1 };
 
     int track = 0;      // index in the song
-    int velocity = 100; // 0..127
+    int velocity = 100; // 0..127; 0 is written as 1 (a note-on of 0 is a note-off)
     uint32_t start = 0; // ticks; the run lies in [start, end]
     uint32_t end = 0;
     int startLetter = 0;     // C D E F G A B = 0..6

@@ -18,8 +18,8 @@ bool InRange(int v, int lo, int hi) {
     return v >= lo && v <= hi;
 }
 
-uint8_t Clamp7(int64_t v) {
-    return static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 127));
+uint8_t Clamp7(int64_t v, int lowest = 0) {
+    return static_cast<uint8_t>(std::clamp<int64_t>(v, lowest, 127));
 }
 
 } // namespace
@@ -43,6 +43,10 @@ uint8_t* ValueSelector::Select(CMidiEvent& e) const {
         return kind == 0xB0 && e.data1 == controller ? &e.data2 : nullptr;
     }
     return nullptr;
+}
+
+int ValueSelector::Lowest(const CMidiEvent& e) const {
+    return target == ValueTarget::kVelocity && (e.status & 0xF0) == 0x90 ? 1 : 0;
 }
 
 std::string ValueSelector::Check() const {
@@ -115,18 +119,19 @@ bool MakeValueModifyEdit(const CTrack& track, uint32_t start, uint32_t end, uint
         if (!byte)
             return false;
         const uint8_t old = *byte;
+        const int lowest = tool.selector.Lowest(e);
         switch (tool.operation) {
         case ValueOperation::kShift:
-            *byte = Clamp7(int64_t{old} + gen.GetValue(offset));
+            *byte = Clamp7(int64_t{old} + gen.GetValue(offset), lowest);
             break;
         case ValueOperation::kSet:
             if (old != tool.first)
                 return false;
-            *byte = Clamp7(gen.GetValue(offset));
+            *byte = Clamp7(gen.GetValue(offset), lowest);
             break;
         case ValueOperation::kFade:
         case ValueOperation::kRandom:
-            *byte = Clamp7(gen.GetValue(offset));
+            *byte = Clamp7(gen.GetValue(offset), lowest);
             break;
         }
         return *byte != old;
@@ -140,7 +145,7 @@ bool MakeValueExpandEdit(const CTrack& track, uint32_t start, uint32_t end, cons
         if (!byte)
             return false;
         const uint8_t old = *byte;
-        *byte = static_cast<uint8_t>(tool.Apply(old));
+        *byte = Clamp7(tool.Apply(old), tool.selector.Lowest(e));
         return *byte != old;
     });
 }

@@ -27,6 +27,9 @@ struct ValueSelector {
 
     // The byte of `e` the tool changes, or nullptr when it leaves `e` alone.
     uint8_t* Select(CMidiEvent& e) const;
+    // The lowest value that byte may take: 1 for a note's velocity (a note-on
+    // of velocity 0 is a note-off, so the note would be lost on saving), else 0.
+    int Lowest(const CMidiEvent& e) const;
     std::string Check() const; // empty when valid, else why (Japanese)
 };
 
@@ -55,7 +58,7 @@ struct ValueExpand {
     int above = 100;    // percent, 10..400
     int below = 100;    // percent, 10..400
     std::string Check() const;
-    int Apply(int value) const; // clamped to 0..127
+    int Apply(int value) const; // clamped to 0..127 (see ValueSelector::Lowest)
 };
 
 // Dialog 146 "音長調節": durations of the notes (kind 90).

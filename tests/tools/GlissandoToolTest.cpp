@@ -49,10 +49,13 @@ TEST_F(GlissandoToolTest, ChromaticWithTheLastOnsetAtTheEnd) {
 }
 
 TEST_F(GlissandoToolTest, ChromaticWithTheLastReleaseAtTheEnd) {
-    AddGlissando(song, Chromatic(true));
+    Glissando g = Chromatic(true);
+    g.velocity = 0;
+    AddGlissando(song, g);
     const auto ev = Events();
     ASSERT_EQ(ev.size(), 13u);
     for (std::size_t k = 0; k < ev.size(); ++k) {
+        EXPECT_EQ(ev[k].data2, 1); // velocity 0 would make them note-offs
         EXPECT_EQ(ev[k].time, 1920u * k / 13);
         EXPECT_EQ(ev[k].time + ev[k].value, 1920u * (k + 1) / 13);
     }

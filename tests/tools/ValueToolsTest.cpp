@@ -93,7 +93,7 @@ TEST_F(ValueToolsTest, ShiftAddsAndClamps) {
     EXPECT_EQ(ev[1].data2, 127);
     tool.shift = -30;
     ev = Modify(tool);
-    EXPECT_EQ(ev[2].data2, 0); // 25 - 30
+    EXPECT_EQ(ev[2].data2, 1); // 25 - 30, but a note keeps a velocity
     EXPECT_EQ(ev[1].data2, 97);
     EXPECT_EQ(ev[0].data1, 60); // velocity only
 }
@@ -118,7 +118,7 @@ TEST_F(ValueToolsTest, FadeRunsOverTheWholeRange) {
     tool.first = 0;
     tool.second = 127;
     const auto ev = Modify(tool);
-    EXPECT_EQ(ev[0].data2, 0);
+    EXPECT_EQ(ev[0].data2, 1); // 0, but a note-on of velocity 0 would be a note-off
     EXPECT_EQ(ev[1].data2, 63);
     EXPECT_EQ(ev[2].data2, 126);
     EXPECT_EQ(ev[3].data2, 99); // outside the range
