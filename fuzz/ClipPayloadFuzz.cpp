@@ -84,6 +84,8 @@ int FuzzClipPayload(const uint8_t* data, std::size_t size) {
             Check(CTrackGuard(song.GetTrack(k))->GetCount() == 0, "a refused paste adds nothing");
         return 0;
     }
+    if (width == 0)
+        return 0; // nothing was pasted, and there is no rectangle to copy
     if (p.GetTrackCount() <= 17) {
         const auto copy = CClipRange(song, {0, width - 1, start, start + p.GetLength()}).CopyCut(0);
         Check(copy.ok && copy.payload == std::vector<uint8_t>(bytes.begin(), bytes.end()),
