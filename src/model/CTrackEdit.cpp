@@ -7,6 +7,22 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// HasPoolData without the out-of-line kind lookup: a status of F0 or above
+// is kind F0.
+bool OwnsPoolEntry(const CMidiEvent& e) {
+    return e.status >= 0xF0 && !e.HasInlineData() && e.value != 0;
+}
+
+} // namespace
+
+std::span<const CMidiEvent> TrackEvents(const CTrack& track) {
+    const std::size_t count = track.GetCount();
+    // The array is contiguous, and GetEvent(0) is its first element.
+    return count ? std::span(&track.GetEvent(0), count) : std::span<const CMidiEvent>();
+}
+
 void CTrackEdit::Reset(const CTrack& track, std::size_t firstIndex, std::size_t lastIndex) {
     first = firstIndex;
     removeCount = lastIndex > firstIndex ? lastIndex - firstIndex : 0;
@@ -71,7 +87,7 @@ bool CTrackEdit::Apply(CTrack& track) const {
     CEventArray& array = track.GetEvents();
     std::vector<uint32_t> released;
     for (std::size_t i = first; i < first + removeCount; ++i)
-        if (array[i].HasPoolData())
+        if (OwnsPoolEntry(array[i]))
             released.push_back(array[i].value);
     if (!released.empty()) {
         std::vector<uint32_t> kept;
@@ -82,7 +98,7 @@ bool CTrackEdit::Apply(CTrack& track) const {
                 isNew[d.event] = true;
         }
         for (std::size_t i = 0; i < events.size(); ++i)
-            if (events[i].HasPoolData() && (isNew.empty() || !isNew[i]))
+            if (OwnsPoolEntry(events[i]) && (isNew.empty() || !isNew[i]))
                 kept.push_back(events[i].value);
         std::sort(kept.begin(), kept.end());
         std::erase_if(released, [&](uint32_t index) {

@@ -48,6 +48,10 @@ struct CTrackEdit {
     bool Apply(CTrack& track) const;
 };
 
+// The events of an open track as one array, for loops that read many of
+// them (empty when the track is closed or has none).
+std::span<const CMidiEvent> TrackEvents(const CTrack& track);
+
 // How a walk applies an edit: the document passes its own operation (which
 // applies, records and tells its windows); empty means CTrackEdit::Apply.
 using TrackEditApplier = std::function<bool(CTrack& track, const CTrackEdit& edit)>;

@@ -27,7 +27,7 @@ public:
 
     // True when the event's data travels in a block (every F0/F7/FF event
     // without inline data has one, possibly empty).
-    static bool HasBlock(const CMidiEvent& e) { return e.GetKind(0) == 0xF0 && !e.HasInlineData(); }
+    static bool HasBlock(const CMidiEvent& e) { return e.status >= 0xF0 && !e.HasInlineData(); }
 
     // False (and the object empty) when the bytes are not a whole, consistent
     // payload; `why` then says what did not fit (Japanese).

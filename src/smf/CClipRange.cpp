@@ -35,20 +35,63 @@ std::vector<CTrackGuard> LoadTracks(CSong& song, int first, int last, std::strin
 }
 
 // Rebuilds what the guard does not (the marker list of track 0, the summary of
-// a track somebody else holds open) and releases every guard.
+// a track somebody else holds open) and releases the guard: a changed track
+// is saved and leaves memory at once.
+void ReleaseTrack(CTrackGuard& guard, int index, CClipRange::Result& result) {
+    RebuildCachesAfterEdit(guard);
+    if (!guard.Release())
+        result.unsavedTracks.push_back(index);
+}
+
 void ReleaseTracks(std::vector<CTrackGuard>& guards, int first, CClipRange::Result& result) {
-    for (std::size_t i = 0; i < guards.size(); ++i) {
-        RebuildCachesAfterEdit(guards[i]);
-        if (!guards[i].Release())
-            result.unsavedTracks.push_back(first + static_cast<int>(i));
+    for (std::size_t i = 0; i < guards.size(); ++i)
+        ReleaseTrack(guards[i], first + static_cast<int>(i), result);
+}
+
+struct CopySizes {
+    std::size_t events = 0, blocks = 0, data = 0;
+};
+
+void AddSizes(const CTrack& track, std::size_t f, std::size_t l, const CDataPool& pool,
+              CopySizes& sizes) {
+    sizes.events += l - f;
+    const auto ev = TrackEvents(track);
+    for (std::size_t k = f; k < l; ++k) {
+        const CMidiEvent& e = ev[k];
+        if (CClipPayload::HasBlock(e)) {
+            ++sizes.blocks;
+            sizes.data += pool.GetLength(e.value);
+        }
     }
 }
+
+void WriteRange(CClipPayloadWriter& writer, std::size_t k, const CTrack& track, std::size_t f,
+                std::size_t l, uint32_t start, const CDataPool& pool) {
+    writer.SetTrackEventCount(k, static_cast<uint32_t>(l - f));
+    const auto ev = TrackEvents(track);
+    for (std::size_t i = f; i < l; ++i) {
+        CMidiEvent e = ev[i];
+        e.time -= start;
+        if (!CClipPayload::HasBlock(e)) {
+            writer.AddEvent(e);
+            continue;
+        }
+        const auto bytes = pool.View(e.value);
+        // The marker always tells whether there are bytes.
+        e.data2 = bytes.empty() ? 0 : CMidiEvent::kPooled;
+        writer.AddEvent(e);
+        writer.AddBlock(bytes);
+    }
+}
+
+const char* const kTooMuch = "範囲のデータが多すぎてクリップボードに入りません。";
 
 // Latest end of a note from `from` on (0 when there is none).
 uint64_t LatestTime(const CTrack& track, std::size_t from) {
     uint64_t latest = 0;
-    for (std::size_t i = from; i < track.GetCount(); ++i) {
-        const CMidiEvent& e = track.GetEvent(i);
+    const auto ev = TrackEvents(track);
+    for (std::size_t i = from; i < ev.size(); ++i) {
+        const CMidiEvent& e = ev[i];
         uint64_t t = e.time;
         if ((e.status & 0xF0) == 0x90)
             t += e.value;
@@ -68,73 +111,85 @@ CClipRange::Result CClipRange::CopyCut(int flags, const TrackEditApplier& apply)
     const uint32_t length = m_range.GetSpan();
     const uint32_t end = start + length;
 
+    const CDataPool& pool = m_song.GetPool();
+    Result result;
+
+    if (!(flags & kDelete)) {
+        if (flags & kNoCopy)
+            return result;
+        // Nothing changes: one track at a time, twice (sizes, then bytes), so
+        // that only one track is in memory beside the payload.
+        CopySizes sizes;
+        for (int t = first; t <= last; ++t) {
+            CTrackGuard g(m_song.GetTrack(static_cast<std::size_t>(t)));
+            if (!g.IsLoaded())
+                return Refuse("Track " + std::to_string(t) + " のデータを読み込めません。");
+            std::size_t f = 0, l = 0;
+            g->FindRangeByTime(start, end, f, l);
+            AddSizes(*g, f, l, pool, sizes);
+        }
+        CClipPayloadWriter writer(length, static_cast<std::size_t>(last - first + 1), sizes.events,
+                                  sizes.blocks, sizes.data);
+        if (!writer.IsValid())
+            return Refuse(kTooMuch);
+        for (int t = first; t <= last; ++t) {
+            CTrackGuard g(m_song.GetTrack(static_cast<std::size_t>(t)));
+            if (!g.IsLoaded())
+                return Refuse("Track " + std::to_string(t) + " のデータを読み込めません。");
+            std::size_t f = 0, l = 0;
+            g->FindRangeByTime(start, end, f, l);
+            WriteRange(writer, static_cast<std::size_t>(t - first), *g, f, l, start, pool);
+        }
+        result.payload = writer.Take();
+        return result;
+    }
+
+    // Deleting: every track is loaded before any changes, so that a track that
+    // cannot be read leaves them all as they were.
     std::string why;
     std::vector<CTrackGuard> guards = LoadTracks(m_song, first, last, why);
     if (guards.empty())
         return Refuse(why);
-
-    Result result;
     std::vector<std::pair<std::size_t, std::size_t>> ranges(guards.size());
     for (std::size_t i = 0; i < guards.size(); ++i)
         guards[i]->FindRangeByTime(start, end, ranges[i].first, ranges[i].second);
 
     if (!(flags & kNoCopy)) {
-        // Sizes first, so the payload is written into one buffer of its size.
-        const CDataPool& pool = m_song.GetPool();
-        std::size_t events = 0, blocks = 0, data = 0;
-        for (std::size_t i = 0; i < guards.size(); ++i) {
-            events += ranges[i].second - ranges[i].first;
-            for (std::size_t k = ranges[i].first; k < ranges[i].second; ++k) {
-                const CMidiEvent& e = guards[i]->GetEvent(k);
-                if (CClipPayload::HasBlock(e)) {
-                    ++blocks;
-                    data += pool.GetLength(e.value);
-                }
-            }
+        CopySizes sizes;
+        for (std::size_t i = 0; i < guards.size(); ++i)
+            AddSizes(*guards[i], ranges[i].first, ranges[i].second, pool, sizes);
+        CClipPayloadWriter writer(length, guards.size(), sizes.events, sizes.blocks, sizes.data);
+        if (!writer.IsValid()) {
+            ReleaseTracks(guards, first, result);
+            return Refuse(kTooMuch);
         }
-        CClipPayloadWriter writer(length, guards.size(), events, blocks, data);
-        if (!writer.IsValid())
-            return Refuse("範囲のデータが多すぎてクリップボードに入りません。");
-        for (std::size_t i = 0; i < guards.size(); ++i) {
-            writer.SetTrackEventCount(i, static_cast<uint32_t>(ranges[i].second - ranges[i].first));
-            for (std::size_t k = ranges[i].first; k < ranges[i].second; ++k) {
-                CMidiEvent e = guards[i]->GetEvent(k);
-                e.time -= start;
-                if (!CClipPayload::HasBlock(e)) {
-                    writer.AddEvent(e);
-                    continue;
-                }
-                const auto bytes = pool.View(e.value);
-                // The marker always tells whether there are bytes.
-                e.data2 = bytes.empty() ? 0 : CMidiEvent::kPooled;
-                writer.AddEvent(e);
-                writer.AddBlock(bytes);
-            }
-        }
+        for (std::size_t i = 0; i < guards.size(); ++i)
+            WriteRange(writer, i, *guards[i], ranges[i].first, ranges[i].second, start, pool);
         result.payload = writer.Take();
     }
 
-    if (flags & kDelete) {
-        CTrackEdit edit;
-        for (std::size_t i = 0; i < guards.size(); ++i) {
-            CTrack& track = *guards[i];
-            edit.Reset(track, ranges[i].first, ranges[i].second);
-            if (flags & kCloseGap) {
-                edit.shift = -static_cast<int64_t>(length);
-                const uint32_t e0 = track.GetEndTime();
-                edit.endTime = e0 >= end ? e0 - length : (e0 > start ? start : e0);
-            }
-            const bool moves = edit.shift != 0 && ranges[i].second < track.GetCount();
-            if (edit.removeCount == 0 && !moves && edit.endTime == track.GetEndTime())
-                continue;
-            if (!ApplyTrackEdit(apply, track, edit)) {
-                result.error = "Track " + std::to_string(first + static_cast<int>(i)) +
-                               " を変更できませんでした。";
-                break;
-            }
-            guards[i].SetChanged();
-            result.changedTracks.push_back(first + static_cast<int>(i));
+    CTrackEdit edit;
+    for (std::size_t i = 0; i < guards.size(); ++i) {
+        CTrack& track = *guards[i];
+        const int index = first + static_cast<int>(i);
+        edit.Reset(track, ranges[i].first, ranges[i].second);
+        if (flags & kCloseGap) {
+            edit.shift = -static_cast<int64_t>(length);
+            const uint32_t e0 = track.GetEndTime();
+            edit.endTime = e0 >= end ? e0 - length : (e0 > start ? start : e0);
         }
+        const bool moves = edit.shift != 0 && ranges[i].second < track.GetCount();
+        if (edit.removeCount == 0 && !moves && edit.endTime == track.GetEndTime()) {
+            ReleaseTrack(guards[i], index, result);
+            continue;
+        }
+        if (!ApplyTrackEdit(apply, track, edit)) {
+            result.error = "Track " + std::to_string(index) + " を変更できませんでした。";
+            break;
+        }
+        guards[i].SetChanged();
+        result.changedTracks.push_back(index);
+        ReleaseTrack(guards[i], index, result);
     }
     ReleaseTracks(guards, first, result);
     return result;
@@ -170,14 +225,15 @@ bool CClipRange::MakePasteEdit(const CTrack& track, const CClipPayload& payload,
 
     const std::size_t pFirst = payload.GetTrackFirst(k), pLast = payload.GetTrackFirst(k + 1);
     edit.events.reserve((mix ? l - f : 0) + (pLast - pFirst));
+    const auto ev = TrackEvents(track);
     std::size_t old = f;
     for (std::size_t i = pFirst; i < pLast; ++i) {
         CMidiEvent e = payload.GetEvent(i);
         e.time += start;
         // Each pasted event goes behind every existing event of its time.
         if (mix)
-            while (old < l && track.GetEvent(old).time <= e.time)
-                edit.events.push_back(track.GetEvent(old++));
+            while (old < l && ev[old].time <= e.time)
+                edit.events.push_back(ev[old++]);
         if (CClipPayload::HasBlock(e)) {
             const auto block = payload.GetBlock(e.value);
             edit.newData.push_back(
@@ -189,7 +245,7 @@ bool CClipRange::MakePasteEdit(const CTrack& track, const CClipPayload& payload,
     }
     if (mix)
         while (old < l)
-            edit.events.push_back(track.GetEvent(old++));
+            edit.events.push_back(ev[old++]);
 
     uint32_t endTime = track.GetEndTime();
     if (insert) {
@@ -266,6 +322,9 @@ CClipRange::Result CClipRange::Paste(int flags, const CClipPayload& payload,
         }
         guards[i].SetChanged();
         result.changedTracks.push_back(first + static_cast<int>(i));
+        // Every track loaded, so nothing can fail half-way any more: each
+        // changed track is saved and leaves memory as soon as it is done.
+        ReleaseTrack(guards[i], first + static_cast<int>(i), result);
     }
     ReleaseTracks(guards, first, result);
     return result;

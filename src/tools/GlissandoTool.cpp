@@ -104,9 +104,10 @@ bool MakeGlissandoEdit(const CTrack& track, const Glissando& tool, CTrackEdit& e
     edit.events.reserve(last - f + n);
 
     std::size_t old = f;
+    const auto ev = TrackEvents(track);
     auto keepOldUpTo = [&](uint64_t time) {
-        for (; old < last && track.GetEvent(old).time <= time; ++old) {
-            const CMidiEvent& e = track.GetEvent(old);
+        for (; old < last && ev[old].time <= time; ++old) {
+            const CMidiEvent& e = ev[old];
             if (!(tool.clearExisting && e.time < tool.end))
                 edit.events.push_back(e);
         }

@@ -73,10 +73,11 @@ bool MakeRunInsertEdit(const CTrack& track, uint32_t start, uint32_t end, const 
         return tool.bend ? kind == 0xE0 : kind == 0xB0 && e.data1 == tool.controller;
     };
     std::size_t old = f;
+    const auto ev = TrackEvents(track);
     auto keepOldUpTo = [&](uint64_t time) {
-        for (; old < l && track.GetEvent(old).time <= time; ++old)
-            if (!isOld(track.GetEvent(old)))
-                edit.events.push_back(track.GetEvent(old));
+        for (; old < l && ev[old].time <= time; ++old)
+            if (!isOld(ev[old]))
+                edit.events.push_back(ev[old]);
     };
 
     int last = -1;
