@@ -6,6 +6,7 @@
 #include "smf/CClipRange.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -86,6 +87,10 @@ int FuzzClipPayload(const uint8_t* data, std::size_t size) {
     }
     if (width == 0)
         return 0; // nothing was pasted, and there is no rectangle to copy
+    // A rectangle ends at 2^32 - 1 at the latest.
+    const uint64_t end = uint64_t{start} + p.GetLength();
+    if (end > UINT32_MAX)
+        return 0;
     if (p.GetTrackCount() <= 17) {
         const auto copy = CClipRange(song, {0, width - 1, start, start + p.GetLength()}).CopyCut(0);
         Check(copy.ok && copy.payload == std::vector<uint8_t>(bytes.begin(), bytes.end()),
