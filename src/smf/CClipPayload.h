@@ -24,6 +24,10 @@ public:
     static constexpr std::size_t kHeaderSize = 20;
     static constexpr char kFormatName[] = "ZAV Data (Ver 0.00)";
     static constexpr char kMimeType[] = "application/x-zav-data";
+    // The payload has no room for the ticks per quarter note of the song it
+    // came from; they travel beside it in this format (decimal text), so that
+    // a paste can tell the user when the resolutions differ.
+    static constexpr char kTicksMimeType[] = "application/x-zav-ticks-per-quarter";
 
     // True when the event's data travels in a block (every F0/F7/FF event
     // without inline data has one, possibly empty).
