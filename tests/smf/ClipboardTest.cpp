@@ -354,3 +354,28 @@ TEST_F(ClipboardTest, ChangesGoThroughTheGivenApplier) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ClipboardTest, CutFreesThePoolDataAndRebuildsTheSummaryOfAnOpenTrack) {
+    Fill(song.GetTrack(1), {Sysex(song, 0, Bytes(20, 1)), Note(2000, 60, 10)}, 2000);
+    Fill(song.GetTrack(2), {Note(0, 60, 10), Note(4000, 60, 10)}, 4000);
+    const std::size_t live = song.GetPool().GetLiveCount();
+    // Track 2 is held open, as an event list window does.
+    CTrack* open = song.GetTrack(2);
+    open->Open();
+    ASSERT_TRUE(open->Load());
+    open->RebuildCache(false);
+    EXPECT_EQ(open->GetSummaryBits(0), 0x01);
+
+    const auto r = Copy(1, 2, 0, 1920, CClipRange::kDelete | CClipRange::kCloseGap);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(song.GetPool().GetLiveCount(), live - 1); // the sysex data is gone
+    EXPECT_TRUE(open->IsOpen());
+    EXPECT_EQ(open->GetSummaryBits(0), 0x00); // measure 0 is empty now
+    EXPECT_EQ(open->GetSummaryBits(1), 0x01); // the note moved up from measure 2
+    open->Save();
+    open->Close();
+}
+
+} // namespace
