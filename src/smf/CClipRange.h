@@ -31,8 +31,10 @@ public:
     static constexpr int kInsert = 4;  // move later events back to make room
 
     struct Result {
-        bool ok = true;                 // false: the song is unchanged and `error` says why
-        std::string error;              // Japanese
+        bool ok = true; // false: the song is unchanged and `error` says why
+        // Japanese. With `ok` set: the applier refused a track and the walk
+        // stopped there (changedTracks tells what changed before it).
+        std::string error;
         std::vector<int> changedTracks; // song track indices, ascending
         // Changed tracks whose file could not be written: they stay in memory
         // with their changes, and the next save of the track retries.
