@@ -2,6 +2,7 @@
 
 #include "model/CTrack.h"
 #include "model/CTrackEdit.h"
+#include "model/EventNames.h"
 #include "tools/ToolWalk.h"
 
 #include <algorithm>
@@ -63,6 +64,30 @@ std::string ValueModify::Check() const {
     if (!InRange(first, 0, 127) || !InRange(second, 0, 127))
         return OutOfRange("値", 0, 127);
     return {};
+}
+
+std::string ValueSymbol(ValueOperation operation, int first, int second) {
+    switch (operation) {
+    case ValueOperation::kShift:
+        return {};
+    case ValueOperation::kSet:
+        return "→";
+    case ValueOperation::kFade:
+        return second < first ? "＞" : second > first ? "＜" : "－";
+    case ValueOperation::kRandom:
+        return "～";
+    }
+    return {};
+}
+
+std::string NotePreview(ValueOperation operation, int first, int second) {
+    auto name = [](int v) {
+        std::string s = EventNames::NoteName(v);
+        s += std::to_string(v / 12 - 1);
+        std::erase(s, ' ');
+        return s;
+    };
+    return name(first) + ValueSymbol(operation, first, second) + name(second);
 }
 
 std::string ValueExpand::Check() const {

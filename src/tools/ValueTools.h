@@ -50,6 +50,14 @@ struct ValueModify {
     std::string Check() const;
 };
 
+// The symbol between the two values of a tool dialog: "→" (set), for a fade
+// "＞" / "＜" / "－" when the second value is lower / higher / equal, "～"
+// (random); empty for a shift.
+std::string ValueSymbol(ValueOperation operation, int first, int second);
+// The note-name preview of dialog 144 ("C4→E4"): both values as note name and
+// octave (no key shift) with the symbol between and no blanks.
+std::string NotePreview(ValueOperation operation, int first, int second);
+
 // Dialog 147 "拡大/縮小": distances from the threshold scaled by a percentage
 // above and one below it.
 struct ValueExpand {

@@ -227,6 +227,17 @@ TEST_F(ValueToolsTest, DurationsAddOrScale) {
     EXPECT_EQ(ev[2].time + ev[2].value, 4294967295u); // the note still ends on a tick
 }
 
+TEST(ValueSymbolTest, SymbolsAndTheNotePreview) {
+    EXPECT_EQ(ValueSymbol(ValueOperation::kShift, 1, 2), "");
+    EXPECT_EQ(ValueSymbol(ValueOperation::kFade, 100, 80), "＞");
+    EXPECT_EQ(ValueSymbol(ValueOperation::kFade, 80, 100), "＜");
+    EXPECT_EQ(ValueSymbol(ValueOperation::kFade, 80, 80), "－");
+    EXPECT_EQ(ValueSymbol(ValueOperation::kRandom, 1, 2), "～");
+    EXPECT_EQ(NotePreview(ValueOperation::kSet, 60, 64), "C4→E4");
+    EXPECT_EQ(NotePreview(ValueOperation::kRandom, 0, 127), "C-1～G9");
+    EXPECT_EQ(NotePreview(ValueOperation::kFade, 61, 61), "C#4－C#4");
+}
+
 TEST_F(ValueToolsTest, LimitsAreRefusedWithAReason) {
     ValueModify shift;
     shift.shift = 128;
