@@ -5,12 +5,14 @@ extern const CliCommand kCliLog;
 extern const CliCommand kCliConvert;
 extern const CliCommand kCliEvents;
 extern const CliCommand kCliSheet;
+extern const CliCommand kCliModify;
 extern const CliCommand kCliDevices;
 extern const CliCommand kCliPlay;
 
 std::span<const CliCommand* const> GetCliCommands() {
     static const CliCommand* const commands[] = {
-        &kCliInfo, &kCliLog, &kCliConvert, &kCliEvents, &kCliSheet, &kCliDevices, &kCliPlay,
+        &kCliInfo,  &kCliLog,    &kCliConvert, &kCliEvents,
+        &kCliSheet, &kCliModify, &kCliDevices, &kCliPlay,
     };
     return commands;
 }
