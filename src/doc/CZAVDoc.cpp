@@ -11,6 +11,7 @@
 #include "ui/CommandIds.h"
 #include "util/Cp932.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -32,6 +33,7 @@ const CCommandMap& CZAVDoc::GetCommandMap() const {
         {ID_FILE_SAVE, &CZAVDoc::OnFileSave},
         {ID_FILE_SAVE_AS, &CZAVDoc::OnFileSaveAs},
         {ID_LOG_OUTPUT, &CZAVDoc::OnLogOutput, &CZAVDoc::OnUpdateLogOutput},
+        {ID_SMF_PROPERTY, &CZAVDoc::OnSmfProperty},
     }};
     return map;
 }
@@ -318,4 +320,57 @@ bool CZAVDoc::EditText(uint32_t& slot, const QString& caption, QWidget* parent) 
         m_asker.MessageBox(parent, QStringLiteral("テキストを保存できません。"), caption,
                            QMessageBox::Ok, QMessageBox::Warning);
     return true;
+}
+
+SongProperties CZAVDoc::GetSongProperties() const {
+    SongProperties properties;
+    properties.format = m_song->GetFormat();
+    properties.ticksPerQuarter = m_song->GetTicksPerQuarter();
+    if (const CTrack* conductor = m_song->GetTrack(0))
+        properties.title = conductor->GetName();
+    properties.copyright = m_song->GetPool().GetString(m_song->GetCopyrightIndex());
+    properties.parameterFlag = m_song->GetParameterFlag();
+    return properties;
+}
+
+bool CZAVDoc::SetSongProperties(const SongProperties& properties) {
+    CDataPool& pool = m_song->GetPool();
+    CTrack* conductor = m_song->GetTrack(0);
+    const std::string oldTitle = conductor ? conductor->GetName() : std::string();
+    if (conductor && !conductor->SetName(properties.title)) {
+        conductor->SetName(oldTitle);
+        return false;
+    }
+    uint32_t copyright = m_song->GetCopyrightIndex();
+    const std::string oldCopyright = pool.GetString(copyright);
+    const bool stored = pool.SetString(copyright, properties.copyright);
+    if (!stored)
+        pool.SetString(copyright, oldCopyright);
+    m_song->SetCopyrightIndex(copyright);
+    if (!stored) {
+        if (conductor)
+            conductor->SetName(oldTitle);
+        return false;
+    }
+    m_song->SetFormat(properties.format);
+    m_song->SetTicksPerQuarter(properties.ticksPerQuarter);
+    m_song->SetParameterFlag(properties.parameterFlag);
+    SongChanged(nullptr, 0);
+    return true;
+}
+
+void CZAVDoc::OnSmfProperty() {
+    EditSongProperties(QApplication::activeWindow());
+}
+
+bool CZAVDoc::EditSongProperties(QWidget* parent) {
+    CSmfPropDlg dlg(parent, m_asker, GetSongProperties());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (SetSongProperties(dlg.GetProperties()))
+        return true;
+    m_asker.MessageBox(parent, QStringLiteral("題名と著作権を保存できません。"),
+                       QStringLiteral("ZAV:SMFのプロパティ"), QMessageBox::Ok,
+                       QMessageBox::Warning);
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/CSmfPropDlg.h"
 #include "model/CTimeSigMap.h"
 #include "model/CTrackGuard.h"
 #include "ui/CCommandTarget.h"
@@ -97,6 +98,16 @@ public:
     // none). On OK the old text is released and the new one stored (an empty
     // text leaves the slot 0). Returns whether OK was pressed.
     bool EditText(uint32_t& slot, const QString& caption, QWidget* parent);
+    // The song's format, resolution, title (track 0's name), copyright and
+    // parameter flag.
+    SongProperties GetSongProperties() const;
+    // Stores them (event times are never rescaled) and ends with
+    // SongChanged(nullptr, 0). False, with the song as it was, when a text
+    // cannot be stored.
+    bool SetSongProperties(const SongProperties& properties);
+    // Runs the properties dialog and stores what it accepted; a failure to
+    // store is told in a message box. Returns whether the song changed.
+    bool EditSongProperties(QWidget* parent);
 
     // --- Views -------------------------------------------------------------
     void AddView(CDocView* view);
@@ -134,6 +145,7 @@ private:
     void OnFileSave();
     void OnFileSaveAs();
     void OnLogOutput();
+    void OnSmfProperty();
     void OnUpdateLogOutput(CCmdUI& ui);
     // Reading and writing the file itself.
     std::unique_ptr<CSong> ReadFile(const QString& path, QString& error, QStringList& warnings);
