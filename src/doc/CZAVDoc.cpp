@@ -34,6 +34,7 @@ const CCommandMap& CZAVDoc::GetCommandMap() const {
         {ID_FILE_SAVE_AS, &CZAVDoc::OnFileSaveAs},
         {ID_LOG_OUTPUT, &CZAVDoc::OnLogOutput, &CZAVDoc::OnUpdateLogOutput},
         {ID_SMF_PROPERTY, &CZAVDoc::OnSmfProperty},
+        {ID_MEASURE_INSERT, &CZAVDoc::OnMeasureInsert},
     }};
     return map;
 }
@@ -371,6 +372,65 @@ bool CZAVDoc::EditSongProperties(QWidget* parent) {
         return true;
     m_asker.MessageBox(parent, QStringLiteral("題名と著作権を保存できません。"),
                        QStringLiteral("ZAV:SMFのプロパティ"), QMessageBox::Ok,
+                       QMessageBox::Warning);
+    return false;
+}
+
+bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
+    if (values.count <= 0) {
+        why = QStringLiteral("小節数が 0 なので、何も挿入しません。");
+        return false;
+    }
+    if (values.numerator <= 0 || values.numerator > 127) {
+        why = QStringLiteral("拍子の分子が 0 なので、小節を挿入しません。");
+        return false;
+    }
+    if (values.position < 0 || values.denominatorIndex < 0 || values.denominatorIndex > 7) {
+        why = QStringLiteral("挿入位置か拍子の指定に誤りがあります。");
+        return false;
+    }
+    // Held open here, every track is read before the map changes, and the
+    // song's own guards inside leave saving to these.
+    std::vector<CTrackGuard> guards;
+    guards.reserve(m_song->GetTrackCount());
+    for (std::size_t i = 0; i < m_song->GetTrackCount(); ++i) {
+        guards.emplace_back(m_song->GetTrack(i));
+        if (!guards.back().IsLoaded()) {
+            why = QStringLiteral("Track %1 のデータを読めないので、小節を挿入しません。").arg(i);
+            return false;
+        }
+    }
+    if (!m_song->InsertMeasures(values.position, values.count,
+                                static_cast<uint8_t>(values.numerator),
+                                static_cast<uint8_t>(values.denominatorIndex))) {
+        why = QStringLiteral("挿入すると曲の最後の Tick (4294967295) を越えるので、"
+                             "小節を挿入しません。");
+        return false;
+    }
+    bool saved = true;
+    for (CTrackGuard& guard : guards) {
+        guard.SetChanged();
+        saved = guard.Release() && saved;
+    }
+    if (!saved)
+        m_host.ShowStatusMessage(
+            QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。"));
+    SongChanged(nullptr, 0);
+    return true;
+}
+
+void CZAVDoc::OnMeasureInsert() {
+    RunMeasureInsert(QApplication::activeWindow(), 0);
+}
+
+bool CZAVDoc::RunMeasureInsert(QWidget* parent, int32_t currentMeasure) {
+    CMeasureInsDlg dlg(parent, currentMeasure);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    QString why;
+    if (InsertMeasures(dlg.GetValues(), why))
+        return true;
+    m_asker.MessageBox(parent, why, QStringLiteral("ZAV:小節挿入"), QMessageBox::Ok,
                        QMessageBox::Warning);
     return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/CMeasureInsDlg.h"
 #include "doc/CSmfPropDlg.h"
 #include "model/CTimeSigMap.h"
 #include "model/CTrackGuard.h"
@@ -108,6 +109,16 @@ public:
     // Runs the properties dialog and stores what it accepted; a failure to
     // store is told in a message box. Returns whether the song changed.
     bool EditSongProperties(QWidget* parent);
+    // Inserts empty measures into the whole song (time signatures and every
+    // track). Every track is loaded before anything changes, so a track that
+    // cannot be read leaves the song as it was. False, with `why` set, when
+    // refused: a count or numerator of 0, an unreadable track, or a song that
+    // would pass the last tick.
+    bool InsertMeasures(const MeasureInsertValues& values, QString& why);
+    // Runs dialog "小節挿入" starting at `currentMeasure`, inserts, and tells
+    // the user why when the insert is refused. Returns whether the song
+    // changed.
+    bool RunMeasureInsert(QWidget* parent, int32_t currentMeasure);
 
     // --- Views -------------------------------------------------------------
     void AddView(CDocView* view);
@@ -146,6 +157,7 @@ private:
     void OnFileSaveAs();
     void OnLogOutput();
     void OnSmfProperty();
+    void OnMeasureInsert();
     void OnUpdateLogOutput(CCmdUI& ui);
     // Reading and writing the file itself.
     std::unique_ptr<CSong> ReadFile(const QString& path, QString& error, QStringList& warnings);
