@@ -4,12 +4,13 @@ extern const CliCommand kCliInfo;
 extern const CliCommand kCliLog;
 extern const CliCommand kCliConvert;
 extern const CliCommand kCliEvents;
+extern const CliCommand kCliModify;
 extern const CliCommand kCliDevices;
 extern const CliCommand kCliPlay;
 
 std::span<const CliCommand* const> GetCliCommands() {
     static const CliCommand* const commands[] = {
-        &kCliInfo, &kCliLog, &kCliConvert, &kCliEvents, &kCliDevices, &kCliPlay,
+        &kCliInfo, &kCliLog, &kCliConvert, &kCliEvents, &kCliModify, &kCliDevices, &kCliPlay,
     };
     return commands;
 }

@@ -19,6 +19,20 @@ void CEventArray::RemoveAt(std::size_t first, std::size_t count) {
     m_events.erase(b, b + static_cast<std::ptrdiff_t>(count));
 }
 
+void CEventArray::Replace(std::size_t first, std::size_t count, std::span<const CMidiEvent> with) {
+    first = std::min(first, m_events.size());
+    count = std::min(count, m_events.size() - first);
+    const auto at = m_events.begin() + static_cast<std::ptrdiff_t>(first);
+    const std::size_t common = std::min(count, with.size());
+    std::copy_n(with.begin(), common, at);
+    if (count > with.size())
+        m_events.erase(at + static_cast<std::ptrdiff_t>(common),
+                       at + static_cast<std::ptrdiff_t>(count));
+    else if (with.size() > count)
+        m_events.insert(at + static_cast<std::ptrdiff_t>(common),
+                        with.begin() + static_cast<std::ptrdiff_t>(common), with.end());
+}
+
 std::size_t CEventArray::UpperBound(uint32_t time) const {
     return static_cast<std::size_t>(
         std::upper_bound(m_events.begin(), m_events.end(), time,

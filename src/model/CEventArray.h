@@ -3,6 +3,7 @@
 #include "model/CMidiEvent.h"
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 // A growable array of events. Grows geometrically (a bounded step would make
@@ -23,6 +24,8 @@ public:
     void Add(const CMidiEvent& e) { m_events.push_back(e); }
     void InsertAt(std::size_t i, const CMidiEvent& e);
     void RemoveAt(std::size_t first, std::size_t count);
+    // Replaces `count` events from `first` by `with` (moving the tail once).
+    void Replace(std::size_t first, std::size_t count, std::span<const CMidiEvent> with);
 
     auto begin() { return m_events.begin(); }
     auto end() { return m_events.end(); }

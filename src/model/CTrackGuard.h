@@ -20,6 +20,9 @@ public:
     bool IsLoaded() const { return m_track && !m_loadFailed; }
     void SetChanged(bool changed = true) { m_changed = changed; }
     bool IsChanged() const { return m_changed; }
+    // True when somebody else holds the track open: this guard then neither
+    // saves it nor rebuilds its summary.
+    bool WasOpen() const { return m_wasOpen; }
 
     // Releases now. False when the track had to be saved and could not be; it
     // then stays open with its changes, and the next guard saves it.

@@ -168,3 +168,114 @@ TEST_F(Zavtool, EventsListsEveryTrackAsTheEventListShowsIt) {
     EXPECT_NE(all.out.find("== Track 1: "), std::string::npos);
     EXPECT_EQ(Run("events " + in.string() + " --track 9").status, 1);
 }
+
+namespace {
+
+// Track 1: notes of velocity 100 in measures 0, 1 and 2, a key pressure and
+// controllers 7 and 11 in measure 0.
+const Bytes kModifySong = Smf(1, 480,
+                              {Track().Meta(0, 0x03, "Title").End(), Track()
+                                                                         .Ev(0, {0x90, 60, 100})
+                                                                         .Ev(0, {0xA0, 60, 50})
+                                                                         .Ev(0, {0xB0, 7, 64})
+                                                                         .Ev(0, {0xB0, 11, 64})
+                                                                         .Ev(480, {0x80, 60, 0})
+                                                                         .Ev(1440, {0x90, 62, 100})
+                                                                         .Ev(480, {0x80, 62, 0})
+                                                                         .Ev(1440, {0x90, 64, 100})
+                                                                         .Ev(480, {0x80, 64, 0})
+                                                                         .End()});
+
+// "data1 data2" of track 1's events, in order.
+std::vector<std::string> Bytes1(const fs::path& file) {
+    CSong s;
+    EXPECT_TRUE(SmfFile::Read(file, s).ok);
+    std::vector<std::string> out;
+    CTrackGuard g(s.GetTrack(1));
+    for (const auto& e : g->GetEvents())
+        out.push_back(std::to_string(e.data1) + " " + std::to_string(e.data2));
+    return out;
+}
+
+} // namespace
+
+TEST_F(Zavtool, ModifyChangesTheRangeAndSavesTheResult) {
+    const fs::path in = File("m.mid", kModifySong);
+    const fs::path out = dir / "out.mid";
+    const struct {
+        std::string args;
+        std::vector<std::string> expected; // note, kypr, cc7, cc11, note, note
+    } cases[] = {
+        {"--target velocity --shift 20 --measures 1-2",
+         {"60 100", "60 50", "7 64", "11 64", "62 120", "64 120"}},
+        {"--target velocity --kinds note,kypr --shift -60",
+         {"60 40", "60 0", "7 64", "11 64", "62 40", "64 40"}},
+        {"--target pitch --shift 12 --tracks 1 --measures 0",
+         {"72 100", "60 50", "7 64", "11 64", "62 100", "64 100"}},
+        {"--target ctrl=11 --set 64:10", {"60 100", "60 50", "7 64", "11 10", "62 100", "64 100"}},
+        {"--target velocity --fade 0:120 --measures 0-2",
+         {"60 1", "60 50", "7 64", "11 64", "62 40", "64 80"}},
+        {"--target velocity --expand 64:200:50",
+         {"60 127", "60 50", "7 64", "11 64", "62 127", "64 127"}},
+        {"--target velocity --random 30:30", {"60 30", "60 50", "7 64", "11 64", "62 30", "64 30"}},
+        {"--target velocity --shift 5 --tracks 0-0",
+         {"60 100", "60 50", "7 64", "11 64", "62 100", "64 100"}},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run("modify " + in.string() + " -o " + out.string() + " " + c.args);
+        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.err;
+        EXPECT_EQ(Bytes1(out), c.expected) << c.args;
+    }
+    EXPECT_EQ(Bytes1(in)[0], "60 100"); // the input stays as it was
+
+    const Result random =
+        Run("modify " + in.string() + " -o " + out.string() + " --target velocity --random 60:70");
+    ASSERT_EQ(random.status, 0) << random.err;
+    for (int i : {0, 4, 5}) {
+        const int v = std::stoi(Bytes1(out)[static_cast<std::size_t>(i)].substr(3));
+        EXPECT_TRUE(v >= 60 && v < 70) << v;
+    }
+}
+
+TEST_F(Zavtool, ModifyRefusesBadArgumentsWithTwo) {
+    const std::string in = File("m.mid", kModifySong).string();
+    const std::string o = " -o " + (dir / "o.mid").string();
+    for (const std::string& args : {
+             in + " --target velocity --shift 1",                // no output
+             in + o + " --shift 1",                              // no target
+             in + o + " --target volume --shift 1",              // no such target
+             in + o + " --target ctrl=128 --shift 1",            // controller too high
+             in + o + " --target velocity",                      // no operation
+             in + o + " --target velocity --shift 1 --fade 1:2", // two operations
+             in + o + " --target velocity --shift 1 --shift 2",  // one given twice
+             in + o + " --target velocity --shift 128",          // outside -127..127
+             in + o + " --target velocity --set 1",              // not A:B
+             in + o + " --target velocity --fade 0:200",         // outside 0..127
+             in + o + " --target velocity --expand 64:500:100",  // outside 10..400
+             in + o + " --target velocity --shift x",            // not a number
+             in + o + " --target pitch --kinds chpr --shift 1",  // ChPr has no pitch
+             in + o + " --target ctrl=7 --kinds note --shift 1", // kinds are for notes
+             in + o + " --target velocity --kinds foo --shift 1",
+             in + o + " --target velocity --tracks 2-1 --shift 1",
+             in + o + " --target velocity --tracks 5 --shift 1", // the song has two tracks
+             in + o + " --target velocity --measures 3-a --shift 1",
+         }) {
+        const Result r = Run("modify " + args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("zavtool modify: "), std::string::npos) << args << "\n" << r.err;
+        EXPECT_FALSE(fs::exists(dir / "o.mid")) << args;
+    }
+}
+
+TEST_F(Zavtool, ModifyFailureLeavesTheTargetAlone) {
+    const fs::path in = File("m.mid", kModifySong);
+    const fs::path target = File("keep.mid", {1, 2, 3});
+    const Result r = Run("modify " + (dir / "missing.mid").string() + " -o " + target.string() +
+                         " --target velocity --shift 1");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(testutil::ReadWholeFile(target), std::string("\x01\x02\x03"));
+    const Result w = Run("modify " + in.string() + " -o " + (dir / "no" / "x.mid").string() +
+                         " --target velocity --shift 1");
+    EXPECT_EQ(w.status, 1);
+    EXPECT_NE(w.err.find("No such file or directory"), std::string::npos) << w.err;
+}

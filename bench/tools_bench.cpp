@@ -1,0 +1,198 @@
+// The tools over all 16 tracks x 100,000 events of the dense bench song, each
+// track loaded, edited and saved once per run (the walk of the tools). Runs
+// alternate between two settings, so every run really changes the tracks.
+#include "model/CSong.h"
+#include "model/CTrackGuard.h"
+#include "tools/GlissandoTool.h"
+#include "tools/MeasureInsertTool.h"
+#include "tools/RunInsertTool.h"
+#include "tools/ToolWalk.h"
+#include "tools/ValueTools.h"
+
+#include "BenchTracks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kTracks = 16;
+constexpr int kEventsPerTrack = 100000;
+
+std::unique_ptr<CSong> MakeSong() {
+    auto song = std::make_unique<CSong>();
+    song->New();
+    for (int i = 1; i <= kTracks; ++i) {
+        CTrackGuard g(song->GetTrack(static_cast<std::size_t>(i)));
+        g->SetEndTime(AppendDenseEvents(g->GetEvents(), kEventsPerTrack, static_cast<unsigned>(i)) +
+                      480);
+        g.SetChanged();
+    }
+    return song;
+}
+
+CEditRange Everything(const CSong& song) {
+    return CEditRange::FromMeasures(song, 1, kTracks, 0, song.GetLastMeasure());
+}
+
+std::mt19937 g_engine(1);
+const ToolRandom kRandom = [] { return std::uniform_int_distribution<int>(0, 32767)(g_engine); };
+
+// Runs `make(flip)` over the whole song, flip alternating 0, 1, 0, ...
+template <class Make> void RunTool(benchmark::State& state, Make make) {
+    auto song = MakeSong();
+    const CEditRange range = Everything(*song);
+    int flip = 0;
+    int64_t changed = 0;
+    for (auto _ : state) {
+        const ToolWalkResult r = WalkEditRange(
+            *song, range, [&](const CTrack& t, CTrackEdit& e) { return make(flip, range, t, e); });
+        changed += static_cast<int64_t>(r.changedTracks.size());
+        flip ^= 1;
+    }
+    state.counters["tracks_changed/run"] =
+        static_cast<double>(changed) / static_cast<double>(state.iterations());
+    state.counters["events/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kTracks * kEventsPerTrack,
+                           benchmark::Counter::kIsRate);
+}
+
+ValueModify Modify(ValueOperation op, int a, int b, int shift = 0) {
+    ValueModify m;
+    m.operation = op;
+    m.first = a;
+    m.second = b;
+    m.shift = shift;
+    return m;
+}
+
+void BM_VelocityShift(benchmark::State& state) {
+    RunTool(state, [](int flip, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        return MakeValueModifyEdit(t, r.startTick, r.endTick, r.GetSpan(),
+                                   Modify(ValueOperation::kShift, 0, 0, flip ? -7 : 7), kRandom, e);
+    });
+}
+BENCHMARK(BM_VelocityShift)->Unit(benchmark::kMillisecond);
+
+void BM_VelocitySet(benchmark::State& state) {
+    RunTool(state, [](int flip, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        return MakeValueModifyEdit(t, r.startTick, r.endTick, r.GetSpan(),
+                                   Modify(ValueOperation::kSet, flip ? 90 : 100, flip ? 100 : 90),
+                                   kRandom, e);
+    });
+}
+BENCHMARK(BM_VelocitySet)->Unit(benchmark::kMillisecond);
+
+void BM_VelocityFade(benchmark::State& state) {
+    RunTool(state, [](int flip, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        return MakeValueModifyEdit(t, r.startTick, r.endTick, r.GetSpan(),
+                                   Modify(ValueOperation::kFade, flip ? 127 : 0, flip ? 0 : 127),
+                                   kRandom, e);
+    });
+}
+BENCHMARK(BM_VelocityFade)->Unit(benchmark::kMillisecond);
+
+void BM_VelocityRandom(benchmark::State& state) {
+    RunTool(state, [](int, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        return MakeValueModifyEdit(t, r.startTick, r.endTick, r.GetSpan(),
+                                   Modify(ValueOperation::kRandom, 1, 127), kRandom, e);
+    });
+}
+BENCHMARK(BM_VelocityRandom)->Unit(benchmark::kMillisecond);
+
+void BM_ControllerFade(benchmark::State& state) {
+    RunTool(state, [](int flip, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        ValueModify m = Modify(ValueOperation::kFade, flip ? 127 : 0, flip ? 0 : 127);
+        m.selector.target = ValueTarget::kControl;
+        m.selector.controller = 7;
+        return MakeValueModifyEdit(t, r.startTick, r.endTick, r.GetSpan(), m, kRandom, e);
+    });
+}
+BENCHMARK(BM_ControllerFade)->Unit(benchmark::kMillisecond);
+
+void BM_PitchExpand(benchmark::State& state) {
+    RunTool(state, [](int flip, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        ValueExpand x;
+        x.selector.target = ValueTarget::kPitch;
+        x.threshold = 60;
+        x.above = flip ? 50 : 200;
+        x.below = flip ? 200 : 50;
+        return MakeValueExpandEdit(t, r.startTick, r.endTick, x, e);
+    });
+}
+BENCHMARK(BM_PitchExpand)->Unit(benchmark::kMillisecond);
+
+void BM_Duration(benchmark::State& state) {
+    RunTool(state, [](int flip, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        return MakeDurationEdit(t, r.startTick, r.endTick, DurationAdjust{false, flip ? -10 : 10},
+                                e);
+    });
+}
+BENCHMARK(BM_Duration)->Unit(benchmark::kMillisecond);
+
+// Replaces the 33,000 volume controllers of each track by a run every 10
+// ticks (about 300,000 new events per track).
+void BM_ControllerRun(benchmark::State& state) {
+    RunTool(state, [](int flip, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        RunInsert run;
+        run.controller = 7;
+        run.method = RunInsert::Method::kFade;
+        run.first = flip ? 127 : 0;
+        run.second = flip ? 0 : 127;
+        run.step = 10;
+        return MakeRunInsertEdit(t, r.startTick, r.endTick, run, kRandom, e);
+    });
+}
+BENCHMARK(BM_ControllerRun)->Unit(benchmark::kMillisecond);
+
+void BM_BendRun(benchmark::State& state) {
+    RunTool(state, [](int flip, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        RunInsert run;
+        run.bend = true;
+        run.method = RunInsert::Method::kRandom;
+        run.first = flip ? -8192 : -100;
+        run.second = 8191;
+        run.step = 120;
+        return MakeRunInsertEdit(t, r.startTick, r.endTick, run, kRandom, e);
+    });
+}
+BENCHMARK(BM_BendRun)->Unit(benchmark::kMillisecond);
+
+// A chromatic glissando over the whole of one long track, clearing it.
+void BM_Glissando(benchmark::State& state) {
+    auto song = MakeSong();
+    for (auto _ : state) {
+        state.PauseTiming();
+        song = MakeSong();
+        state.ResumeTiming();
+        Glissando g;
+        g.track = 1;
+        g.chromatic = true;
+        g.startOctave = -1;
+        g.endLetter = 4;
+        g.endOctave = 9;
+        g.start = 0;
+        g.end = song->GetTrack(1)->GetEndTime();
+        g.clearExisting = true;
+        benchmark::DoNotOptimize(AddGlissando(*song, g));
+    }
+}
+BENCHMARK(BM_Glissando)->Unit(benchmark::kMillisecond);
+
+void BM_MeasureInsert(benchmark::State& state) {
+    auto song = MakeSong();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (song->GetTrack(1)->GetEndTime() > 4000000000u)
+            song = MakeSong();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(InsertMeasures(*song, {10, 4, 3, 2}));
+    }
+}
+BENCHMARK(BM_MeasureInsert)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,245 @@
+// zavtool modify IN -o OUT: the value tools (shift, set, fade, random,
+// expand/shrink) over a range of tracks and measures.
+#include "cli/CliArgs.h"
+#include "cli/CliCommand.h"
+
+#include "model/CEditRange.h"
+#include "model/CSong.h"
+#include "smf/SmfFile.h"
+#include "tools/ToolWalk.h"
+#include "tools/ValueTools.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <variant>
+
+namespace {
+
+int RunModify(std::span<const std::string_view> argv);
+
+} // namespace
+
+extern const CliCommand kCliModify{
+    "modify", "音量・音階・コントロール値を範囲でまとめて変える",
+    "使い方: zavtool modify IN -o OUT [--tracks A-B] [--measures M1-M2]\n"
+    "                      --target velocity|pitch|ctrl=N [--kinds note,kypr,chpr]\n"
+    "                      (--shift N | --set A:B | --fade A:B | --random A:B | --expand H:U:D)\n"
+    "\n"
+    "SMF IN の範囲の値を変えて OUT に保存します (OUT は書き込みがすべて成功したときにだけ\n"
+    "置き換えられます)。\n"
+    "\n"
+    "  --tracks A-B        トラック番号 A から B まで (0 から数える; 一つなら A; 既定: 全部)\n"
+    "  --measures M1-M2    小節 M1 の頭から小節 M2 の次の小節の頭まで (0 から数える;\n"
+    "                      既定: 曲全体)\n"
+    "  --target T          velocity: ベロシティ, pitch: ノート番号,\n"
+    "                      ctrl=N: コントロール番号 N (0..127) の値\n"
+    "  --kinds K,...       velocity と pitch で変えるイベント: note (ノート), kypr (ポリ\n"
+    "                      プレッシャー), chpr (チャンネルプレッシャー; velocity のみ)。\n"
+    "                      既定: note\n"
+    "  --shift N           N (-127..127) を足す\n"
+    "  --set A:B           値が A のものだけを B にする\n"
+    "  --fade A:B          範囲の頭の A から終わりの B へ変えていく\n"
+    "  --random A:B        A と B の間 (大きいほうは含まない) の乱数にする\n"
+    "  --expand H:U:D      H (0..127) より上の隔たりを U%、下を D% にする (10..400)\n"
+    "\n"
+    "値 A, B は 0..127 です。結果は 0..127 に収まるように切り詰めます。\n",
+    RunModify};
+
+namespace {
+
+std::optional<int> ParseInt(std::string_view s) {
+    int v = 0;
+    const char* end = s.data() + s.size();
+    const auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (s.empty() || ec != std::errc() || p != end)
+        return std::nullopt;
+    return v;
+}
+
+// "A-B" or "A" (both at least 0).
+std::optional<std::pair<int, int>> ParseSpan(std::string_view s) {
+    const auto dash = s.find('-');
+    const auto a = ParseInt(s.substr(0, dash));
+    const auto b = dash == std::string_view::npos ? a : ParseInt(s.substr(dash + 1));
+    if (!a || !b || *a < 0 || *b < 0 || *a > *b)
+        return std::nullopt;
+    return std::pair{*a, *b};
+}
+
+// "A:B" or "A:B:C".
+std::optional<std::vector<int>> ParseValues(std::string_view s, std::size_t count) {
+    std::vector<int> out;
+    while (true) {
+        const auto colon = s.find(':');
+        const auto v = ParseInt(s.substr(0, colon));
+        if (!v)
+            return std::nullopt;
+        out.push_back(*v);
+        if (colon == std::string_view::npos)
+            break;
+        s.remove_prefix(colon + 1);
+    }
+    if (out.size() != count)
+        return std::nullopt;
+    return out;
+}
+
+int RunModify(std::span<const std::string_view> argv) {
+    static constexpr const char* kOperations[] = {"--shift", "--set", "--fade", "--random",
+                                                  "--expand"};
+    const CliArgs args(kCliModify, argv,
+                       {"-o", "--tracks", "--measures", "--target", "--kinds", "--shift", "--set",
+                        "--fade", "--random", "--expand"});
+    if (args.WantsHelp() || !args.GetError().empty())
+        return args.Finish();
+    if (args.GetPositional().size() != 1)
+        return args.UsageError("入力ファイルを一つ指定してください");
+    const std::string* out = args.Get("-o");
+    if (!out || out->empty())
+        return args.UsageError("出力ファイルを -o で指定してください");
+
+    // The selector.
+    ValueSelector selector;
+    const std::string* target = args.Get("--target");
+    if (!target)
+        return args.UsageError("--target (velocity, pitch, ctrl=N) を指定してください");
+    if (*target == "velocity") {
+        selector.target = ValueTarget::kVelocity;
+    } else if (*target == "pitch") {
+        selector.target = ValueTarget::kPitch;
+    } else if (target->starts_with("ctrl=")) {
+        const auto n = ParseInt(std::string_view(*target).substr(5));
+        if (!n || *n < 0 || *n > 127)
+            return args.UsageError("ctrl= のあとにはコントロール番号 (0..127) を書いてください");
+        selector.target = ValueTarget::kControl;
+        selector.controller = *n;
+    } else {
+        return args.UsageError("--target は velocity, pitch, ctrl=N のどれかです: " + *target);
+    }
+    if (const std::string* kinds = args.Get("--kinds")) {
+        if (selector.target == ValueTarget::kControl)
+            return args.UsageError("--kinds は ctrl=N では使えません");
+        selector.note = false;
+        std::string_view rest = *kinds;
+        while (true) {
+            const auto comma = rest.find(',');
+            const std::string_view k = rest.substr(0, comma);
+            if (k == "note")
+                selector.note = true;
+            else if (k == "kypr")
+                selector.keyPressure = true;
+            else if (k == "chpr" && selector.target == ValueTarget::kVelocity)
+                selector.channelPressure = true;
+            else
+                return args.UsageError("--kinds に使えない種類があります: " + std::string(k));
+            if (comma == std::string_view::npos)
+                break;
+            rest.remove_prefix(comma + 1);
+        }
+    }
+
+    // Exactly one operation.
+    const char* operation = nullptr;
+    std::size_t given = 0;
+    for (const char* op : kOperations)
+        if (const auto all = args.GetAll(op); !all.empty()) {
+            operation = op;
+            given += all.size();
+        }
+    if (given != 1)
+        return args.UsageError("--shift, --set, --fade, --random, --expand のどれか一つを "
+                               "一度だけ指定してください");
+    const std::string& spec = *args.Get(operation);
+    const std::string_view op = operation;
+    std::variant<ValueModify, ValueExpand> tool;
+    if (op == "--expand") {
+        const auto v = ParseValues(spec, 3);
+        if (!v)
+            return args.UsageError("--expand は H:U:D の形で指定してください: " + spec);
+        ValueExpand e;
+        e.selector = selector;
+        e.threshold = (*v)[0];
+        e.above = (*v)[1];
+        e.below = (*v)[2];
+        tool = e;
+    } else {
+        ValueModify m;
+        m.selector = selector;
+        if (op == "--shift") {
+            const auto n = ParseInt(spec);
+            if (!n)
+                return args.UsageError("--shift には整数を指定してください: " + spec);
+            m.shift = *n;
+        } else {
+            const auto v = ParseValues(spec, 2);
+            if (!v)
+                return args.UsageError(std::string(op) + " は A:B の形で指定してください: " + spec);
+            m.first = (*v)[0];
+            m.second = (*v)[1];
+            m.operation = op == "--set"    ? ValueOperation::kSet
+                          : op == "--fade" ? ValueOperation::kFade
+                                           : ValueOperation::kRandom;
+        }
+        tool = m;
+    }
+    const std::string why = std::visit([](const auto& t) { return t.Check(); }, tool);
+    if (!why.empty())
+        return args.UsageError(why);
+
+    std::optional<std::pair<int, int>> tracks, measures;
+    if (const std::string* t = args.Get("--tracks"); t && !(tracks = ParseSpan(*t)))
+        return args.UsageError("--tracks は A-B (0 以上, A <= B) の形で指定してください: " + *t);
+    if (const std::string* m = args.Get("--measures"); m && !(measures = ParseSpan(*m)))
+        return args.UsageError("--measures は M1-M2 (0 以上, M1 <= M2) の形で指定してください: " +
+                               *m);
+
+    const std::string& in = args.GetPositional()[0];
+    CSong song;
+    if (!ReadSongOrReport(in, song))
+        return kExitFailure;
+    const int count = static_cast<int>(song.GetTrackCount());
+    if (count == 0)
+        return args.UsageError(in + " にはトラックがありません");
+    if (!tracks)
+        tracks = std::pair{0, count - 1};
+    if (tracks->second >= count)
+        return args.UsageError("トラック " + std::to_string(tracks->second) +
+                               " は曲にありません (0.." + std::to_string(count - 1) + ")");
+    if (!measures)
+        measures = std::pair{0, song.GetLastMeasure()};
+    const CEditRange range = CEditRange::FromMeasures(song, tracks->first, tracks->second,
+                                                      measures->first, measures->second);
+
+    // One generator, seeded once.
+    std::mt19937 engine(static_cast<std::mt19937::result_type>(
+        std::chrono::steady_clock::now().time_since_epoch().count()));
+    const ToolRandom random = [&engine] {
+        return std::uniform_int_distribution<int>(0, 32767)(engine);
+    };
+    const ToolWalkResult result =
+        WalkEditRange(song, range, [&](const CTrack& t, CTrackEdit& edit) {
+            if (const auto* m = std::get_if<ValueModify>(&tool))
+                return MakeValueModifyEdit(t, range.startTick, range.endTick, range.GetSpan(), *m,
+                                           random, edit);
+            return MakeValueExpandEdit(t, range.startTick, range.endTick,
+                                       std::get<ValueExpand>(tool), edit);
+        });
+    if (!result.failedTracks.empty()) {
+        std::fprintf(stderr, "zavtool: %s: トラック %d のデータを読み込めませんでした\n",
+                     in.c_str(), result.failedTracks.front());
+        return kExitFailure;
+    }
+
+    const auto saved = SmfFile::Save(song, *out);
+    if (!saved.ok) {
+        std::fprintf(stderr, "zavtool: %s: %s\n", out->c_str(), saved.error.c_str());
+        return kExitFailure;
+    }
+    std::printf("変更したトラック: %zu\n", result.changedTracks.size());
+    return kExitOk;
+}
+
+} // namespace
