@@ -4,9 +4,12 @@
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
+#include "doc/CToolSlots.h"
 #include "doc/CZAVDoc.h"
 #include "model/TempFiles.h"
 #include "sheet/CZAVView.h"
+#include "tools/CExpandDlg.h"
+#include "tools/CValueModifyDlg.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
@@ -86,6 +89,21 @@ QString CZAVApp::GetClipboardFormat() {
     return QStringLiteral("application/x-zav-data");
 }
 
+void CZAVApp::RegisterToolFactories() {
+    CWindowContext* context = m_context.get();
+    const ToolRandom random = [this] { return Random(); };
+    const std::pair<int, ValueTarget> presets[] = {{ID_TOOL_VOLUME, ValueTarget::kVelocity},
+                                                   {ID_TOOL_SCALE, ValueTarget::kPitch},
+                                                   {ID_TOOL_CTRL, ValueTarget::kControl}};
+    for (const auto& [command, target] : presets)
+        CToolSlots::SetFactory(command, [context, target, random](CToolOwner& owner, int) {
+            return new CValueModifyDlg(owner, *context, target, random);
+        });
+    CToolSlots::SetFactory(ID_TOOL_EXPAND, [context](CToolOwner& owner, int) {
+        return new CExpandDlg(owner, *context);
+    });
+}
+
 int CZAVApp::Random() {
     return std::uniform_int_distribution<int>(0, 32767)(m_random);
 }
@@ -154,6 +172,7 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
     m_doc->SetWindowFactory(
         CChildWindow::kTimeSigWindow,
         [context = m_context.get()](CZAVDoc&, int) { return new CTimeSigWnd(*context); });
+    RegisterToolFactories();
     m_mainFrame = new CMainFrame(*this, *m_doc);
     m_context->mainWindow = m_mainFrame.data();
     m_asker.SetDefaultParent(m_mainFrame);

@@ -2,6 +2,8 @@
 
 #include "doc/CToolOwner.h"
 
+#include <QMetaObject>
+
 CToolSlots::~CToolSlots() {
     CloseAll();
 }
@@ -49,4 +51,10 @@ void CToolSlots::CloseAll() {
     for (auto& [command, dialog] : m_open)
         delete dialog.data();
     m_open.clear();
+}
+
+void CToolSlots::EditRangeChanged() {
+    for (auto& [command, dialog] : m_open)
+        if (dialog && dialog->metaObject()->indexOfMethod("OnEditRangeChanged()") >= 0)
+            QMetaObject::invokeMethod(dialog.data(), "OnEditRangeChanged");
 }

@@ -36,6 +36,9 @@ public:
     QWidget* Find(int command) const;
     bool IsOpen(int command) const { return Find(command) != nullptr; }
     void CloseAll();
+    // Tells the open dialogs that the edit range changed: each dialog that
+    // has a slot OnEditRangeChanged() gets it called.
+    void EditRangeChanged();
 
 private:
     static std::map<int, Factory>& Factories();

@@ -4,7 +4,9 @@
 #include "doc/CDocHost.h"
 #include "doc/CDocView.h"
 #include "model/CSong.h"
+#include "model/CTrackEdit.h"
 #include "smf/SmfFile.h"
+#include "tools/ToolWalk.h"
 #include "ui/CAsker.h"
 #include "ui/CEditDataDlg.h"
 #include "ui/CProgressDlg.h"
@@ -433,4 +435,40 @@ bool CZAVDoc::RunMeasureInsert(QWidget* parent, int32_t currentMeasure) {
     m_asker.MessageBox(parent, why, QStringLiteral("ZAV:小節挿入"), QMessageBox::Ok,
                        QMessageBox::Warning);
     return false;
+}
+
+bool CZAVDoc::ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& make, QString& why) {
+    why.clear();
+    const int first = std::max(range.firstTrack, 0);
+    const int last = std::min(range.lastTrack, static_cast<int>(m_song->GetTrackCount()) - 1);
+    if (first > last)
+        return false;
+    // Held open here, every track is read before any changes; the walk's own
+    // guards then leave saving to these.
+    std::vector<CTrackGuard> guards;
+    guards.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int t = first; t <= last; ++t) {
+        guards.emplace_back(m_song->GetTrack(static_cast<std::size_t>(t)));
+        if (!guards.back().IsLoaded()) {
+            why = QStringLiteral("Track %1 のデータを読めないので、何も変更しません。").arg(t);
+            return false;
+        }
+    }
+    const ToolWalkResult result = WalkEditRange(*m_song, range, make);
+    bool saved = true;
+    for (int t : result.changedTracks) {
+        CTrackGuard& guard = guards[static_cast<std::size_t>(t - first)];
+        guard.SetChanged();
+        saved = guard.Release() && saved;
+    }
+    guards.clear();
+    if (!result.failedTracks.empty())
+        why = QStringLiteral("Track %1 を変更できませんでした。").arg(result.failedTracks.front());
+    else if (!saved)
+        why = QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。");
+    if (!result.Changed())
+        return false;
+    SongChanged(nullptr,
+                result.changedTracks.size() == 1 ? kTrackHint | result.changedTracks[0] : 0);
+    return true;
 }

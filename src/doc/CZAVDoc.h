@@ -2,6 +2,7 @@
 
 #include "doc/CMeasureInsDlg.h"
 #include "doc/CSmfPropDlg.h"
+#include "model/CEditRange.h"
 #include "model/CTimeSigMap.h"
 #include "model/CTrackGuard.h"
 #include "ui/CCommandTarget.h"
@@ -20,6 +21,8 @@ class CChildWindow;
 class CDocHost;
 class CDocView;
 class CSong;
+class CTrack;
+struct CTrackEdit;
 class QWidget;
 
 // The one document: it owns the song every window shows, reads and writes it
@@ -119,6 +122,13 @@ public:
     // the user why when the insert is refused. Returns whether the song
     // changed.
     bool RunMeasureInsert(QWidget* parent, int32_t currentMeasure);
+    // Computes one edit per track of the range with `make` and applies them
+    // (one user action). Every track of the range is loaded before anything
+    // changes, so an unreadable track leaves the song as it was. Returns
+    // whether the song changed; `why` tells what went wrong (also when some
+    // tracks changed and a file could not be written: they stay in memory).
+    using TrackEditMaker = std::function<bool(const CTrack& track, CTrackEdit& edit)>;
+    bool ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& make, QString& why);
 
     // --- Views -------------------------------------------------------------
     void AddView(CDocView* view);

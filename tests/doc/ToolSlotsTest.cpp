@@ -14,6 +14,7 @@ class Owner : public CToolOwner {
 public:
     Owner() { window.setGeometry(200, 100, 800, 600); }
     QWidget* GetToolOwnerWindow() override { return &window; }
+    CEditRange GetEditRange() const override { return {}; }
     QWidget window;
 };
 
