@@ -8,7 +8,9 @@
 #include "doc/CZAVDoc.h"
 #include "model/TempFiles.h"
 #include "sheet/CZAVView.h"
+#include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
+#include "tools/CRunInsertDlg.h"
 #include "tools/CValueModifyDlg.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
@@ -102,6 +104,13 @@ void CZAVApp::RegisterToolFactories() {
     CToolSlots::SetFactory(ID_TOOL_EXPAND, [context](CToolOwner& owner, int) {
         return new CExpandDlg(owner, *context);
     });
+    CToolSlots::SetFactory(ID_TOOL_DURATION, [context](CToolOwner& owner, int) {
+        return new CDurationDlg(owner, *context);
+    });
+    for (const int command : {ID_TOOL_CTRL_INSERT, ID_TOOL_BEND_INSERT})
+        CToolSlots::SetFactory(command, [context, random](CToolOwner& owner, int c) {
+            return new CRunInsertDlg(owner, *context, c == ID_TOOL_BEND_INSERT, random);
+        });
 }
 
 int CZAVApp::Random() {

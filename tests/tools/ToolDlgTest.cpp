@@ -4,7 +4,9 @@
 #include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
+#include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
+#include "tools/CRunInsertDlg.h"
 #include "tools/CValueModifyDlg.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandRouter.h"
@@ -161,6 +163,53 @@ TEST_F(ToolDlgTest, AnEmptyRangeDoesNothingAndAnUnreadableTrackChangesNothing) {
     EXPECT_TRUE(m_messages[0].contains(QStringLiteral("Track 2")));
     EXPECT_EQ(Bytes(1, true), (std::vector<int>{100, 120, 50, 100}));
     EXPECT_FALSE(m_doc.IsModified());
+}
+
+TEST_F(ToolDlgTest, ControllerRunReplacesTheOldControllersEveryStep) {
+    CRunInsertDlg dlg(m_owner, m_context, false, m_random);
+    EXPECT_TRUE(Find<QSpinBox>(dlg, "second")->isHidden());
+    Find<QSpinBox>(dlg, "first")->setValue(90);
+    Find<QSpinBox>(dlg, "step")->setValue(480);
+    m_owner.range = {1, 1, 0, 1920};
+    EXPECT_TRUE(dlg.Execute());
+    CTrackGuard g(m_doc.GetSong().GetTrack(1));
+    std::vector<std::pair<uint32_t, int>> controllers;
+    for (std::size_t i = 0; i < g->GetCount(); ++i)
+        if ((g->GetEvent(i).status & 0xF0) == 0xB0)
+            controllers.push_back({g->GetEvent(i).time, g->GetEvent(i).data2});
+    EXPECT_EQ(controllers,
+              (std::vector<std::pair<uint32_t, int>>{{0, 90}, {480, 90}, {960, 90}, {1440, 90}}));
+}
+
+TEST_F(ToolDlgTest, BendInputSwitchesTheLimitsAndTheStepIsNeverBelowOne) {
+    CRunInsertDlg dlg(m_owner, m_context, true, m_random);
+    auto* first = Find<QSpinBox>(dlg, "first");
+    EXPECT_EQ(Find<QLabel>(dlg, "limits")->text(), QStringLiteral("(-8192～8191)"));
+    EXPECT_EQ(first->minimum(), -8192);
+    Find<QComboBox>(dlg, "input")->setCurrentIndex(1);
+    EXPECT_EQ(Find<QLabel>(dlg, "limits")->text(), QStringLiteral("％(-100～100)"));
+    EXPECT_EQ(first->maximum(), 100);
+    Find<QSpinBox>(dlg, "step")->setValue(0);
+    EXPECT_EQ(dlg.GetValues().step, 1);
+}
+
+TEST_F(ToolDlgTest, DurationKeepsOneAmountPerMethod) {
+    CDurationDlg dlg(m_owner, m_context);
+    auto* method = Find<QComboBox>(dlg, "method");
+    auto* amount = Find<QSpinBox>(dlg, "amount");
+    amount->setValue(-30);
+    method->setCurrentIndex(1);
+    EXPECT_EQ(amount->value(), 100);
+    EXPECT_EQ(Find<QLabel>(dlg, "limits")->text(), QStringLiteral("％(10～400)"));
+    amount->setValue(200);
+    method->setCurrentIndex(0);
+    EXPECT_EQ(amount->value(), -30);
+    method->setCurrentIndex(1);
+    EXPECT_EQ(dlg.GetValues().amount, 200);
+    EXPECT_TRUE(dlg.Execute());
+    CTrackGuard g(m_doc.GetSong().GetTrack(1));
+    EXPECT_EQ(g->GetEvent(0).value, 200u);
+    EXPECT_EQ(g->GetEvent(3).value, 100u); // at 1920: outside the range
 }
 
 } // namespace
