@@ -10,6 +10,7 @@
 #include "sheet/CZAVView.h"
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
+#include "tools/CGlissandoDlg.h"
 #include "tools/CRunInsertDlg.h"
 #include "tools/CValueModifyDlg.h"
 #include "ui/CCommandRouter.h"
@@ -103,6 +104,9 @@ void CZAVApp::RegisterToolFactories() {
         });
     CToolSlots::SetFactory(ID_TOOL_EXPAND, [context](CToolOwner& owner, int) {
         return new CExpandDlg(owner, *context);
+    });
+    CToolSlots::SetFactory(ID_TOOL_GLISSANDO, [context](CToolOwner& owner, int) {
+        return new CGlissandoDlg(owner, *context);
     });
     CToolSlots::SetFactory(ID_TOOL_DURATION, [context](CToolOwner& owner, int) {
         return new CDurationDlg(owner, *context);

@@ -46,7 +46,7 @@ DurationAdjust CDurationDlg::GetValues() const {
     return v;
 }
 
-CZAVDoc::TrackEditMaker CDurationDlg::MakeEdit(const CEditRange& range, QString& why) {
+CZAVDoc::TrackEditMaker CDurationDlg::MakeEdit(CEditRange& range, QString& why) {
     const DurationAdjust tool = GetValues();
     if (const std::string check = tool.Check(); !check.empty()) {
         why = QString::fromStdString(check);

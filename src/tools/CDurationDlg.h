@@ -17,7 +17,7 @@ public:
     DurationAdjust GetValues() const;
 
 protected:
-    CZAVDoc::TrackEditMaker MakeEdit(const CEditRange& range, QString& why) override;
+    CZAVDoc::TrackEditMaker MakeEdit(CEditRange& range, QString& why) override;
 
 private:
     void OnMethodChanged(int method);

@@ -44,7 +44,7 @@ ValueExpand CExpandDlg::GetValues() const {
     return v;
 }
 
-CZAVDoc::TrackEditMaker CExpandDlg::MakeEdit(const CEditRange& range, QString& why) {
+CZAVDoc::TrackEditMaker CExpandDlg::MakeEdit(CEditRange& range, QString& why) {
     const ValueExpand tool = GetValues();
     if (const std::string check = tool.Check(); !check.empty()) {
         why = QString::fromStdString(check);

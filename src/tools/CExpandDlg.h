@@ -17,7 +17,7 @@ public:
     ValueExpand GetValues() const;
 
 protected:
-    CZAVDoc::TrackEditMaker MakeEdit(const CEditRange& range, QString& why) override;
+    CZAVDoc::TrackEditMaker MakeEdit(CEditRange& range, QString& why) override;
 
 private:
     QComboBox* m_target;

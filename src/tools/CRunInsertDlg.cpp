@@ -95,7 +95,7 @@ void CRunInsertDlg::UpdateControls() {
         QString::fromStdString(ValueSymbol(operation, m_first->value(), m_second->value())));
 }
 
-CZAVDoc::TrackEditMaker CRunInsertDlg::MakeEdit(const CEditRange& range, QString& why) {
+CZAVDoc::TrackEditMaker CRunInsertDlg::MakeEdit(CEditRange& range, QString& why) {
     const RunInsert tool = GetValues();
     if (const std::string check = tool.Check(range.GetSpan()); !check.empty()) {
         why = QString::fromStdString(check);

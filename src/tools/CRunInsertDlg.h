@@ -18,7 +18,7 @@ public:
     RunInsert GetValues() const;
 
 protected:
-    CZAVDoc::TrackEditMaker MakeEdit(const CEditRange& range, QString& why) override;
+    CZAVDoc::TrackEditMaker MakeEdit(CEditRange& range, QString& why) override;
 
 private:
     void UpdateControls();

@@ -28,13 +28,11 @@ void CToolDlg::AddButtons(QBoxLayout* layout, const QString& runText) {
 }
 
 bool CToolDlg::Execute() {
-    const CEditRange range = m_owner.GetEditRange();
-    if (!range.HasTracks())
-        return false;
+    CEditRange range = m_owner.GetEditRange();
     QString why;
     const CZAVDoc::TrackEditMaker make = MakeEdit(range, why);
     bool changed = false;
-    if (make)
+    if (make && range.HasTracks())
         changed = m_context.doc.ApplyTrackEdits(range, make, why);
     if (!why.isEmpty())
         m_context.asker.MessageBox(this, why, windowTitle(), QMessageBox::Ok, QMessageBox::Warning);

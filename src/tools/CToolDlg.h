@@ -23,9 +23,10 @@ public:
     bool Execute();
 
 protected:
-    // The tool's edit of one track for the range, or an empty function with
-    // `why` set (a message) or empty (nothing to do).
-    virtual CZAVDoc::TrackEditMaker MakeEdit(const CEditRange& range, QString& why) = 0;
+    // The tool's edit of one track for the range (which a tool with its own
+    // track and times replaces), or an empty function with `why` set (a
+    // message) or empty (nothing to do).
+    virtual CZAVDoc::TrackEditMaker MakeEdit(CEditRange& range, QString& why) = 0;
     // Adds the two buttons at the end of `layout`.
     void AddButtons(QBoxLayout* layout, const QString& runText = QStringLiteral("実行"));
 

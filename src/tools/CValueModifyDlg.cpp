@@ -79,7 +79,7 @@ void CValueModifyDlg::UpdateControls() {
                                : QString());
 }
 
-CZAVDoc::TrackEditMaker CValueModifyDlg::MakeEdit(const CEditRange& range, QString& why) {
+CZAVDoc::TrackEditMaker CValueModifyDlg::MakeEdit(CEditRange& range, QString& why) {
     const ValueModify tool = GetValues();
     if (const std::string check = tool.Check(); !check.empty()) {
         why = QString::fromStdString(check);

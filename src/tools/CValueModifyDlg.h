@@ -21,7 +21,7 @@ public:
     ValueModify GetValues() const;
 
 protected:
-    CZAVDoc::TrackEditMaker MakeEdit(const CEditRange& range, QString& why) override;
+    CZAVDoc::TrackEditMaker MakeEdit(CEditRange& range, QString& why) override;
 
 private:
     void UpdateControls();

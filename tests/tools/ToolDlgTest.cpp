@@ -6,6 +6,7 @@
 #include "model/CSong.h"
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
+#include "tools/CGlissandoDlg.h"
 #include "tools/CRunInsertDlg.h"
 #include "tools/CValueModifyDlg.h"
 #include "ui/CAsker.h"
@@ -17,7 +18,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <filesystem>
@@ -210,6 +213,45 @@ TEST_F(ToolDlgTest, DurationKeepsOneAmountPerMethod) {
     CTrackGuard g(m_doc.GetSong().GetTrack(1));
     EXPECT_EQ(g->GetEvent(0).value, 200u);
     EXPECT_EQ(g->GetEvent(3).value, 100u); // at 1920: outside the range
+}
+
+TEST_F(ToolDlgTest, GlissandoFollowsTheRangeAndAddsItsRunToOneTrack) {
+    m_owner.range = {2, 2, 1920, 3840};
+    CGlissandoDlg dlg(m_owner, m_context);
+    EXPECT_EQ(Find<QSpinBox>(dlg, "track")->value(), 2);
+    EXPECT_EQ(Find<QLineEdit>(dlg, "startTime")->text(), QStringLiteral("1/1/0"));
+    EXPECT_EQ(Find<QLineEdit>(dlg, "endTime")->text(), QStringLiteral("2/1/0"));
+    EXPECT_TRUE(Find<QCheckBox>(dlg, "startSharp")->isHidden());
+    m_owner.range = {1, 2, 0, 1920};
+    dlg.OnEditRangeChanged();
+    EXPECT_EQ(Find<QSpinBox>(dlg, "track")->value(), 1);
+    EXPECT_EQ(Find<QLineEdit>(dlg, "startTime")->text(), QStringLiteral("0/1/0"));
+
+    // G4 down to C4 along the scale with F sharp.
+    Find<QComboBox>(dlg, "startLetter")->setCurrentIndex(4);
+    Find<QRadioButton>(dlg, "keyF1")->setChecked(true);
+    Find<QCheckBox>(dlg, "clearExisting")->setChecked(true);
+    Find<QPushButton>(dlg, "run")->click();
+    std::vector<int> notes;
+    std::vector<uint32_t> times;
+    {
+        CTrackGuard g(m_doc.GetSong().GetTrack(1));
+        for (std::size_t i = 0; i < g->GetCount(); ++i) {
+            notes.push_back(g->GetEvent(i).data1);
+            times.push_back(g->GetEvent(i).time);
+        }
+    }
+    // The last note goes behind the old note at the end time.
+    EXPECT_EQ(notes, (std::vector<int>{67, 66, 64, 62, 64, 60}));
+    EXPECT_EQ(times, (std::vector<uint32_t>{0, 480, 960, 1440, 1920, 1920}));
+    EXPECT_EQ(Bytes(2, false), (std::vector<int>{60, 62, 11, 64}));
+
+    Find<QCheckBox>(dlg, "chromatic")->setChecked(true);
+    EXPECT_FALSE(Find<QCheckBox>(dlg, "startSharp")->isHidden());
+    EXPECT_FALSE(Find<QRadioButton>(dlg, "keyF1")->isEnabled());
+    Find<QLineEdit>(dlg, "endTime")->setText(QStringLiteral("x"));
+    EXPECT_FALSE(dlg.Execute());
+    EXPECT_EQ(m_messages.size(), 1u);
 }
 
 } // namespace
