@@ -3,8 +3,11 @@
 #include "doc/CChildWindow.h"
 #include "doc/CDocHost.h"
 #include "doc/CDocView.h"
+#include "doc/ZavClipboard.h"
 #include "model/CSong.h"
 #include "model/CTrackEdit.h"
+#include "smf/CClipPayload.h"
+#include "smf/CClipRange.h"
 #include "smf/SmfFile.h"
 #include "tools/ToolWalk.h"
 #include "ui/CAsker.h"
@@ -470,5 +473,71 @@ bool CZAVDoc::ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& mak
         return false;
     SongChanged(nullptr,
                 result.changedTracks.size() == 1 ? kTrackHint | result.changedTracks[0] : 0);
+    return true;
+}
+
+namespace {
+
+int ClipHint(const std::vector<int>& tracks) {
+    return tracks.size() == 1 ? CZAVDoc::kTrackHint | tracks[0] : 0;
+}
+
+QString UnsavedText() {
+    return QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。");
+}
+
+} // namespace
+
+bool CZAVDoc::CopyRange(const CEditRange& range, int flags, QString& why) {
+    why.clear();
+    CClipRange clip(*m_song, range);
+    const CClipRange::Result result = clip.CopyCut(flags);
+    if (!result.ok) {
+        why = QString::fromStdString(result.error);
+        return false;
+    }
+    if (!(flags & CClipRange::kNoCopy) &&
+        !ZavClipboard::Put(result.payload, m_song->GetTicksPerQuarter()))
+        why = QStringLiteral("クリップボードを使えません。");
+    if (!result.error.empty())
+        why = QString::fromStdString(result.error);
+    else if (!result.unsavedTracks.empty())
+        why = UnsavedText();
+    if (!result.Changed())
+        return false;
+    SongChanged(nullptr, ClipHint(result.changedTracks));
+    return true;
+}
+
+bool CZAVDoc::PasteRange(const CEditRange& range, int flags, QString& why) {
+    why.clear();
+    std::vector<uint8_t> bytes;
+    uint16_t ticks = 0;
+    if (!ZavClipboard::Get(bytes, ticks))
+        return false;
+    CClipPayload payload;
+    std::string problem;
+    if (!payload.Parse(bytes, &problem)) {
+        m_host.ShowStatusMessage(
+            QStringLiteral("クリップボードのデータが壊れているので貼り付けません: %1")
+                .arg(QString::fromStdString(problem)));
+        return false;
+    }
+    CClipRange clip(*m_song, range);
+    const CClipRange::Result result = clip.Paste(flags, payload, ticks);
+    if (!result.ok) {
+        why = QString::fromStdString(result.error);
+        return false;
+    }
+    if (!result.error.empty())
+        why = QString::fromStdString(result.error);
+    else if (!result.unsavedTracks.empty())
+        why = UnsavedText();
+    if (result.resolutionDiffers)
+        m_host.ShowStatusMessage(
+            QStringLiteral("分解能の異なる曲のデータです。Tick はそのまま貼り付けました。"));
+    if (!result.Changed())
+        return false;
+    SongChanged(nullptr, ClipHint(result.changedTracks));
     return true;
 }

@@ -129,6 +129,15 @@ public:
     // tracks changed and a file could not be written: they stay in memory).
     using TrackEditMaker = std::function<bool(const CTrack& track, CTrackEdit& edit)>;
     bool ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& make, QString& why);
+    // Copies the rectangle to the clipboard and, with CClipRange's kDelete
+    // (and kCloseGap), removes its events. Returns whether the song changed;
+    // `why` is set when the command failed (the song is then as it was).
+    bool CopyRange(const CEditRange& range, int flags, QString& why);
+    // Pastes the clipboard's payload at the rectangle's first track and start
+    // (CClipRange's paste flags: mix, kReplace, kInsert). A payload that does
+    // not fit its bytes changes nothing and is told in the status bar, as is a
+    // payload from a song of another resolution (its ticks are kept).
+    bool PasteRange(const CEditRange& range, int flags, QString& why);
 
     // --- Views -------------------------------------------------------------
     void AddView(CDocView* view);
