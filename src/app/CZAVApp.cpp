@@ -11,6 +11,7 @@
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
 #include "tools/CGlissandoDlg.h"
+#include "tools/CRectPalette.h"
 #include "tools/CRunInsertDlg.h"
 #include "tools/CValueModifyDlg.h"
 #include "ui/CCommandRouter.h"
@@ -104,6 +105,9 @@ void CZAVApp::RegisterToolFactories() {
         });
     CToolSlots::SetFactory(ID_TOOL_EXPAND, [context](CToolOwner& owner, int) {
         return new CExpandDlg(owner, *context);
+    });
+    CToolSlots::SetFactory(ID_RECT_EDIT, [context](CToolOwner& owner, int) {
+        return new CRectPalette(owner, *context);
     });
     CToolSlots::SetFactory(ID_TOOL_GLISSANDO, [context](CToolOwner& owner, int) {
         return new CGlissandoDlg(owner, *context);

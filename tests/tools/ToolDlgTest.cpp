@@ -7,6 +7,7 @@
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
 #include "tools/CGlissandoDlg.h"
+#include "tools/CRectPalette.h"
 #include "tools/CRunInsertDlg.h"
 #include "tools/CValueModifyDlg.h"
 #include "ui/CAsker.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -252,6 +255,34 @@ TEST_F(ToolDlgTest, GlissandoFollowsTheRangeAndAddsItsRunToOneTrack) {
     Find<QLineEdit>(dlg, "endTime")->setText(QStringLiteral("x"));
     EXPECT_FALSE(dlg.Execute());
     EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(ToolDlgTest, PaletteFollowsTheSelectionAndItsButtonsFollowTheClipboard) {
+    CRectPalette palette(m_owner, m_context);
+    palette.RefreshFromSelection(4, 2, 5, 3);
+    EXPECT_EQ(Find<QSpinBox>(palette, "firstTrack")->value(), 2);
+    EXPECT_EQ(Find<QSpinBox>(palette, "lastTrack")->value(), 4);
+    EXPECT_EQ(Find<QLineEdit>(palette, "startTime")->text(), QStringLiteral("3/1/0"));
+    EXPECT_EQ(Find<QLineEdit>(palette, "endTime")->text(), QStringLiteral("6/1/0"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain"));
+    EXPECT_FALSE(Find<QPushButton>(palette, "paste")->isEnabled());
+    // Copy measure 0 of track 1, paste it into track 2 at measure 1.
+    palette.RefreshFromSelection(1, 1, 0, 0);
+    Find<QPushButton>(palette, "copy")->click();
+    EXPECT_TRUE(Find<QPushButton>(palette, "paste")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>(palette, "insert")->isEnabled());
+    palette.RefreshFromSelection(2, 2, 1, 1);
+    Find<QPushButton>(palette, "insert")->click();
+    EXPECT_EQ(testutil::Times(m_doc.GetSong().GetTrack(2)),
+              (std::vector<uint32_t>{0, 480, 960, 1920, 2400, 2880, 3840}));
+
+    // A time that does not parse: no range, nothing happens.
+    Find<QLineEdit>(palette, "startTime")->setText(QStringLiteral("x"));
+    CEditRange range;
+    EXPECT_FALSE(palette.GetPaletteRange(range));
+    EXPECT_FALSE(palette.Paste(0));
+    EXPECT_TRUE(m_messages.empty());
 }
 
 } // namespace
