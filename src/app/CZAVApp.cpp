@@ -4,6 +4,7 @@
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
+#include "doc/CToolSlots.h"
 #include "doc/CZAVDoc.h"
 #include "eventlist/CMTrkWnd.h"
 #include "midi/CMidiDevList.h"
@@ -15,6 +16,12 @@
 #include "model/CSong.h"
 #include "model/TempFiles.h"
 #include "sheet/CZAVView.h"
+#include "tools/CDurationDlg.h"
+#include "tools/CExpandDlg.h"
+#include "tools/CGlissandoDlg.h"
+#include "tools/CRectPalette.h"
+#include "tools/CRunInsertDlg.h"
+#include "tools/CValueModifyDlg.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/ClipboardFormat.h"
@@ -97,6 +104,34 @@ CZAVView* CZAVApp::GetView() const {
 
 QString CZAVApp::GetClipboardFormat() {
     return ZavClipboardFormat();
+}
+
+void CZAVApp::RegisterToolFactories() {
+    CWindowContext* context = m_context.get();
+    const ToolRandom random = [this] { return Random(); };
+    const std::pair<int, ValueTarget> presets[] = {{ID_TOOL_VOLUME, ValueTarget::kVelocity},
+                                                   {ID_TOOL_SCALE, ValueTarget::kPitch},
+                                                   {ID_TOOL_CTRL, ValueTarget::kControl}};
+    for (const auto& [command, target] : presets)
+        CToolSlots::SetFactory(command, [context, target, random](CToolOwner& owner, int) {
+            return new CValueModifyDlg(owner, *context, target, random);
+        });
+    CToolSlots::SetFactory(ID_TOOL_EXPAND, [context](CToolOwner& owner, int) {
+        return new CExpandDlg(owner, *context);
+    });
+    CToolSlots::SetFactory(ID_RECT_EDIT, [context](CToolOwner& owner, int) {
+        return new CRectPalette(owner, *context);
+    });
+    CToolSlots::SetFactory(ID_TOOL_GLISSANDO, [context](CToolOwner& owner, int) {
+        return new CGlissandoDlg(owner, *context);
+    });
+    CToolSlots::SetFactory(ID_TOOL_DURATION, [context](CToolOwner& owner, int) {
+        return new CDurationDlg(owner, *context);
+    });
+    for (const int command : {ID_TOOL_CTRL_INSERT, ID_TOOL_BEND_INSERT})
+        CToolSlots::SetFactory(command, [context, random](CToolOwner& owner, int c) {
+            return new CRunInsertDlg(owner, *context, c == ID_TOOL_BEND_INSERT, random);
+        });
 }
 
 int CZAVApp::Random() {
@@ -186,6 +221,7 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     m_doc->SetWindowFactory(
         CChildWindow::kTimeSigWindow,
         [context = m_context.get()](CZAVDoc&, int) { return new CTimeSigWnd(*context); });
+    RegisterToolFactories();
     m_mainFrame = new CMainFrame(*this, *m_doc);
     m_context->mainWindow = m_mainFrame.data();
     m_eventList.profile = m_profile.get();

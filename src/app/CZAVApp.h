@@ -103,6 +103,8 @@ public:
     static QString GetClipboardFormat();
     // 0..32767, from a generator seeded with the time at start-up.
     int Random();
+    // The tool dialogs the track sheet opens through its CToolSlots.
+    void RegisterToolFactories();
 
     // --- Framework document handling ---------------------------------------
     // Asks to save changes, then opens the file; false when it was not opened.

@@ -3,9 +3,14 @@
 #include "doc/CChildWindow.h"
 #include "doc/CDocHost.h"
 #include "doc/CDocView.h"
+#include "doc/ZavClipboard.h"
 #include "model/CSong.h"
+#include "model/CTrackEdit.h"
+#include "smf/CClipPayload.h"
+#include "smf/CClipRange.h"
 #include "sheet/TrackSteps.h"
 #include "smf/SmfFile.h"
+#include "tools/ToolWalk.h"
 #include "ui/CAsker.h"
 #include "ui/CEditDataDlg.h"
 #include "ui/CProgressDlg.h"
@@ -13,6 +18,7 @@
 #include "ui/FileName.h"
 #include "util/Cp932.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -35,6 +41,8 @@ const CCommandMap& CZAVDoc::GetCommandMap() const {
         {ID_FILE_SAVE, &CZAVDoc::OnFileSave},
         {ID_FILE_SAVE_AS, &CZAVDoc::OnFileSaveAs},
         {ID_LOG_OUTPUT, &CZAVDoc::OnLogOutput, &CZAVDoc::OnUpdateLogOutput},
+        {ID_SMF_PROPERTY, &CZAVDoc::OnSmfProperty},
+        {ID_MEASURE_INSERT, &CZAVDoc::OnMeasureInsert},
     }};
     return map;
 }
@@ -386,5 +394,219 @@ bool CZAVDoc::EditCopyright(CDocView* sender, const QString& caption, QWidget* p
         return false;
     m_song->SetCopyrightIndex(slot);
     SongChanged(sender, 0);
+    return true;
+}
+
+SongProperties CZAVDoc::GetSongProperties() const {
+    SongProperties properties;
+    properties.format = m_song->GetFormat();
+    properties.ticksPerQuarter = m_song->GetTicksPerQuarter();
+    if (const CTrack* conductor = m_song->GetTrack(0))
+        properties.title = conductor->GetName();
+    properties.copyright = m_song->GetPool().GetString(m_song->GetCopyrightIndex());
+    properties.parameterFlag = m_song->GetParameterFlag();
+    return properties;
+}
+
+bool CZAVDoc::SetSongProperties(const SongProperties& properties) {
+    CDataPool& pool = m_song->GetPool();
+    CTrack* conductor = m_song->GetTrack(0);
+    const std::string oldTitle = conductor ? conductor->GetName() : std::string();
+    if (conductor && !conductor->SetName(properties.title)) {
+        conductor->SetName(oldTitle);
+        return false;
+    }
+    uint32_t copyright = m_song->GetCopyrightIndex();
+    const std::string oldCopyright = pool.GetString(copyright);
+    const bool stored = pool.SetString(copyright, properties.copyright);
+    if (!stored)
+        pool.SetString(copyright, oldCopyright);
+    m_song->SetCopyrightIndex(copyright);
+    if (!stored) {
+        if (conductor)
+            conductor->SetName(oldTitle);
+        return false;
+    }
+    m_song->SetFormat(properties.format);
+    m_song->SetTicksPerQuarter(properties.ticksPerQuarter);
+    m_song->SetParameterFlag(properties.parameterFlag);
+    SongChanged(nullptr, 0);
+    return true;
+}
+
+void CZAVDoc::OnSmfProperty() {
+    EditSongProperties(QApplication::activeWindow());
+}
+
+bool CZAVDoc::EditSongProperties(QWidget* parent) {
+    CSmfPropDlg dlg(parent, m_asker, GetSongProperties());
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (SetSongProperties(dlg.GetProperties()))
+        return true;
+    m_asker.MessageBox(parent, QStringLiteral("題名と著作権を保存できません。"),
+                       QStringLiteral("ZAV:SMFのプロパティ"), QMessageBox::Ok,
+                       QMessageBox::Warning);
+    return false;
+}
+
+bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
+    if (values.count <= 0) {
+        why = QStringLiteral("小節数が 0 なので、何も挿入しません。");
+        return false;
+    }
+    if (values.numerator <= 0 || values.numerator > 127) {
+        why = QStringLiteral("拍子の分子が 0 なので、小節を挿入しません。");
+        return false;
+    }
+    if (values.position < 0 || values.denominatorIndex < 0 || values.denominatorIndex > 7) {
+        why = QStringLiteral("挿入位置か拍子の指定に誤りがあります。");
+        return false;
+    }
+    // Held open here, every track is read before the map changes, and the
+    // song's own guards inside leave saving to these.
+    std::vector<CTrackGuard> guards;
+    guards.reserve(m_song->GetTrackCount());
+    for (std::size_t i = 0; i < m_song->GetTrackCount(); ++i) {
+        guards.emplace_back(m_song->GetTrack(i));
+        if (!guards.back().IsLoaded()) {
+            why = QStringLiteral("Track %1 のデータを読めないので、小節を挿入しません。").arg(i);
+            return false;
+        }
+    }
+    if (!m_song->InsertMeasures(values.position, values.count,
+                                static_cast<uint8_t>(values.numerator),
+                                static_cast<uint8_t>(values.denominatorIndex))) {
+        why = QStringLiteral("挿入すると曲の最後の Tick (4294967295) を越えるので、"
+                             "小節を挿入しません。");
+        return false;
+    }
+    bool saved = true;
+    for (CTrackGuard& guard : guards) {
+        guard.SetChanged();
+        saved = guard.Release() && saved;
+    }
+    if (!saved)
+        m_host.ShowStatusMessage(
+            QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。"));
+    SongChanged(nullptr, 0);
+    return true;
+}
+
+void CZAVDoc::OnMeasureInsert() {
+    RunMeasureInsert(QApplication::activeWindow(), 0);
+}
+
+bool CZAVDoc::RunMeasureInsert(QWidget* parent, int32_t currentMeasure) {
+    CMeasureInsDlg dlg(parent, currentMeasure);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    QString why;
+    if (InsertMeasures(dlg.GetValues(), why))
+        return true;
+    m_asker.MessageBox(parent, why, QStringLiteral("ZAV:小節挿入"), QMessageBox::Ok,
+                       QMessageBox::Warning);
+    return false;
+}
+
+bool CZAVDoc::ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& make, QString& why) {
+    why.clear();
+    const int first = std::max(range.firstTrack, 0);
+    const int last = std::min(range.lastTrack, static_cast<int>(m_song->GetTrackCount()) - 1);
+    if (first > last)
+        return false;
+    // Held open here, every track is read before any changes; the walk's own
+    // guards then leave saving to these.
+    std::vector<CTrackGuard> guards;
+    guards.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int t = first; t <= last; ++t) {
+        guards.emplace_back(m_song->GetTrack(static_cast<std::size_t>(t)));
+        if (!guards.back().IsLoaded()) {
+            why = QStringLiteral("Track %1 のデータを読めないので、何も変更しません。").arg(t);
+            return false;
+        }
+    }
+    const ToolWalkResult result = WalkEditRange(*m_song, range, make);
+    bool saved = true;
+    for (int t : result.changedTracks) {
+        CTrackGuard& guard = guards[static_cast<std::size_t>(t - first)];
+        guard.SetChanged();
+        saved = guard.Release() && saved;
+    }
+    guards.clear();
+    if (!result.failedTracks.empty())
+        why = QStringLiteral("Track %1 を変更できませんでした。").arg(result.failedTracks.front());
+    else if (!saved)
+        why = QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。");
+    if (!result.Changed())
+        return false;
+    SongChanged(nullptr,
+                result.changedTracks.size() == 1 ? kTrackHint | result.changedTracks[0] : 0);
+    return true;
+}
+
+namespace {
+
+int ClipHint(const std::vector<int>& tracks) {
+    return tracks.size() == 1 ? CZAVDoc::kTrackHint | tracks[0] : 0;
+}
+
+QString UnsavedText() {
+    return QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。");
+}
+
+} // namespace
+
+bool CZAVDoc::CopyRange(const CEditRange& range, int flags, QString& why) {
+    why.clear();
+    CClipRange clip(*m_song, range);
+    const CClipRange::Result result = clip.CopyCut(flags);
+    if (!result.ok) {
+        why = QString::fromStdString(result.error);
+        return false;
+    }
+    if (!(flags & CClipRange::kNoCopy) &&
+        !ZavClipboard::Put(result.payload, m_song->GetTicksPerQuarter()))
+        why = QStringLiteral("クリップボードを使えません。");
+    if (!result.error.empty())
+        why = QString::fromStdString(result.error);
+    else if (!result.unsavedTracks.empty())
+        why = UnsavedText();
+    if (!result.Changed())
+        return false;
+    SongChanged(nullptr, ClipHint(result.changedTracks));
+    return true;
+}
+
+bool CZAVDoc::PasteRange(const CEditRange& range, int flags, QString& why) {
+    why.clear();
+    std::vector<uint8_t> bytes;
+    uint16_t ticks = 0;
+    if (!ZavClipboard::Get(bytes, ticks))
+        return false;
+    CClipPayload payload;
+    std::string problem;
+    if (!payload.Parse(bytes, &problem)) {
+        m_host.ShowStatusMessage(
+            QStringLiteral("クリップボードのデータが壊れているので貼り付けません: %1")
+                .arg(QString::fromStdString(problem)));
+        return false;
+    }
+    CClipRange clip(*m_song, range);
+    const CClipRange::Result result = clip.Paste(flags, payload, ticks);
+    if (!result.ok) {
+        why = QString::fromStdString(result.error);
+        return false;
+    }
+    if (!result.error.empty())
+        why = QString::fromStdString(result.error);
+    else if (!result.unsavedTracks.empty())
+        why = UnsavedText();
+    if (result.resolutionDiffers)
+        m_host.ShowStatusMessage(
+            QStringLiteral("分解能の異なる曲のデータです。Tick はそのまま貼り付けました。"));
+    if (!result.Changed())
+        return false;
+    SongChanged(nullptr, ClipHint(result.changedTracks));
     return true;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "doc/CMeasureInsDlg.h"
+#include "doc/CSmfPropDlg.h"
+#include "model/CEditRange.h"
 #include "model/CTimeSigMap.h"
 #include "model/CTrackGuard.h"
 #include "ui/CCommandTarget.h"
@@ -24,6 +27,7 @@ class CDocHost;
 class CDocView;
 class CSong;
 class CTrack;
+struct CTrackEdit;
 class QWidget;
 struct TrackSettings;
 
@@ -129,6 +133,42 @@ public:
     // none). On OK the old text is released and the new one stored (an empty
     // text leaves the slot 0). Returns whether OK was pressed.
     bool EditText(uint32_t& slot, const QString& caption, QWidget* parent);
+    // The song's format, resolution, title (track 0's name), copyright and
+    // parameter flag.
+    SongProperties GetSongProperties() const;
+    // Stores them (event times are never rescaled) and ends with
+    // SongChanged(nullptr, 0). False, with the song as it was, when a text
+    // cannot be stored.
+    bool SetSongProperties(const SongProperties& properties);
+    // Runs the properties dialog and stores what it accepted; a failure to
+    // store is told in a message box. Returns whether the song changed.
+    bool EditSongProperties(QWidget* parent);
+    // Inserts empty measures into the whole song (time signatures and every
+    // track). Every track is loaded before anything changes, so a track that
+    // cannot be read leaves the song as it was. False, with `why` set, when
+    // refused: a count or numerator of 0, an unreadable track, or a song that
+    // would pass the last tick.
+    bool InsertMeasures(const MeasureInsertValues& values, QString& why);
+    // Runs dialog "小節挿入" starting at `currentMeasure`, inserts, and tells
+    // the user why when the insert is refused. Returns whether the song
+    // changed.
+    bool RunMeasureInsert(QWidget* parent, int32_t currentMeasure);
+    // Computes one edit per track of the range with `make` and applies them
+    // (one user action). Every track of the range is loaded before anything
+    // changes, so an unreadable track leaves the song as it was. Returns
+    // whether the song changed; `why` tells what went wrong (also when some
+    // tracks changed and a file could not be written: they stay in memory).
+    using TrackEditMaker = std::function<bool(const CTrack& track, CTrackEdit& edit)>;
+    bool ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& make, QString& why);
+    // Copies the rectangle to the clipboard and, with CClipRange's kDelete
+    // (and kCloseGap), removes its events. Returns whether the song changed;
+    // `why` is set when the command failed (the song is then as it was).
+    bool CopyRange(const CEditRange& range, int flags, QString& why);
+    // Pastes the clipboard's payload at the rectangle's first track and start
+    // (CClipRange's paste flags: mix, kReplace, kInsert). A payload that does
+    // not fit its bytes changes nothing and is told in the status bar, as is a
+    // payload from a song of another resolution (its ticks are kept).
+    bool PasteRange(const CEditRange& range, int flags, QString& why);
 
     // The track sheet's changes. What they change is written by the next save
     // (ports, channels, the play and key parameters, the chunk order, texts),
@@ -180,6 +220,8 @@ private:
     void OnFileSave();
     void OnFileSaveAs();
     void OnLogOutput();
+    void OnSmfProperty();
+    void OnMeasureInsert();
     void OnUpdateLogOutput(CCmdUI& ui);
     // Reading and writing the file itself.
     std::unique_ptr<CSong> ReadFile(const std::filesystem::path& path, QString& error,

@@ -1,0 +1,64 @@
+#include "doc/CMeasureInsDlg.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QSpinBox* MakeSpin(QWidget* parent, const char* name, int maximum, int value) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setRange(0, maximum);
+    spin->setValue(value);
+    return spin;
+}
+
+} // namespace
+
+CMeasureInsDlg::CMeasureInsDlg(QWidget* parent, int32_t currentMeasure) : QDialog(parent) {
+    setObjectName(QStringLiteral("MeasureInsDlg"));
+    setWindowTitle(QStringLiteral("ZAV:小節挿入"));
+    m_position = MakeSpin(this, "position", 9999, currentMeasure);
+    m_count = MakeSpin(this, "count", 9999, 1);
+    m_numerator = MakeSpin(this, "numerator", 127, 4);
+    m_denominator = new QComboBox(this);
+    m_denominator->setObjectName(QStringLiteral("denominator"));
+    for (const char* unit : {"  1", "  2", "  4", "  8", " 16", " 32", " 64", "128"})
+        m_denominator->addItem(QString::fromLatin1(unit));
+    m_denominator->setCurrentIndex(2);
+
+    auto* beat = new QHBoxLayout;
+    beat->addWidget(m_numerator);
+    beat->addWidget(m_denominator);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("挿入位置"), m_position);
+    form->addRow(QStringLiteral("小節数"), m_count);
+    form->addRow(QStringLiteral("拍子"), beat);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &CMeasureInsDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CMeasureInsDlg::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+MeasureInsertValues CMeasureInsDlg::GetValues() const {
+    return {m_position->value(), m_count->value(), m_numerator->value(),
+            m_denominator->currentIndex()};
+}
+
+void CMeasureInsDlg::SetValues(const MeasureInsertValues& values) {
+    m_position->setValue(values.position);
+    m_count->setValue(values.count);
+    m_numerator->setValue(values.numerator);
+    m_denominator->setCurrentIndex(values.denominatorIndex);
+}

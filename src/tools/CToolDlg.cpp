@@ -1,0 +1,40 @@
+#include "tools/CToolDlg.h"
+
+#include "doc/CToolOwner.h"
+#include "doc/CWindowContext.h"
+#include "ui/CAsker.h"
+
+#include <QBoxLayout>
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+CToolDlg::CToolDlg(CToolOwner& owner, CWindowContext& context, const QString& caption)
+    : QDialog(owner.GetToolOwnerWindow(), Qt::Tool), m_owner(owner), m_context(context) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(caption);
+}
+
+void CToolDlg::AddButtons(QBoxLayout* layout, const QString& runText) {
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* run = buttons->addButton(runText, QDialogButtonBox::AcceptRole);
+    run->setObjectName(QStringLiteral("run"));
+    run->setDefault(true);
+    QPushButton* close = buttons->addButton(QStringLiteral("閉じる"), QDialogButtonBox::RejectRole);
+    close->setObjectName(QStringLiteral("close"));
+    connect(run, &QPushButton::clicked, this, &CToolDlg::Execute);
+    connect(close, &QPushButton::clicked, this, &CToolDlg::close);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool CToolDlg::Execute() {
+    CEditRange range = m_owner.GetEditRange();
+    QString why;
+    const CZAVDoc::TrackEditMaker make = MakeEdit(range, why);
+    bool changed = false;
+    if (make && range.HasTracks())
+        changed = m_context.doc.ApplyTrackEdits(range, make, why);
+    if (!why.isEmpty())
+        m_context.asker.MessageBox(this, why, windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
+    return changed;
+}
