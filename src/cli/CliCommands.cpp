@@ -6,10 +6,11 @@ extern const CliCommand kCliConvert;
 extern const CliCommand kCliEvents;
 extern const CliCommand kCliDevices;
 extern const CliCommand kCliPlay;
+extern const CliCommand kCliRender;
 
 std::span<const CliCommand* const> GetCliCommands() {
     static const CliCommand* const commands[] = {
-        &kCliInfo, &kCliLog, &kCliConvert, &kCliEvents, &kCliDevices, &kCliPlay,
+        &kCliInfo, &kCliLog, &kCliConvert, &kCliEvents, &kCliDevices, &kCliPlay, &kCliRender,
     };
     return commands;
 }

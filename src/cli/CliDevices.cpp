@@ -4,6 +4,9 @@
 
 #include "midi/CMidiDevList.h"
 #include "midi/MidiDeviceText.h"
+#include "midi/backend/CSynthBackend.h"
+#include "midi/synth/SynthSettings.h"
+#include "util/CIniProfile.h"
 
 #include <cstdio>
 
@@ -49,6 +52,9 @@ int RunDevices(std::span<const std::string_view> argv) {
         return args.Finish();
     if (!args.GetPositional().empty())
         return args.UsageError("引数は要りません");
+    SynthSettings synth;
+    synth.Load(CIniProfile(CliProfilePath()));
+    CSynthBackend::Instance().SetSettings(synth);
     const CMidiDevList list;
     PrintSection("出力デバイス", list.GetOutputs(), &MidiDeviceText::FormatOutput);
     std::printf("\n");
