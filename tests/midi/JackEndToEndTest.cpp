@@ -2,6 +2,7 @@
 // realtime) to a JACK client of the test, which must receive every message in
 // order with the right bytes. The fixture starts a server of its own under a
 // unique name, so parallel runs do not meet, and never waits without a limit.
+#include "JackTestServer.h"
 #include "MidiTestUtil.h"
 
 #include "model/ModelTestUtil.h"
@@ -38,15 +39,6 @@ namespace {
 
 constexpr const char* kReceiver = "zav-e2e";
 
-std::string FindJackd() {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/sbin"}) {
-        const std::string path = std::string(dir) + "/jackd";
-        if (access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    return "";
-}
-
 void Quiet(const char*) {}
 
 // One line per message, so that a failure shows exactly what went missing.
@@ -66,43 +58,22 @@ std::string Hex(const std::vector<std::vector<uint8_t>>& messages) {
 class JackServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string jackd = FindJackd();
+        const std::string jackd = JackTestServer::FindJackd();
         if (jackd.empty())
             GTEST_SKIP() << "jackd is not installed (scripts/install-deps.sh installs jackd2)";
         jack_set_error_function(&Quiet);
         jack_set_info_function(&Quiet);
-        m_name = "zav-test-" + std::to_string(getpid());
-        m_log = std::filesystem::temp_directory_path() / (m_name + ".log");
-        m_pid = fork();
-        ASSERT_GE(m_pid, 0);
-        if (m_pid == 0) {
-            // The server must not outlive a test that crashes.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int fd = open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            // Synchronous mode: the server waits for every client each cycle.
-            // Otherwise a client that a busy machine delays misses its cycle,
-            // and the MIDI of that cycle is lost (a property of JACK without
-            // realtime scheduling, not of the player).
-            execl(jackd.c_str(), "jackd", "--no-realtime", "--sync", "-n", m_name.c_str(), "-d",
-                  "dummy", "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        ASSERT_TRUE(m_server.Start(jackd, 48000, 128));
         setenv("ZAV_MIDI_BACKEND", "jack", 1);
         const auto deadline = std::chrono::steady_clock::now() + 15s;
         while (!m_client && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            ASSERT_EQ(waitpid(m_pid, &status, WNOHANG), 0) << "jackd exited; see " << m_log;
+            ASSERT_TRUE(m_server.Running()) << "jackd exited; see " << m_server.GetLog();
             jack_status_t st{};
             m_client = jack_client_open(kReceiver, JackNoStartServer, &st);
             if (!m_client)
                 std::this_thread::sleep_for(50ms);
         }
-        ASSERT_NE(m_client, nullptr) << "jackd did not come up; see " << m_log;
+        ASSERT_NE(m_client, nullptr) << "jackd did not come up; see " << m_server.GetLog();
         m_ring = jack_ringbuffer_create(1 << 16);
         m_port = jack_port_register(m_client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         ASSERT_NE(m_port, nullptr);
@@ -115,25 +86,7 @@ protected:
             jack_client_close(m_client);
         if (m_ring)
             jack_ringbuffer_free(m_ring);
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (waitpid(m_pid, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    kill(m_pid, SIGKILL);
-                    waitpid(m_pid, &status, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(20ms);
-            }
-            if (HasFailure()) {
-                std::ifstream in(m_log);
-                std::cerr << "--- jackd output ---\n" << in.rdbuf() << "\n";
-            }
-            std::filesystem::remove(m_log);
-        }
-        unsetenv("JACK_DEFAULT_SERVER");
+        m_server.Stop(HasFailure());
         unsetenv("ZAV_MIDI_BACKEND");
     }
 
@@ -174,9 +127,7 @@ protected:
         }
     }
 
-    std::string m_name;
-    std::filesystem::path m_log;
-    pid_t m_pid = -1;
+    JackTestServer m_server;
     jack_client_t* m_client = nullptr;
     jack_port_t* m_port = nullptr;
     jack_ringbuffer_t* m_ring = nullptr;

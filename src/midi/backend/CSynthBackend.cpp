@@ -4,6 +4,7 @@
 #include "midi/synth/CSynthEngine.h"
 
 #include <fluidsynth.h>
+#include <jack/jack.h>
 
 #include <algorithm>
 #include <atomic>
@@ -106,6 +107,19 @@ private:
     std::string m_error;
 };
 
+// The rate of the running JACK server, 0 when there is none. libfluidsynth's
+// JACK driver cannot change the rate of a synthesizer made apart from it,
+// so the engine is made at the server's rate from the start.
+double JackServerRate() {
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("ZAV Synth probe", JackNoStartServer, &status);
+    if (!client)
+        return 0;
+    const double rate = jack_get_sample_rate(client);
+    jack_client_close(client);
+    return rate;
+}
+
 // The drivers to try, in order, when the settings name none.
 std::vector<std::string> DriverOrder(const SynthSettings& settings) {
     if (!settings.audioDriver.empty())
@@ -118,7 +132,11 @@ bool CSynthOutConnection::Open(const SynthSettings& settings, std::string& error
     const std::string soundFont = settings.ResolveSoundFont();
     if (!CSynthEngine::CheckSoundFont(soundFont, error))
         return false;
+    CSynthEngine::SilenceLibraryLog();
     for (const std::string& name : DriverOrder(settings)) {
+        double rate = 44100;
+        if (name == "jack" && (rate = JackServerRate()) <= 0)
+            continue;
         m_driverSettings = new_fluid_settings();
         if (!m_driverSettings)
             break;
@@ -127,6 +145,7 @@ bool CSynthOutConnection::Open(const SynthSettings& settings, std::string& error
             m_driverSettings = nullptr;
             continue;
         }
+        fluid_settings_setnum(m_driverSettings, "synth.sample-rate", rate);
         fluid_settings_setint(m_driverSettings, "audio.period-size", settings.period);
         fluid_settings_setint(m_driverSettings, "audio.periods", 2);
         fluid_settings_setstr(m_driverSettings, "audio.jack.id", SynthSettings::kDeviceName);
@@ -144,7 +163,6 @@ bool CSynthOutConnection::Open(const SynthSettings& settings, std::string& error
                     : "音声を出力できません (オーディオ ドライバ " + settings.audioDriver + ")";
         return false;
     }
-    // JACK imposes its own rate and the driver writes it back to its settings.
     fluid_settings_getnum(m_driverSettings, "synth.sample-rate", &m_rate);
     m_engine = CSynthBackend::Instance().TakeEngine(settings, m_rate);
     if (!m_engine) {
@@ -225,6 +243,8 @@ int CSynthOutConnection::Render(int len, float* left, float* right) {
     return FLUID_OK;
 }
 
+void QuietJack(const char*) {}
+
 } // namespace
 
 CSynthBackend& CSynthBackend::Instance() {
@@ -233,6 +253,9 @@ CSynthBackend& CSynthBackend::Instance() {
 }
 
 CSynthBackend::CSynthBackend() {
+    // Probing for a JACK server that is not there must print nothing.
+    jack_set_error_function(&QuietJack);
+    jack_set_info_function(&QuietJack);
     // libjack would start a JACK server when none runs; trying JACK must
     // never do that.
     setenv("JACK_NO_START_SERVER", "1", 0);

@@ -16,17 +16,15 @@ void QuietLog(int, const char*, void*) {}
 
 void QuietGlibLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-// libfluidsynth prints its problems to stderr by default; ours reach the user
-// as messages instead.
-void SilenceFluidLog() {
+} // namespace
+
+void CSynthEngine::SilenceLibraryLog() {
     static std::once_flag once;
     std::call_once(once, [] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
             fluid_set_log_function(level, &QuietLog, nullptr);
     });
 }
-
-} // namespace
 
 CSynthEngine::CSynthEngine() = default;
 
@@ -77,7 +75,7 @@ bool CSynthEngine::CheckSoundFont(const std::string& path, std::string& error) {
 }
 
 bool CSynthEngine::Create(const SynthSettings& settings, double sampleRate, std::string& error) {
-    SilenceFluidLog();
+    SilenceLibraryLog();
     const std::string path = settings.ResolveSoundFont();
     if (!CheckSoundFont(path, error))
         return false;

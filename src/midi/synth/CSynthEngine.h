@@ -39,6 +39,9 @@ public:
     fluid_synth_t* GetSynth() { return m_synth; }
     fluid_settings_t* GetSettings() { return m_settings; }
 
+    // Keeps libfluidsynth from printing to stderr (our messages say it).
+    static void SilenceLibraryLog();
+
     // A quick check without loading: the file is there, readable and a
     // SoundFont 2 file. False with the message for the user.
     static bool CheckSoundFont(const std::string& path, std::string& error);
