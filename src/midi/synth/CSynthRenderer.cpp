@@ -161,7 +161,9 @@ CSynthRenderer::Result CSynthRenderer::Render(CSong& song, CSynthEngine& engine,
             break;
         }
         cursor = before + static_cast<uint64_t>(n);
-        if (peak < kSilence && engine.GetActiveVoices() == 0)
+        // After the last note-off everything only decays: a quiet block is
+        // the end, even when voices below hearing are still counted.
+        if (peak < kSilence)
             break;
     }
     if (sinkFailed) {
