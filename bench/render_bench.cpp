@@ -1,7 +1,10 @@
 // zavtool render's engine against the fluidsynth program on the same song,
 // SoundFont and rate, in one run: a 60-second song on 16 channels with many
-// notes, rendered to a 16-bit WAV file. Each iteration renders with both;
-// the counters give both times and their ratio (ZAV / fluidsynth).
+// notes, rendered to a 16-bit WAV file, with reverb and chorus on and off.
+// Each iteration renders with both; the counters give wall and CPU seconds
+// of both (zav_s, zav_cpu_s, fs_s, fs_cpu_s), their ratios (ZAV /
+// fluidsynth), and the CPU ratio per second of audio rendered (fluidsynth
+// stops with the last event, ZAV renders the release tail too).
 #include "midi/synth/CSynthRenderer.h"
 #include "midi/synth/SynthSettings.h"
 #include "model/CSong.h"
@@ -13,6 +16,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -26,8 +30,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // 16 tracks on 16 channels (10: drums), 120 BPM, 480 ticks per quarter: 60
-// seconds hold 120 quarters. Each channel plays a note every eighth on
-// average, chords and overlaps included, with a volume change now and then.
+// seconds hold 120 quarters. Each channel plays a note or a chord every
+// 120 to 600 ticks (about 7,000 notes in all), with a volume change now and
+// then: around a hundred voices sound at once, below libfluidsynth's
+// polyphony of 256, so no renderer steals voices.
 void BuildSong(CSong& song) {
     song.New(); // tracks 1..16 on channels 0..15
     std::mt19937 rng(17);
@@ -40,7 +46,7 @@ void BuildSong(CSong& song) {
         pc.status = static_cast<uint8_t>(0xC0 | ch);
         pc.data1 = static_cast<uint8_t>((ch * 8 + 1) % 128);
         g->InsertEvent(pc, -1);
-        for (uint32_t t = 0; t < end; t += 120 + rng() % 240) {
+        for (uint32_t t = 0; t < end; t += 120 + rng() % 480) {
             if (rng() % 8 == 0) {
                 CMidiEvent cc;
                 cc.time = t;
@@ -49,14 +55,14 @@ void BuildSong(CSong& song) {
                 cc.data2 = static_cast<uint8_t>(80 + rng() % 48);
                 g->InsertEvent(cc, -1);
             }
-            const int notes = 1 + static_cast<int>(rng() % 3);
+            const int notes = rng() % 4 == 0 ? 3 : 1;
             for (int n = 0; n < notes; ++n) {
                 CMidiEvent e;
                 e.time = t;
                 e.status = static_cast<uint8_t>(0x90 | ch);
                 e.data1 = static_cast<uint8_t>(ch == 9 ? 35 + rng() % 47 : 40 + rng() % 40);
                 e.data2 = static_cast<uint8_t>(60 + rng() % 60);
-                e.value = 60 + rng() % 480;
+                e.value = 60 + rng() % 240;
                 g->InsertEvent(e, -1);
             }
         }
@@ -79,14 +85,26 @@ double CpuSeconds(const rusage& u) {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Wall seconds of `fluidsynth -ni -F out -r 44100 SF2 song`, or -1; its CPU
-// seconds in `cpu`.
+// Wall seconds of `fluidsynth -ni -F out -r 44100 [-R 0 -C 0] SF2 song`, or
+// -1; its CPU seconds in `cpu`.
 double RunFluidsynth(const std::string& program, const std::string& soundFont, const fs::path& song,
-                     const fs::path& out, double& cpu) {
+                     const fs::path& out, bool effects, double& cpu, double& audioSeconds) {
     const std::string outText = out.string(), songText = song.string();
-    const char* argv[] = {
-        "fluidsynth",     "-ni",  "-F", outText.c_str(), "-r", "44100", "-q", soundFont.c_str(),
-        songText.c_str(), nullptr};
+    const char* onOff = effects ? "1" : "0";
+    const char* argv[] = {"fluidsynth",
+                          "-ni",
+                          "-F",
+                          outText.c_str(),
+                          "-r",
+                          "44100",
+                          "-R",
+                          onOff,
+                          "-C",
+                          onOff,
+                          "-q",
+                          soundFont.c_str(),
+                          songText.c_str(),
+                          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -104,12 +122,16 @@ double RunFluidsynth(const std::string& program, const std::string& soundFont, c
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     cpu = CpuSeconds(usage);
+    // Its length: fluidsynth stops with the song, without the release tail.
+    std::ifstream wav(out, std::ios::binary | std::ios::ate);
+    audioSeconds = (static_cast<double>(wav.tellg()) - 44) / (44100.0 * 4);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_RenderSixtySeconds(benchmark::State& state) {
     SynthSettings settings;
     settings.soundFont = SynthSettings::FindSystemSoundFont();
+    settings.reverb = settings.chorus = state.range(0) != 0;
     if (settings.soundFont.empty()) {
         state.SkipWithError("no GM SoundFont installed (timgm6mb-soundfont)");
         return;
@@ -125,7 +147,7 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
     const std::string fluidsynth = FindFluidsynth();
     if (fluidsynth.empty())
         state.SetLabel("fluidsynth program not installed: no comparison");
-    double zavTotal = 0, fsTotal = 0, zavCpu = 0, fsCpu = 0;
+    double zavTotal = 0, fsTotal = 0, zavCpu = 0, fsCpu = 0, fsAudio = 0;
     int fsRuns = 0;
     uint64_t frames = 0;
     for (auto _ : state) {
@@ -146,11 +168,13 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
         state.SetIterationTime(zav);
         zavTotal += zav;
         if (!fluidsynth.empty()) {
-            double cpu = 0;
-            const double fs = RunFluidsynth(fluidsynth, settings.soundFont, mid, fsWav, cpu);
+            double cpu = 0, audio = 0;
+            const double fs = RunFluidsynth(fluidsynth, settings.soundFont, mid, fsWav,
+                                            settings.reverb, cpu, audio);
             if (fs > 0) {
                 fsTotal += fs;
                 fsCpu += cpu;
+                fsAudio = audio;
                 ++fsRuns;
             }
         }
@@ -164,9 +188,20 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
         state.counters["fs_cpu_s"] = fsCpu / fsRuns;
         state.counters["ratio"] = (zavTotal / n) / (fsTotal / fsRuns);
         state.counters["cpu_ratio"] = zavCpu / fsCpu;
+        state.counters["fs_audio_s"] = fsAudio;
+        // CPU per second of audio: ZAV also renders the release tail.
+        state.counters["cpu_per_audio_ratio"] =
+            (zavCpu / n / (static_cast<double>(frames) / 44100.0)) / (fsCpu / fsRuns / fsAudio);
     }
 }
-BENCHMARK(BM_RenderSixtySeconds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument: reverb and chorus on (1) or off (0), for both renderers.
+BENCHMARK(BM_RenderSixtySeconds)
+    ->ArgName("effects")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "model/ModelTestUtil.h"
 
 #include "midi/CPlayer.h"
+#include "midi/synth/CExactSynth.h"
 #include "midi/synth/CSynthEngine.h"
 #include "midi/synth/CSynthRenderer.h"
 #include "midi/synth/CWavWriter.h"
@@ -45,20 +46,17 @@ protected:
 
     Audio Render(uint32_t startTick = 0) {
         Audio a;
-        CSynthEngine engine;
-        std::string error;
-        EXPECT_TRUE(engine.Create(settings, kRate, error)) << error;
         CSynthRenderer::Options options;
         options.sampleRate = kRate;
         options.startTick = startTick;
-        a.result =
-            CSynthRenderer::Render(song, engine, options, [&a](const float* frames, std::size_t n) {
-                for (std::size_t i = 0; i < n; ++i) {
-                    a.left.push_back(frames[2 * i]);
-                    a.right.push_back(frames[2 * i + 1]);
-                }
-                return true;
-            });
+        a.result = CSynthRenderer::Render(song, settings, options,
+                                          [&a](const float* frames, std::size_t n) {
+                                              for (std::size_t i = 0; i < n; ++i) {
+                                                  a.left.push_back(frames[2 * i]);
+                                                  a.right.push_back(frames[2 * i + 1]);
+                                              }
+                                              return true;
+                                          });
         return a;
     }
 
@@ -119,9 +117,7 @@ TEST_F(SynthRenderer, OnsetsSitAtTheSamplesOfTheirTicksAcrossATempoChange) {
                                      : CPlayer::DueMicros(t, 1440, 1'500'000, 437'500, 480);
         const std::size_t expected = CSynthRenderer::FrameAt(due, kRate) + first;
         const std::size_t found = BestMatch(a.left, ref, expected - 200, expected + 200);
-        // libfluidsynth starts voices on its 64-sample block grid.
-        EXPECT_GE(found + 1, expected) << "note at tick " << t;
-        EXPECT_LE(found, expected + 64) << "note at tick " << t;
+        EXPECT_NEAR(double(found), double(expected), 1.0) << "note at tick " << t;
     }
 }
 
@@ -261,6 +257,61 @@ TEST(WavWriter, WritesAValidHeaderOnlyOnCommit) {
             EXPECT_EQ(uint8_t(bytes[48]) | uint8_t(bytes[49]) << 8, 32767);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Renders `frames` frames of `synth`, handing it the messages at their frames.
+template <typename Synth>
+std::vector<float> Play(Synth& synth,
+                        std::vector<std::pair<uint64_t, std::vector<uint8_t>>> messages,
+                        uint64_t frames) {
+    std::vector<float> left(frames), right(frames);
+    uint64_t at = 0;
+    std::size_t next = 0;
+    while (at < frames) {
+        while (next < messages.size() && messages[next].first <= at)
+            synth.Handle(messages[next++].second);
+        const uint64_t stop =
+            next < messages.size() ? std::min(frames, messages[next].first) : frames;
+        synth.Render(left.data() + at, right.data() + at, static_cast<int>(stop - at));
+        at = stop;
+    }
+    return left;
+}
+
+TEST_F(SynthRenderer, EachNoteSoundsAsAloneFromItsOwnFrameAndKeysReleaseEverywhere) {
+    const std::vector<uint8_t> organ = {0xC0, 19}, a = {0x90, 60, 100}, b = {0x90, 67, 100},
+                               aAgain = {0x90, 60, 90}, offA = {0x80, 60, 0}, offB = {0x80, 67, 0};
+    CExactSynth exact;
+    std::string error;
+    ASSERT_TRUE(exact.Create(settings, kRate, error)) << error;
+    // B falls between the blocks of A's engine: a second engine, which must
+    // have been given the organ too.
+    const std::vector<float> both = Play(exact, {{0, organ}, {0, a}, {10, b}}, 4000);
+    EXPECT_EQ(exact.GetEngineCount(), 2u);
+    std::vector<float> alone(4000, 0.0f);
+    for (const auto& [frame, note] : {std::pair<uint64_t, std::vector<uint8_t>>{0, a}, {10, b}}) {
+        CSynthEngine single;
+        ASSERT_TRUE(single.Create(settings, kRate, error));
+        const std::vector<float> one = Play(single, {{0, organ}, {0, note}}, 4000 - frame);
+        for (std::size_t i = 0; i < one.size(); ++i)
+            alone[i + frame] += one[i];
+    }
+    for (std::size_t i = 0; i < both.size(); ++i)
+        ASSERT_NEAR(both[i], alone[i], 1e-5) << "frame " << i;
+
+    // The organ holds until released: key 60, struck on two engines, and key
+    // 67 both end, so the synthesizer falls silent.
+    CExactSynth again;
+    ASSERT_TRUE(again.Create(settings, kRate, error));
+    const std::vector<float> out = Play(
+        again, {{0, organ}, {0, a}, {10, b}, {33, aAgain}, {20000, offA}, {20000, offB}}, 60000);
+    EXPECT_EQ(again.GetEngineCount(), 3u);
+    EXPECT_GT(Energy(out, 10000, 20000), 1e-3);
+    EXPECT_LT(Energy(out, 50000, 60000), 1e-9) << "a note was left sounding";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <glib.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -29,6 +30,9 @@ void CSynthEngine::SilenceLibraryLog() {
 CSynthEngine::CSynthEngine() = default;
 
 CSynthEngine::~CSynthEngine() {
+    // Taken out first, or deleting the synthesizer would delete it.
+    if (m_synth && m_shared)
+        fluid_synth_remove_sfont(m_synth, m_shared);
     if (m_synth)
         delete_fluid_synth(m_synth);
     if (m_settings)
@@ -74,11 +78,7 @@ bool CSynthEngine::CheckSoundFont(const std::string& path, std::string& error) {
     return true;
 }
 
-bool CSynthEngine::Create(const SynthSettings& settings, double sampleRate, std::string& error) {
-    SilenceLibraryLog();
-    const std::string path = settings.ResolveSoundFont();
-    if (!CheckSoundFont(path, error))
-        return false;
+bool CSynthEngine::MakeSynth(const SynthSettings& settings, double sampleRate, std::string& error) {
     m_settings = new_fluid_settings();
     if (!m_settings) {
         error = "シンセサイザを作れません (メモリ不足)";
@@ -90,11 +90,43 @@ bool CSynthEngine::Create(const SynthSettings& settings, double sampleRate, std:
     fluid_settings_setint(m_settings, "synth.chorus.active", settings.chorus ? 1 : 0);
     // One thread at a time uses the engine; the API's own lock would only cost.
     fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
+    if (const char* p = getenv("ZAV_POLY"))
+        fluid_settings_setint(m_settings, "synth.polyphony", atoi(p));
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth) {
         error = "シンセサイザを作れません";
         return false;
     }
+    m_rate = sampleRate;
+    return true;
+}
+
+bool CSynthEngine::CreateSharing(const CSynthEngine& owner, const SynthSettings& settings,
+                                 double sampleRate, std::string& error) {
+    fluid_sfont_t* sfont = owner.m_synth ? fluid_synth_get_sfont(owner.m_synth, 0) : nullptr;
+    if (!sfont) {
+        error = "シンセサイザを作れません";
+        return false;
+    }
+    if (!MakeSynth(settings, sampleRate, error))
+        return false;
+    if (fluid_synth_add_sfont(m_synth, sfont) == FLUID_FAILED) {
+        error = "シンセサイザを作れません";
+        return false;
+    }
+    m_shared = sfont;
+    fluid_synth_program_reset(m_synth);
+    m_soundFont = owner.m_soundFont;
+    return true;
+}
+
+bool CSynthEngine::Create(const SynthSettings& settings, double sampleRate, std::string& error) {
+    SilenceLibraryLog();
+    const std::string path = settings.ResolveSoundFont();
+    if (!CheckSoundFont(path, error))
+        return false;
+    if (!MakeSynth(settings, sampleRate, error))
+        return false;
     // libinstpatch (the DLS loader inside libfluidsynth) reports a broken
     // file through GLib's log on stderr; the message below says it instead.
     const GLogFunc previous = g_log_set_default_handler(&QuietGlibLog, nullptr);
@@ -106,7 +138,6 @@ bool CSynthEngine::Create(const SynthSettings& settings, double sampleRate, std:
         m_synth = nullptr;
         return false;
     }
-    m_rate = sampleRate;
     m_soundFont = path;
     return true;
 }

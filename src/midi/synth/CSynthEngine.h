@@ -22,6 +22,10 @@ public:
     // Makes the synthesizer at `sampleRate` (Hz) and loads the SoundFont of
     // the settings. False with a message for the user when it cannot.
     bool Create(const SynthSettings& settings, double sampleRate, std::string& error);
+    // The same, but playing the SoundFont that `owner` loaded instead of
+    // loading it again. `owner` must outlive this engine.
+    bool CreateSharing(const CSynthEngine& owner, const SynthSettings& settings, double sampleRate,
+                       std::string& error);
     bool IsCreated() const { return m_synth != nullptr; }
     double GetSampleRate() const { return m_rate; }
     const std::string& GetSoundFont() const { return m_soundFont; }
@@ -47,8 +51,11 @@ public:
     static bool CheckSoundFont(const std::string& path, std::string& error);
 
 private:
+    bool MakeSynth(const SynthSettings& settings, double sampleRate, std::string& error);
+
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
+    struct _fluid_sfont_t* m_shared = nullptr; // the owner's SoundFont, not ours to delete
     double m_rate = 0;
     std::string m_soundFont;
 };

@@ -8,7 +8,6 @@
 #include <string>
 
 class CSong;
-class CSynthEngine;
 
 // Renders a song offline through ZAV Synth, from the same play list the
 // player builds (the tracks that sound under solo/mute, the chase of the
@@ -39,11 +38,14 @@ public:
     // the rendering with the receiver's failure.
     using Sink = std::function<bool(const float* interleaved, std::size_t frames)>;
 
-    // Renders into `sink` with an engine that is already created at the
-    // options' sample rate.
-    static Result Render(CSong& song, CSynthEngine& engine, const Options& options, Sink sink);
-    // Creates the engine from `settings` and writes a WAV file atomically:
-    // on any failure nothing is left at `target`.
+    // Renders into `sink`. Each note starts at the exact frame of its due
+    // time (CExactSynth renders the voices); reverb and chorus come from an
+    // ordinary engine fed with the same messages, whose effect returns are
+    // mixed in. The two render on two threads; `sink` is called on the
+    // calling thread.
+    static Result Render(CSong& song, const SynthSettings& settings, const Options& options,
+                         Sink sink);
+    // Writes a WAV file atomically: on any failure nothing is left at `target`.
     static Result RenderToFile(CSong& song, const SynthSettings& settings, const Options& options,
                                const std::filesystem::path& target);
 
