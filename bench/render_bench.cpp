@@ -3,8 +3,8 @@
 // notes, rendered to a 16-bit WAV file, with reverb and chorus on and off.
 // Each iteration renders with both; the counters give wall and CPU seconds
 // of both (zav_s, zav_cpu_s, fs_s, fs_cpu_s), their ratios (ZAV /
-// fluidsynth), and the CPU ratio per second of audio rendered (fluidsynth
-// stops with the last event, ZAV renders the release tail too).
+// fluidsynth), and the CPU ratio per second of audio rendered (the two end
+// the release tail at different points).
 #include "midi/synth/CSynthRenderer.h"
 #include "midi/synth/SynthSettings.h"
 #include "model/CSong.h"
@@ -122,7 +122,7 @@ double RunFluidsynth(const std::string& program, const std::string& soundFont, c
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
     cpu = CpuSeconds(usage);
-    // Its length: fluidsynth stops with the song, without the release tail.
+    // Its length, for the CPU per second of audio.
     std::ifstream wav(out, std::ios::binary | std::ios::ate);
     audioSeconds = (static_cast<double>(wav.tellg()) - 44) / (44100.0 * 4);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -189,7 +189,7 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
         state.counters["ratio"] = (zavTotal / n) / (fsTotal / fsRuns);
         state.counters["cpu_ratio"] = zavCpu / fsCpu;
         state.counters["fs_audio_s"] = fsAudio;
-        // CPU per second of audio: ZAV also renders the release tail.
+        // CPU per second of audio: the tails differ in length.
         state.counters["cpu_per_audio_ratio"] =
             (zavCpu / n / (static_cast<double>(frames) / 44100.0)) / (fsCpu / fsRuns / fsAudio);
     }

@@ -3,6 +3,7 @@
 #include "midi/CSteadyPlayClock.h"
 #include "midi/synth/CSynthEngine.h"
 
+#include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 #include <jack/jack.h>
 
@@ -245,6 +246,8 @@ int CSynthOutConnection::Render(int len, float* left, float* right) {
 
 void QuietJack(const char*) {}
 
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 } // namespace
 
 CSynthBackend& CSynthBackend::Instance() {
@@ -256,6 +259,9 @@ CSynthBackend::CSynthBackend() {
     // Probing for a JACK server that is not there must print nothing.
     jack_set_error_function(&QuietJack);
     jack_set_info_function(&QuietJack);
+    // So must trying ALSA on a machine without a sound card; the reason the
+    // device cannot open is told in our own words.
+    snd_lib_error_set_handler(&QuietAlsa);
     // libjack would start a JACK server when none runs; trying JACK must
     // never do that.
     setenv("JACK_NO_START_SERVER", "1", 0);
