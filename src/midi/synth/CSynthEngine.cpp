@@ -4,7 +4,6 @@
 #include <glib.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -90,8 +89,6 @@ bool CSynthEngine::MakeSynth(const SynthSettings& settings, double sampleRate, s
     fluid_settings_setint(m_settings, "synth.chorus.active", settings.chorus ? 1 : 0);
     // One thread at a time uses the engine; the API's own lock would only cost.
     fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
-    if (const char* p = getenv("ZAV_POLY"))
-        fluid_settings_setint(m_settings, "synth.polyphony", atoi(p));
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth) {
         error = "シンセサイザを作れません";
