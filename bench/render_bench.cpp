@@ -32,8 +32,9 @@ namespace fs = std::filesystem;
 // 16 tracks on 16 channels (10: drums), 120 BPM, 480 ticks per quarter: 60
 // seconds hold 120 quarters. Each channel plays a note or a chord every
 // 120 to 600 ticks (about 7,000 notes in all), with a volume change now and
-// then: around a hundred voices sound at once, below libfluidsynth's
-// polyphony of 256, so no renderer steals voices.
+// then: about 180 voices sound at once on average (TimGM6mb's releases are
+// long), mostly below libfluidsynth's polyphony of 256, so that voice
+// stealing hardly changes the work of either renderer.
 void BuildSong(CSong& song) {
     song.New(); // tracks 1..16 on channels 0..15
     std::mt19937 rng(17);
