@@ -24,8 +24,8 @@
 #include "tools/CValueModifyDlg.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
-#include "ui/ClipboardFormat.h"
 #include "ui/CProgressDlg.h"
+#include "ui/ClipboardFormat.h"
 #include "ui/CommandIds.h"
 #include "ui/FileName.h"
 #include "util/CIniProfile.h"
@@ -149,6 +149,7 @@ const CCommandMap& CZAVApp::GetCommandMap() const {
         {ID_SET_FONT, &CZAVApp::OnSetFont},
         {ID_MIDI_PLAY, &CZAVApp::OnMidiPlay, &CZAVApp::OnUpdateMidiPlay},
         {ID_MIDI_STOP, &CZAVApp::OnMidiStop, &CZAVApp::OnUpdateMidiStop},
+        {ID_MIDI_RESET, &CZAVApp::OnMidiReset, &CZAVApp::OnUpdateMidiReset},
         {ID_MIDI_RECORD, &CZAVApp::OnMidiRecord, &CZAVApp::OnUpdateMidiRecord},
         {ID_SET_MIDI_IF, &CZAVApp::OnSetMidiIf},
     }};
@@ -461,6 +462,15 @@ void CZAVApp::OnMidiStop() {
 
 void CZAVApp::OnUpdateMidiStop(CCmdUI& ui) {
     ui.Enable(m_midi && m_midi->IsPlaying());
+}
+
+void CZAVApp::OnMidiReset() {
+    if (CZAVView* view = GetView())
+        view->SetPositionMarker(0);
+}
+
+void CZAVApp::OnUpdateMidiReset(CCmdUI& ui) {
+    ui.Enable(!m_midi || (!m_midi->IsPlaying() && !m_midi->IsStarting()));
 }
 
 void CZAVApp::OnMidiRecord() {

@@ -153,6 +153,8 @@ private:
     void OnUpdateMidiPlay(CCmdUI& ui);
     void OnMidiStop();
     void OnUpdateMidiStop(CCmdUI& ui);
+    void OnMidiReset();
+    void OnUpdateMidiReset(CCmdUI& ui);
     void OnMidiRecord();
     void OnUpdateMidiRecord(CCmdUI& ui);
     void OnSetMidiIf();

@@ -6,9 +6,9 @@
 #include "doc/ZavClipboard.h"
 #include "model/CSong.h"
 #include "model/CTrackEdit.h"
+#include "sheet/TrackSteps.h"
 #include "smf/CClipPayload.h"
 #include "smf/CClipRange.h"
-#include "sheet/TrackSteps.h"
 #include "smf/SmfFile.h"
 #include "tools/ToolWalk.h"
 #include "ui/CAsker.h"
@@ -41,8 +41,6 @@ const CCommandMap& CZAVDoc::GetCommandMap() const {
         {ID_FILE_SAVE, &CZAVDoc::OnFileSave},
         {ID_FILE_SAVE_AS, &CZAVDoc::OnFileSaveAs},
         {ID_LOG_OUTPUT, &CZAVDoc::OnLogOutput, &CZAVDoc::OnUpdateLogOutput},
-        {ID_SMF_PROPERTY, &CZAVDoc::OnSmfProperty},
-        {ID_MEASURE_INSERT, &CZAVDoc::OnMeasureInsert},
     }};
     return map;
 }
@@ -434,10 +432,6 @@ bool CZAVDoc::SetSongProperties(const SongProperties& properties) {
     return true;
 }
 
-void CZAVDoc::OnSmfProperty() {
-    EditSongProperties(QApplication::activeWindow());
-}
-
 bool CZAVDoc::EditSongProperties(QWidget* parent) {
     CSmfPropDlg dlg(parent, m_asker, GetSongProperties());
     if (dlg.exec() != QDialog::Accepted)
@@ -493,8 +487,58 @@ bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
     return true;
 }
 
-void CZAVDoc::OnMeasureInsert() {
-    RunMeasureInsert(QApplication::activeWindow(), 0);
+int CZAVDoc::InsertTrack(int index) {
+    const int at = m_song->InsertTrack(index);
+    SongChanged(nullptr, 0);
+    return at;
+}
+
+bool CZAVDoc::DeleteTrack(int index) {
+    CTrack* track = index > 0 ? m_song->GetTrack(static_cast<std::size_t>(index)) : nullptr;
+    if (!track)
+        return false;
+    {
+        // Loaded so that the pool data its events name is freed with it; a
+        // track that cannot be read still goes (its events' entries stay).
+        CTrackGuard guard(track);
+        track->ClearTrack();
+    }
+    m_song->DeleteTrack(index);
+    SongChanged(nullptr, 0);
+    return true;
+}
+
+bool CZAVDoc::DeleteMeasures(int32_t first, int32_t last, QString& why) {
+    why.clear();
+    if (first > last)
+        std::swap(first, last);
+    if (first < 0) {
+        why = QStringLiteral("削除する小節の指定に誤りがあります。");
+        return false;
+    }
+    // Held open here, every track is read before the map changes; the song's
+    // own guards inside leave saving to these.
+    std::vector<CTrackGuard> guards;
+    guards.reserve(m_song->GetTrackCount());
+    for (std::size_t i = 0; i < m_song->GetTrackCount(); ++i) {
+        guards.emplace_back(m_song->GetTrack(i));
+        if (!guards.back().IsLoaded()) {
+            why = QStringLiteral("Track %1 のデータを読めないので、小節を削除しません。").arg(i);
+            return false;
+        }
+    }
+    m_song->DeleteMeasures(first, last);
+    bool saved = true;
+    for (CTrackGuard& guard : guards) {
+        guard.SetChanged();
+        saved = guard.Release() && saved;
+    }
+    if (!saved)
+        m_host.ShowStatusMessage(
+            QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。"));
+    // The time signatures changed even when no track held an event there.
+    SongChanged(nullptr, 0);
+    return true;
 }
 
 bool CZAVDoc::RunMeasureInsert(QWidget* parent, int32_t currentMeasure) {

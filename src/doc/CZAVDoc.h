@@ -184,6 +184,18 @@ public:
     bool EditTrackName(CDocView* sender, int trackIndex, const QString& caption, QWidget* parent);
     bool EditCopyright(CDocView* sender, const QString& caption, QWidget* parent);
 
+    // A new empty track before `index` (below 0 or past the last: appended);
+    // returns its index. Every view updates whole.
+    int InsertTrack(int index);
+    // Removes a track (above 0) with the pool data its events and name hold.
+    // The caller closes its event list window first. False when the index
+    // names no such track.
+    bool DeleteTrack(int index);
+    // Deletes measures first..last (either order) from the whole song. Every
+    // track is loaded before anything changes, so a track that cannot be read
+    // leaves the song as it was. False, with `why` set, when refused.
+    bool DeleteMeasures(int32_t first, int32_t last, QString& why);
+
     // --- Views -------------------------------------------------------------
     void AddView(CDocView* view);
     void RemoveView(CDocView* view);
@@ -220,8 +232,6 @@ private:
     void OnFileSave();
     void OnFileSaveAs();
     void OnLogOutput();
-    void OnSmfProperty();
-    void OnMeasureInsert();
     void OnUpdateLogOutput(CCmdUI& ui);
     // Reading and writing the file itself.
     std::unique_ptr<CSong> ReadFile(const std::filesystem::path& path, QString& error,

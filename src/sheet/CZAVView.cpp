@@ -1,14 +1,18 @@
 #include "sheet/CZAVView.h"
 
 #include "doc/CChildWindow.h"
+#include "doc/CEditRangeSource.h"
 #include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
+#include "doc/ZavClipboard.h"
+#include "model/CEditRange.h"
 #include "model/CSong.h"
 #include "sheet/TrackSteps.h"
+#include "smf/CClipRange.h"
 #include "ui/CAccelTable.h"
+#include "ui/CAsker.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
-#include "ui/ClipboardFormat.h"
 #include "ui/CommandIds.h"
 
 #include <QClipboard>
@@ -16,7 +20,6 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -41,6 +44,10 @@ CZAVView::CZAVView(CWindowContext& context, QWidget* parent)
     verticalScrollBar()->setRange(1, 1);
     m_doc.AddView(this);
     RecalcScrollRanges();
+    // Paste and mix follow what the clipboard holds, whoever put it there.
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        connect(clipboard, &QClipboard::dataChanged, &m_context.router,
+                &CCommandRouter::ScheduleUpdate);
 }
 
 CZAVView::~CZAVView() {
@@ -73,6 +80,20 @@ const CCommandMap& CZAVView::GetCommandMap() const {
         {ID_NEXT_WINDOW, &CZAVView::OnNextWindow},
         {ID_PREV_WINDOW, &CZAVView::OnPrevWindow},
         {ID_INDICATOR_OVR, nullptr, &CZAVView::OnUpdateIndicatorOvr},
+        {ID_EDIT_COPY, ID_EDIT_COPY, &CZAVView::OnEditCopyCut, &CZAVView::OnUpdateEditCopyCut},
+        {ID_EDIT_CUT, ID_EDIT_CUT, &CZAVView::OnEditCopyCut, &CZAVView::OnUpdateEditCopyCut},
+        {ID_EDIT_DELETE, ID_EDIT_DELETE, &CZAVView::OnEditCopyCut, &CZAVView::OnUpdateEditCopyCut},
+        {ID_EDIT_PASTE, ID_EDIT_PASTE, &CZAVView::OnEditPaste, &CZAVView::OnUpdateEditPaste},
+        {ID_EDIT_MIX, ID_EDIT_MIX, &CZAVView::OnEditPaste, &CZAVView::OnUpdateEditPaste},
+        {ID_TRACK_ADD, &CZAVView::OnTrackAdd},
+        {ID_TRACK_DELETE, &CZAVView::OnTrackDelete, &CZAVView::OnUpdateTrackCommand},
+        {ID_TRACK_EDIT, &CZAVView::OnTrackEdit, &CZAVView::OnUpdateTrackCommand},
+        {ID_TRACK_PROPERTY, &CZAVView::OnTrackProperty, &CZAVView::OnUpdateTrackCommand},
+        {ID_SMF_PROPERTY, &CZAVView::OnSmfProperty},
+        {ID_MEASURE_INSERT, &CZAVView::OnMeasureInsert},
+        {ID_MEASURE_DELETE, &CZAVView::OnMeasureDelete},
+        {ID_TOOL_VOLUME, ID_TOOL_GLISSANDO, &CZAVView::OnTool, &CZAVView::OnUpdateTool},
+        {ID_RECT_EDIT, ID_RECT_EDIT, &CZAVView::OnTool, &CZAVView::OnUpdateTool},
     }};
     return map;
 }
@@ -248,7 +269,15 @@ void CZAVView::SetSelection(const SheetSelection& selection) {
     if (before == selection)
         return;
     RedrawSelection(before);
+    SelectionMoved();
     emit SelectionChanged();
+}
+
+void CZAVView::SelectionMoved() {
+    const SheetSelection& s = m_state.selection;
+    if (auto* palette = dynamic_cast<CEditRangeSource*>(m_tools.Find(ID_RECT_EDIT)))
+        palette->RefreshFromSelection(s.firstTrack, s.lastTrack, s.firstMeasure, s.lastMeasure);
+    m_tools.EditRangeChanged();
 }
 
 void CZAVView::SetPositionMarker(int32_t measure) {
@@ -484,13 +513,9 @@ QMenu* CZAVView::CreateContextMenu(const SheetHit& hit) {
         return nullptr;
     CCommandRouter& router = m_context.router;
     auto* menu = new QMenu(this);
-    const QMimeData* clip = QGuiApplication::clipboard()->mimeData();
-    const bool hasSongData = clip && clip->hasFormat(ZavClipboardFormat());
     for (const Item& item : items) {
         QAction* action = router.CreateAction(item.id, QString::fromUtf8(item.text), this, menu);
         action->setEnabled(router.IsEnabled(item.id, this));
-        if ((item.id == ID_EDIT_PASTE || item.id == ID_EDIT_MIX) && !hasSongData)
-            action->setEnabled(false);
         menu->addAction(action);
     }
     return menu;
@@ -546,4 +571,152 @@ void CZAVView::OnPrevWindow() {
 
 void CZAVView::OnUpdateIndicatorOvr(CCmdUI& ui) {
     ui.SetText(m_overwrite ? QStringLiteral("上書") : QStringLiteral("挿入"));
+}
+
+// --- Edit range and clipboard commands ------------------------------------
+
+CEditRange CZAVView::GetEditRange() const {
+    if (auto* palette = dynamic_cast<CEditRangeSource*>(m_tools.Find(ID_RECT_EDIT))) {
+        CEditRange range;
+        if (palette->GetPaletteRange(range))
+            return range;
+        return {};
+    }
+    const SheetSelection& s = m_state.selection;
+    return CEditRange::FromMeasures(m_doc.GetSong(), s.firstTrack, s.lastTrack, s.firstMeasure,
+                                    s.lastMeasure);
+}
+
+CEditRange CZAVView::ClampedEditRange() const {
+    CEditRange range = GetEditRange();
+    range.firstTrack = std::max(range.firstTrack, 0);
+    range.lastTrack =
+        std::min(range.lastTrack, static_cast<int>(m_doc.GetSong().GetTrackCount()) - 1);
+    return range;
+}
+
+void CZAVView::Report(const QString& why, const QString& function) {
+    if (!why.isEmpty())
+        m_context.asker.MessageBox(this, why, QStringLiteral("ZAV:") + function, QMessageBox::Ok,
+                                   QMessageBox::Warning);
+}
+
+void CZAVView::OnEditCopyCut(int id) {
+    const CEditRange range = ClampedEditRange();
+    if (!range.HasTracks())
+        return;
+    // Overwrite mode leaves the stretch empty; insert mode closes the gap.
+    int flags = 0;
+    QString function = QStringLiteral("ｺﾋﾟｰ");
+    if (id != ID_EDIT_COPY) {
+        flags = CClipRange::kDelete | (m_overwrite ? 0 : CClipRange::kCloseGap);
+        function = QStringLiteral("切り取り");
+    }
+    if (id == ID_EDIT_DELETE) {
+        flags |= CClipRange::kNoCopy;
+        function = QStringLiteral("削除");
+    }
+    QString why;
+    m_doc.CopyRange(range, flags, why);
+    Report(why, function);
+}
+
+void CZAVView::OnUpdateEditCopyCut(CCmdUI& ui) {
+    ui.Enable(ClampedEditRange().HasTracks());
+}
+
+void CZAVView::OnEditPaste(int id) {
+    const CEditRange range = ClampedEditRange();
+    if (!range.HasTracks())
+        return;
+    const bool mix = id == ID_EDIT_MIX;
+    const int flags = mix ? 0 : m_overwrite ? CClipRange::kReplace : CClipRange::kInsert;
+    QString why;
+    m_doc.PasteRange(range, flags, why);
+    Report(why, mix ? QStringLiteral("混合") : QStringLiteral("貼り付け"));
+}
+
+void CZAVView::OnUpdateEditPaste(CCmdUI& ui) {
+    ui.Enable(ZavClipboard::HasData() && ClampedEditRange().HasTracks());
+}
+
+// --- Track, song and measure commands ---------------------------------------
+
+int CZAVView::CurrentTrackIndex() const {
+    const int t = m_state.currentTrack;
+    return t > 0 && t < static_cast<int>(m_doc.GetSong().GetTrackCount()) ? t : -1;
+}
+
+void CZAVView::OnUpdateTrackCommand(CCmdUI& ui) {
+    ui.Enable(CurrentTrackIndex() > 0);
+}
+
+void CZAVView::OnTrackAdd() {
+    // The current index stays, so it names the new track.
+    m_doc.InsertTrack(CurrentTrackIndex() > 0 ? m_state.currentTrack : -1);
+}
+
+void CZAVView::OnTrackDelete() {
+    const int index = CurrentTrackIndex();
+    if (index <= 0)
+        return;
+    if (CChildWindow* window = m_doc.FindWindow(CChildWindow::kTrackWindow, index)) {
+        if (m_context.asker.MessageBox(
+                this, QStringLiteral("このTrackは編集中です。\n削除しますか？"),
+                QStringLiteral("ZAV:Track削除"), QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        window->DestroyWindow();
+    }
+    m_state.currentTrack = -1;
+    m_doc.DeleteTrack(index);
+    m_context.router.ScheduleUpdate();
+}
+
+void CZAVView::OnTrackEdit() {
+    if (const int index = CurrentTrackIndex(); index > 0)
+        m_doc.OpenWindow(CChildWindow::kTrackWindow, index);
+}
+
+void CZAVView::OnTrackProperty() {
+    // Enabled for a current track, but there is no track property dialog.
+}
+
+void CZAVView::OnSmfProperty() {
+    m_doc.EditSongProperties(window());
+}
+
+void CZAVView::OnMeasureInsert() {
+    m_doc.RunMeasureInsert(window(), m_state.positionMarker);
+}
+
+void CZAVView::OnMeasureDelete() {
+    // The selection's measures, whatever the palette says.
+    const int32_t lo = m_state.selection.LeftMeasure();
+    const int32_t hi = m_state.selection.RightMeasure();
+    const QString caption = QStringLiteral("ZAV:小節削除");
+    if (m_context.asker.MessageBox(
+            this,
+            QStringLiteral("%1 小節目 ～ %2 小節目 のデータをすべて削除します").arg(lo).arg(hi),
+            caption, QMessageBox::Ok | QMessageBox::Cancel,
+            QMessageBox::Warning) != QMessageBox::Ok)
+        return;
+    QString why;
+    if (!m_doc.DeleteMeasures(lo, hi, why) && !why.isEmpty())
+        m_context.asker.MessageBox(this, why, caption, QMessageBox::Ok, QMessageBox::Warning);
+}
+
+// --- Tool dialogs -------------------------------------------------------------
+
+void CZAVView::OnTool(int id) {
+    QWidget* opened = m_tools.Toggle(id);
+    // A palette starts on the selection.
+    if (opened && id == ID_RECT_EDIT)
+        SelectionMoved();
+    m_context.router.ScheduleUpdate();
+}
+
+void CZAVView::OnUpdateTool(CCmdUI& ui) {
+    ui.Enable(CToolSlots::HasFactory(ui.GetId()));
+    ui.SetCheck(m_tools.IsOpen(ui.GetId()));
 }

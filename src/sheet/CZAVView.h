@@ -1,6 +1,8 @@
 #pragma once
 
 #include "doc/CDocView.h"
+#include "doc/CToolOwner.h"
+#include "doc/CToolSlots.h"
 #include "sheet/CSheetPainter.h"
 #include "sheet/SheetLayout.h"
 #include "ui/CCommandTarget.h"
@@ -24,7 +26,10 @@ class QRegion;
 // receives the editing and playing commands of the main window first.
 // Repaint requests reach it through the document's UpdateAllViews hints.
 // UI thread only.
-class CZAVView : public QAbstractScrollArea, public CCommandTarget, public CDocView {
+class CZAVView : public QAbstractScrollArea,
+                 public CCommandTarget,
+                 public CDocView,
+                 public CToolOwner {
     Q_OBJECT
 public:
     explicit CZAVView(CWindowContext& context, QWidget* parent = nullptr);
@@ -66,6 +71,14 @@ public:
     // actions routed through this view. The caller owns it.
     QMenu* CreateContextMenu(const SheetHit& hit);
 
+    // What cut, copy, delete, paste, mix and the tools act on: the
+    // rectangle edit palette's rectangle while it is open (no tracks when
+    // its times do not parse), else the selection's whole measures.
+    CEditRange GetEditRange() const override;
+    QWidget* GetToolOwnerWindow() override { return window(); }
+    // The open tool dialogs and the palette, one slot per command.
+    CToolSlots& GetToolSlots() { return m_tools; }
+
     // Called with the region of every paint (tests count what is painted).
     void SetPaintObserver(std::function<void(const QRegion&)> observer) {
         m_paintObserver = std::move(observer);
@@ -91,6 +104,28 @@ private:
     void OnNextWindow();
     void OnPrevWindow();
     void OnUpdateIndicatorOvr(CCmdUI& ui);
+    void OnEditCopyCut(int id);
+    void OnUpdateEditCopyCut(CCmdUI& ui);
+    void OnEditPaste(int id);
+    void OnUpdateEditPaste(CCmdUI& ui);
+    void OnTrackAdd();
+    void OnTrackDelete();
+    void OnTrackEdit();
+    void OnTrackProperty();
+    void OnUpdateTrackCommand(CCmdUI& ui);
+    void OnSmfProperty();
+    void OnMeasureInsert();
+    void OnMeasureDelete();
+    void OnTool(int id);
+    void OnUpdateTool(CCmdUI& ui);
+    // The current track when it names a track above 0, else -1.
+    int CurrentTrackIndex() const;
+    // The edit range with its tracks clamped to the song's (none: no tracks).
+    CEditRange ClampedEditRange() const;
+    // A command that failed says why in a box captioned with its function.
+    void Report(const QString& why, const QString& function);
+    // The palette and the glissando dialog follow the selection.
+    void SelectionMoved();
 
     void RecalcScrollRanges();
     void RedrawCell(int kind, int row = 0, int column = 0);
@@ -116,4 +151,6 @@ private:
     SheetHit m_hit;
     bool m_capture = false;
     std::function<void(const QRegion&)> m_paintObserver;
+    // Last: the tool dialogs close before the rest of the view goes.
+    CToolSlots m_tools{*this};
 };

@@ -96,4 +96,20 @@ TEST_F(MeasureInsertTest, AnUnreadableTrackLeavesTheSongAsItWas) {
     std::filesystem::remove(file);
 }
 
+TEST_F(MeasureInsertTest, MeasureDeleteWithAnUnreadableTrackLeavesTheSongAsItWas) {
+    CSong& song = m_doc.GetSong();
+    QString why;
+    ASSERT_TRUE(m_doc.InsertMeasures({2, 2, 3, 2}, why)); // 3/4 in measures 2 and 3
+    m_doc.SetModifiedFlag(false);
+    const auto before = song.GetTimeSigMap().GetEntries().size();
+    const std::filesystem::path file = song.GetTrack(1)->GetFilePath();
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_FALSE(m_doc.DeleteMeasures(3, 2, why));
+    EXPECT_TRUE(why.contains(QStringLiteral("Track 1")));
+    EXPECT_EQ(song.GetTimeSigMap().GetEntries().size(), before);
+    EXPECT_FALSE(m_doc.IsModified());
+    std::filesystem::remove(file);
+}
+
 } // namespace

@@ -81,6 +81,7 @@ TEST_F(MidiCommands, PlayAndStopFollowTheState) {
     EXPECT_TRUE(m_app->GetMidi()->IsPlaying());
     EXPECT_FALSE(Enabled(ID_MIDI_PLAY));
     EXPECT_TRUE(Enabled(ID_MIDI_STOP));
+    EXPECT_FALSE(Enabled(ID_MIDI_RESET));
     EXPECT_FALSE(Checked(ID_MIDI_RECORD)); // input is closed while playing
     // Until the long note sounds (the real clock: half a second in).
     const auto sent = [](std::vector<uint8_t> bytes) {
@@ -95,6 +96,7 @@ TEST_F(MidiCommands, PlayAndStopFollowTheState) {
     ASSERT_TRUE(Router().Execute(ID_MIDI_STOP));
     EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
     EXPECT_TRUE(Enabled(ID_MIDI_PLAY));
+    EXPECT_TRUE(Enabled(ID_MIDI_RESET));
     EXPECT_TRUE(Checked(ID_MIDI_RECORD));
     // The held note was silenced when the devices were reset.
     EXPECT_TRUE(sent({0x80, 64, 0}));
