@@ -4,12 +4,12 @@
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
+#include "doc/CChordEntryTarget.h"
 #include "doc/CToolSlots.h"
 #include "doc/CZAVDoc.h"
 #include "eventlist/CMTrkWnd.h"
 #include "midi/CMidiDevList.h"
 #include "midi/backend/MidiBackends.h"
-#include "mididlg/CChordEntryTarget.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
 #include "mididlg/MidiDlgHooks.h"
@@ -24,12 +24,13 @@
 #include "tools/CValueModifyDlg.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
-#include "ui/ClipboardFormat.h"
 #include "ui/CProgressDlg.h"
+#include "ui/ClipboardFormat.h"
 #include "ui/CommandIds.h"
 #include "ui/FileName.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
+#include "views/CNoteView.h"
 #include "views/CTimeSigWnd.h"
 
 #include <QApplication>
@@ -217,10 +218,13 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
         return false;
     }
     m_context = std::make_unique<CWindowContext>(
-        CWindowContext{*m_doc, *m_router, *m_environment, m_asker, nullptr});
+        CWindowContext{*m_doc, *m_router, *m_environment, m_asker, nullptr, {}});
     m_doc->SetWindowFactory(
         CChildWindow::kTimeSigWindow,
         [context = m_context.get()](CZAVDoc&, int) { return new CTimeSigWnd(*context); });
+    m_context->makeNoteView = [env = m_environment.get()](CNoteViewOwner& owner) -> CScoreView* {
+        return new CNoteView(owner, *env);
+    };
     RegisterToolFactories();
     m_mainFrame = new CMainFrame(*this, *m_doc);
     m_context->mainWindow = m_mainFrame.data();

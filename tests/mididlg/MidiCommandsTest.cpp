@@ -2,9 +2,9 @@
 
 #include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
+#include "doc/CChordEntryTarget.h"
 #include "doc/CZAVDoc.h"
 #include "midi/backend/CVirtualBackend.h"
-#include "mididlg/CChordEntryTarget.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
 #include "model/CSong.h"
@@ -105,8 +105,8 @@ TEST_F(MidiCommands, PlayStartsAtTheSheetsMarkerAndTheMarkerFollowsTheMusic) {
     Start();
     CSong& song = m_app->GetDocument()->GetSong();
     // 4/4 at 480 and 120 BPM: a measure is 1920 ticks, two seconds.
-    Fill(song.GetTrack(1), {Note(0, 60, 480, 100), Note(2 * 1920, 62, 480, 100),
-                            Note(3 * 1920 + 10, 64, 480, 100)});
+    Fill(song.GetTrack(1),
+         {Note(0, 60, 480, 100), Note(2 * 1920, 62, 480, 100), Note(3 * 1920 + 10, 64, 480, 100)});
     m_app->GetView()->SetPositionMarker(2);
     ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
     const auto sent = [](std::vector<uint8_t> bytes) {
