@@ -407,9 +407,14 @@ CMTrkList::Outcome CMTrkWnd::StepEntry(int line, int number) {
                              static_cast<uint32_t>(std::max(0, record.GetStepDuration(key))));
 }
 
-void CMTrkWnd::ChordEntry(std::span<const uint8_t> notes) {
+void CMTrkWnd::ChordEntry(std::span<const uint8_t> held) {
     if (!m_guard.IsLoaded() || GetCursorLine() < 0)
         return;
+    // MIDI input flags every held note; the list takes their numbers.
+    std::vector<uint8_t> notes;
+    for (std::size_t n = 0; n < held.size() && n < 128; ++n)
+        if (held[n])
+            notes.push_back(static_cast<uint8_t>(n));
     DiscardInput();
     Apply(m_list->ChordEntry(GetCursorLine(), notes));
 }

@@ -50,8 +50,9 @@ public:
     // last page).
     void GoToMeasure(int32_t measure) override;
     // The notes held together on the MIDI keyboard (the current event list
-    // window receives them).
-    void ChordEntry(std::span<const uint8_t> notes) override;
+    // window receives them): `held` is 128 bytes, non-zero for every note
+    // number pressed for the chord.
+    void ChordEntry(std::span<const uint8_t> held) override;
     // Opens the score view, or closes the open one (command 32793, key
     // function 21). Nothing opens without the context's factory.
     void ToggleNoteView();
