@@ -1,5 +1,6 @@
 #include "cli/CliArgs.h"
 
+#include "util/SettingsPaths.h"
 #include "smf/SmfFile.h"
 #include "smf/SmfProblem.h"
 
@@ -90,4 +91,11 @@ bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings) 
     if (!r.ok || !quietWarnings)
         PrintProblems(stderr, file, r.problems, r.problemCount);
     return r.ok;
+}
+
+std::filesystem::path CliProfilePath() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return SettingsPaths::ResolveConfigDir(ec ? std::filesystem::path() : exe.parent_path()) /
+           SettingsPaths::kProfileName;
 }

@@ -3,6 +3,7 @@
 #include "cli/CliCommand.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <span>
@@ -47,6 +48,9 @@ private:
 };
 
 class CSong;
+
+// The profile (zav.ini) that SettingsPaths finds for the zavtool executable.
+std::filesystem::path CliProfilePath();
 
 // Reads `file` into `song`. Problems go to stderr as "zavtool: <file>:
 // <problem>" lines: all of them on failure (false), the warnings of a

@@ -8,11 +8,12 @@ extern const CliCommand kCliSheet;
 extern const CliCommand kCliModify;
 extern const CliCommand kCliDevices;
 extern const CliCommand kCliPlay;
+extern const CliCommand kCliRender;
 
 std::span<const CliCommand* const> GetCliCommands() {
     static const CliCommand* const commands[] = {
         &kCliInfo,  &kCliLog,    &kCliConvert, &kCliEvents,
-        &kCliSheet, &kCliModify, &kCliDevices, &kCliPlay,
+        &kCliSheet, &kCliModify, &kCliDevices, &kCliPlay, &kCliRender,
     };
     return commands;
 }

@@ -5,6 +5,9 @@
 #include "midi/CMidiDevList.h"
 #include "midi/MidiDeviceText.h"
 #include "midi/backend/MidiBackends.h"
+#include "midi/backend/CSynthBackend.h"
+#include "midi/synth/SynthSettings.h"
+#include "util/CIniProfile.h"
 
 #include <cstdio>
 
@@ -52,6 +55,9 @@ int RunDevices(std::span<const std::string_view> argv) {
         return args.UsageError("引数は要りません");
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
         std::fprintf(stderr, "zavtool: %s\n", warning.c_str());
+    SynthSettings synth;
+    synth.Load(CIniProfile(CliProfilePath()));
+    CSynthBackend::Instance().SetSettings(synth);
     const CMidiDevList list;
     PrintSection("出力デバイス", list.GetOutputs(), &MidiDeviceText::FormatOutput);
     std::printf("\n");

@@ -8,6 +8,8 @@
 #include "midi/CPlayer.h"
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/MidiBackends.h"
+#include "midi/backend/CSynthBackend.h"
+#include "midi/synth/SynthSettings.h"
 #include "model/CSong.h"
 #include "smf/SmfFile.h"
 #include "util/CIniProfile.h"
@@ -49,13 +51,6 @@ extern const CliCommand kCliPlay{
 
 namespace {
 
-std::filesystem::path ProfilePath() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return SettingsPaths::ResolveConfigDir(ec ? std::filesystem::path() : exe.parent_path()) /
-           SettingsPaths::kProfileName;
-}
-
 // "N=NAME" into the settings: replaces the row of port N or adds one.
 bool AddPort(MidiDeviceSettings& settings, const std::string& assignment) {
     const std::size_t eq = assignment.find('=');
@@ -74,8 +69,12 @@ bool AddPort(MidiDeviceSettings& settings, const std::string& assignment) {
     return true;
 }
 
-void ReportNoDevice(const MidiDeviceSettings& settings) {
+void ReportNoDevice(const MidiDeviceSettings& settings, const std::string& failedDevice,
+                    const std::string& failedReason) {
     std::fprintf(stderr, "zavtool play: 有効な MIDI 出力デバイスが設定されていません\n");
+    if (!failedDevice.empty())
+        std::fprintf(stderr, "zavtool play: %s を開けません: %s\n", failedDevice.c_str(),
+                     failedReason.c_str());
     const CMidiDevList list;
     const auto missing = [&](const std::string& what, const std::string& name) {
         if (!name.empty() && list.FindByName(name, false) < 0)
@@ -107,7 +106,11 @@ int RunPlay(std::span<const std::string_view> argv) {
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
         std::fprintf(stderr, "zavtool: %s\n", warning.c_str());
     MidiDeviceSettings settings;
-    settings.Load(CIniProfile(ProfilePath()));
+    const CIniProfile profile(CliProfilePath());
+    settings.Load(profile);
+    SynthSettings synth;
+    synth.Load(profile);
+    CSynthBackend::Instance().SetSettings(synth);
     if (const std::string* out = args.Get("--out"))
         settings.nameOut = *out;
     for (const std::string& assignment : args.GetAll("--port"))
@@ -144,6 +147,7 @@ int RunPlay(std::span<const std::string_view> argv) {
     Progress progress;
     progress.lastTick = startTick;
     CPlayer::StartError error{};
+    std::string failedDevice, failedReason;
     auto player = CPlayer::Launch(
         song, startTick, settings,
         [&progress](const PlayNotice& n) {
@@ -156,10 +160,10 @@ int RunPlay(std::span<const std::string_view> argv) {
             progress.ended = true;
             progress.changed.notify_all();
         },
-        error);
+        error, nullptr, {}, &failedDevice, &failedReason);
     if (!player) {
         if (error == CPlayer::StartError::kNoDevice)
-            ReportNoDevice(settings);
+            ReportNoDevice(settings, failedDevice, failedReason);
         else
             std::fprintf(stderr, "zavtool play: %s: 演奏するイベントがありません\n", file.c_str());
         return kExitFailure;

@@ -56,7 +56,8 @@ bool CMidiOutDev::Send(const uint8_t* bytes, std::size_t length) {
     if (!m_connection)
         return Fail(kNotOpen, "not open");
     m_dirty = true;
-    if (!m_connection->Send({bytes, length}))
+    const std::span<const uint8_t> message(bytes, length);
+    if (!(m_stamp != 0 ? m_connection->SendAt(message, m_stamp) : m_connection->Send(message)))
         return Fail(kSendFailed, m_connection->GetError());
     m_lastResult = kOk;
     return true;
@@ -90,6 +91,7 @@ bool CMidiOutDev::LongMsg(const CMidiLongMsg& message) {
 bool CMidiOutDev::Reset() {
     if (!m_connection)
         return Fail(kNotOpen, "not open");
+    m_stamp = 0;
     if (!m_dirty)
         return true;
     bool ok = true;

@@ -44,6 +44,10 @@ public:
     // Closes without resetting; the device is closed whatever the result.
     bool Close();
 
+    // Sends from now on are due at `dueMicros` of the steady clock (0: now);
+    // see CMidiOutConnection::SendAt. Reset sends now.
+    void SetTimeStamp(int64_t dueMicros) { m_stamp = dueMicros; }
+
     int GetLastResult() const { return m_lastResult; }
     const std::string& GetLastError() const { return m_lastError; }
 
@@ -60,5 +64,6 @@ private:
     int m_lastResult = kOk;
     std::string m_lastError;
     std::array<std::array<uint64_t, 2>, 16> m_sounding{}; // a bit per channel and note
-    bool m_dirty = false;                                 // something was sent since the last reset
+    int64_t m_stamp = 0;
+    bool m_dirty = false; // something was sent since the last reset
 };

@@ -44,6 +44,7 @@ int COutPortMap::Open() {
         m_devices.push_back(std::move(dev));
         if (!opened) {
             m_failedDevice = m_listed[static_cast<std::size_t>(id)].name;
+            m_failedReason = m_devices.back()->GetLastError();
             return 0;
         }
     }

@@ -50,6 +50,8 @@ public:
     const ChaseState& GetChaseState(std::size_t index) const { return m_chase[index]; }
     // The name of the device that a failed Open could not open, if any.
     const std::string& GetFailedDevice() const { return m_failedDevice; }
+    // Why it could not be opened, as the backend said.
+    const std::string& GetFailedReason() const { return m_failedReason; }
 
     // Resets every opened device (see CMidiOutDev::Reset).
     void ResetAll();
@@ -60,4 +62,5 @@ private:
     std::vector<std::unique_ptr<CMidiOutDev>> m_devices;
     std::vector<ChaseState> m_chase;
     std::string m_failedDevice;
+    std::string m_failedReason;
 };

@@ -21,11 +21,16 @@ CPlayer::~CPlayer() {
 std::unique_ptr<CPlayer> CPlayer::Launch(CSong& song, uint32_t startTick,
                                          const MidiDeviceSettings& settings, NotifyCallback notify,
                                          StartError& error, std::unique_ptr<CPlayClock> clock,
-                                         const Progress& progress) {
+                                         const Progress& progress, std::string* failedDevice,
+                                         std::string* failedReason) {
     auto player = std::make_unique<CPlayer>(song, startTick, std::move(clock));
     player->GetPortMap().Build(settings, CMidiDevList());
     if (player->GetPortMap().Open() == 0) {
         error = StartError::kNoDevice;
+        if (failedDevice)
+            *failedDevice = player->GetPortMap().GetFailedDevice();
+        if (failedReason)
+            *failedReason = player->GetPortMap().GetFailedReason();
         return nullptr;
     }
     player->SetNotify(std::move(notify));
@@ -191,9 +196,7 @@ void CPlayer::Stop() {
 }
 
 int64_t CPlayer::DueTime(uint32_t time) const {
-    const uint64_t ticks = time - m_tempoBaseTick;
-    return m_tempoBaseClock +
-           static_cast<int64_t>(ticks * static_cast<uint64_t>(m_usPerQuarter) / m_ticksPerQuarter);
+    return DueMicros(time, m_tempoBaseTick, m_tempoBaseClock, m_usPerQuarter, m_ticksPerQuarter);
 }
 
 void CPlayer::OnTimer() {
@@ -236,8 +239,10 @@ void CPlayer::SendEntry(const PlayEvent& e, int64_t due) {
     if (status == 0xFF) {
         if (e.message == kChaseMarker) {
             // A device whose state fails to go out does not hold up the others.
-            for (std::size_t d = 0; d < m_portMap.GetDeviceCount(); ++d)
+            for (std::size_t d = 0; d < m_portMap.GetDeviceCount(); ++d) {
+                m_portMap.GetDevice(d).SetTimeStamp(due);
                 m_portMap.GetChaseState(d).Send(m_portMap.GetDevice(d));
+            }
         } else if (((e.message >> 8) & 0xFF) == 0x51 && e.data != 0) {
             // The new segment starts when the tempo event was due, not when
             // this callback ran: lateness must not add up over tempo changes.
@@ -251,6 +256,9 @@ void CPlayer::SendEntry(const PlayEvent& e, int64_t due) {
     CMidiOutDev* device = m_portMap.DeviceFor(e.port);
     if (!device)
         return;
+    // A device that renders audio places the message at this time within its
+    // period, so that its timing does not jitter with the period.
+    device->SetTimeStamp(due);
     if (status >= 0xF0)
         device->LongMsg(m_longMsgs[e.data]);
     else

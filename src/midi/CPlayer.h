@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CSong;
@@ -70,12 +71,13 @@ public:
 
     // Opens the devices of the settings, sets the notify callback and starts:
     // the whole start sequence except what the UI does around it. Null with
-    // the reason when playback did not start.
-    static std::unique_ptr<CPlayer> Launch(CSong& song, uint32_t startTick,
-                                           const MidiDeviceSettings& settings,
-                                           NotifyCallback notify, StartError& error,
-                                           std::unique_ptr<CPlayClock> clock = nullptr,
-                                           const Progress& progress = {});
+    // the reason when playback did not start; with kNoDevice, the device that
+    // failed to open (if one did) and the backend's reason.
+    static std::unique_ptr<CPlayer>
+    Launch(CSong& song, uint32_t startTick, const MidiDeviceSettings& settings,
+           NotifyCallback notify, StartError& error, std::unique_ptr<CPlayClock> clock = nullptr,
+           const Progress& progress = {}, std::string* failedDevice = nullptr,
+           std::string* failedReason = nullptr);
 
     COutPortMap& GetPortMap() { return m_portMap; }
     void SetNotify(NotifyCallback notify) { m_notify = std::move(notify); }
@@ -93,6 +95,17 @@ public:
     // False when the progress callback cancelled (the list is then empty).
     bool BuildPlayList(const Progress& progress = {});
     const std::vector<PlayEvent>& GetPlayList() const { return m_list; }
+    // The system exclusive message of a play-list entry (its `data`).
+    const CMidiLongMsg& GetLongMsg(uint32_t index) const { return m_longMsgs[index]; }
+    // Due time of play-list time `time` in a tempo segment that started at
+    // `baseClock` (µs) and play-list time `baseTick`: the one formula of the
+    // timer side, shared with the offline renderer.
+    static int64_t DueMicros(uint32_t time, uint32_t baseTick, int64_t baseClock,
+                             int64_t usPerQuarter, uint16_t ticksPerQuarter) {
+        const uint64_t ticks = time - baseTick;
+        return baseClock +
+               static_cast<int64_t>(ticks * static_cast<uint64_t>(usPerQuarter) / ticksPerQuarter);
+    }
     uint32_t GetTimeOffset() const { return m_timeOffset; }
     uint32_t GetStartTick() const { return m_startTick; }
     // Clock reading at which playback started (valid after Start).

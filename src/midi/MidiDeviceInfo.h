@@ -19,4 +19,8 @@ struct MidiDeviceInfo {
     int midiVoices = 0;
     int synthVoices = 0;
     CMidiBackend* backend = nullptr;
+    // Listed all the same, but opening fails now, for this reason (ZAV Synth
+    // without a usable SoundFont). Empty when the device is usable.
+    std::string problem;
+    std::string detail; // more facts to show (ZAV Synth: its SoundFont)
 };

@@ -67,6 +67,14 @@ namespace MidiDeviceText {
 
 std::string FormatOutput(const MidiDeviceInfo& d) {
     std::string text = d.name + "\n";
+    if (d.client == "ZAV Synth") {
+        text += "種類 : 内蔵シンセサイザ (General MIDI, libfluidsynth)\n";
+        if (!d.detail.empty())
+            text += d.detail + "\n";
+        if (!d.problem.empty())
+            text += "使用不可 : " + d.problem + "\n";
+        return text;
+    }
     if (IsAlsa(d))
         text += "ID   : " + d.address + "\n";
     text += "種類 : " + Kind(d) + "\n";

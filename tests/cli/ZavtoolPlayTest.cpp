@@ -124,9 +124,33 @@ TEST_F(ZavtoolPlay, DevicesListsOutputsAndInputsWithTheirInformation) {
     const Outcome none = Zavtool({"devices"}, 0ms,
                                  {{"ZAV_MIDI_BACKEND", "jack"},
                                   {"JACK_DEFAULT_SERVER", "zav-none-" + std::to_string(getpid())}});
+    // Only ZAV Synth; the virtual system alone leaves it out.
     EXPECT_EQ(none.status, 0);
-    EXPECT_EQ(none.out, "出力デバイス (0)\n  (なし)\n\n入力デバイス (0)\n  (なし)\n");
+    EXPECT_EQ(none.out.rfind("出力デバイス (1)\n  ZAV Synth\n      種類 : 内蔵シンセサイザ", 0), 0u)
+        << none.out;
+    EXPECT_NE(none.out.find("\n\n入力デバイス (0)\n  (なし)\n"), std::string::npos) << none.out;
     EXPECT_EQ(none.err, "");
+    EXPECT_EQ(r.out.find("ZAV Synth"), std::string::npos);
+
+    // Without a usable SoundFont it is listed with the reason, and playing
+    // through it says why it cannot.
+    std::ofstream(dir / "config" / "zav.ini") << "[ZAV Synth]\nSoundFont=/nonexistent/gm.sf2\n";
+    const std::vector<std::pair<std::string, std::string>> jackAbsent = {
+        {"ZAV_MIDI_BACKEND", "jack"},
+        {"JACK_DEFAULT_SERVER", "zav-none-" + std::to_string(getpid())}};
+    const Outcome broken = Zavtool({"devices"}, 0ms, jackAbsent);
+    EXPECT_NE(
+        broken.out.find("  ZAV Synth\n      種類 : 内蔵シンセサイザ (General MIDI, libfluidsynth)\n"
+                        "      使用不可 : SoundFont がありません: /nonexistent/gm.sf2\n"),
+        std::string::npos)
+        << broken.out;
+    const Outcome play =
+        Zavtool({"play", File("s.mid", kShort), "--out", "ZAV Synth"}, 0ms, jackAbsent);
+    EXPECT_EQ(play.status, 1);
+    EXPECT_NE(play.err.find("ZAV Synth を開けません: SoundFont がありません: /nonexistent/gm.sf2"),
+              std::string::npos)
+        << play.err;
+    std::filesystem::remove(dir / "config" / "zav.ini");
 }
 
 TEST_F(ZavtoolPlay, UnknownBackendIsWarnedAboutWithTheNamesThatWork) {

@@ -242,10 +242,13 @@ TEST(AbsentSystems, ContributeNoDevicesAndPrintNothing) {
     const std::string outText = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(err, "");
     EXPECT_EQ(outText, "");
-    for (const auto& d : list.GetOutputs())
-        EXPECT_EQ(d.name.rfind("ALSA: ", 0), 0u) << d.name;
+    // ZAV Synth is always there, first.
+    ASSERT_GE(list.GetOutputCount(), 1u);
+    EXPECT_EQ(list.GetOutput(0).name, "ZAV Synth");
+    for (std::size_t i = 1; i < list.GetOutputCount(); ++i)
+        EXPECT_EQ(list.GetOutput(i).name.rfind("ALSA: ", 0), 0u) << list.GetOutput(i).name;
     if (!alsaHere) {
-        EXPECT_EQ(list.GetOutputCount(), 0u);
+        EXPECT_EQ(list.GetOutputCount(), 1u);
         EXPECT_EQ(list.GetInputCount(), 0u);
     }
     unsetenv("JACK_DEFAULT_SERVER");

@@ -14,6 +14,13 @@ public:
     // Sends one complete message (a short message, or a whole system exclusive
     // message) now. False when the backend refused it; see GetError.
     virtual bool Send(std::span<const uint8_t> bytes) = 0;
+    // The same, for a message due at `dueMicros` of the steady clock
+    // (CSteadyPlayClock::Now). A backend that can place messages within its
+    // audio period uses the time; others send now.
+    virtual bool SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) {
+        (void)dueMicros;
+        return Send(bytes);
+    }
     virtual const std::string& GetError() const = 0;
     // True once the system behind the port went away (a JACK server that
     // stopped); sending then reaches nobody. Any thread may ask.

@@ -2,6 +2,7 @@
 
 #include "midi/backend/CAlsaBackend.h"
 #include "midi/backend/CJackBackend.h"
+#include "midi/backend/CSynthBackend.h"
 #include "midi/backend/CVirtualBackend.h"
 
 #include <cstdlib>
@@ -11,13 +12,15 @@
 std::vector<CMidiBackend*> GetMidiBackends() {
     const char* env = std::getenv("ZAV_MIDI_BACKEND");
     const std::string_view choice = env ? env : "";
+    // The virtual test system stays alone, so that tests see exactly the
+    // devices they set up and never open an audio device.
     if (choice == "virtual")
         return {&CVirtualBackend::Instance()};
     if (choice == "alsa")
-        return {&CAlsaBackend::Instance()};
+        return {&CSynthBackend::Instance(), &CAlsaBackend::Instance()};
     if (choice == "jack")
-        return {&CJackBackend::Instance()};
-    return {&CAlsaBackend::Instance(), &CJackBackend::Instance()};
+        return {&CSynthBackend::Instance(), &CJackBackend::Instance()};
+    return {&CSynthBackend::Instance(), &CAlsaBackend::Instance(), &CJackBackend::Instance()};
 }
 
 std::string CheckMidiBackendChoice() {

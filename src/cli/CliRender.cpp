@@ -1,0 +1,152 @@
+// zavtool render IN -o OUT.wav [--soundfont SF2] [--rate 44100|48000]
+// [--tracks A-B] [--from MEASURE] [--format 16|float]: the song rendered
+// offline through ZAV Synth into a WAV file.
+#include "cli/CliArgs.h"
+#include "cli/CliCommand.h"
+
+#include "eventlist/ListHelpers.h"
+#include "midi/synth/CSynthRenderer.h"
+#include "midi/synth/SynthSettings.h"
+#include "model/CSong.h"
+#include "model/CTrack.h"
+#include "util/CIniProfile.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+int RunRender(std::span<const std::string_view> argv);
+
+} // namespace
+
+extern const CliCommand kCliRender{
+    "render", "SMF を内蔵シンセサイザ ZAV Synth で WAV ファイルに書き出す",
+    "使い方: zavtool render IN -o OUT.wav [--soundfont SF2] [--rate 44100|48000]\n"
+    "                      [--tracks A-B] [--from MEASURE] [--format 16|float]\n"
+    "\n"
+    "SMF IN を ZAV Synth (General MIDI SoundFont による内蔵シンセサイザ) で演奏した音を、\n"
+    "実時間より速くステレオの WAV ファイル OUT に書き出します。演奏と同じく、トラックの\n"
+    "ソロとミュート、テンポ変更、開始位置までの状態 (チェイス) が反映されます。\n"
+    "イベントはそれぞれの時刻のサンプルで発音されます。OUT は書き出しがすべて成功\n"
+    "したときにだけ作られ (置き換えられ) ます。\n"
+    "\n"
+    "  -o OUT.wav        出力する WAV ファイル (必須)\n"
+    "  --soundfont SF2   使う SoundFont (既定: 設定ファイルの [ZAV Synth] SoundFont、\n"
+    "                    なければシステムの GM SoundFont)\n"
+    "  --rate HZ         サンプリング周波数 44100 か 48000 (既定: 44100)\n"
+    "  --tracks A-B      トラック A〜B だけを鳴らす (A だけでも可)。範囲外のトラックは\n"
+    "                    ミュートになりますが、トラック 0 (テンポなど) は常に鳴ります\n"
+    "  --from MEASURE    書き出しを始める小節 (0 から、画面と同じ番号)\n"
+    "  --format 16|float 16 ビット整数 (既定) か 32 ビット浮動小数点\n"
+    "\n"
+    "音量、リバーブ、コーラスは設定ファイル zav.ini の [ZAV Synth] に従います\n"
+    "(Gain, Reverb, Chorus)。\n",
+    RunRender};
+
+namespace {
+
+bool ParseTrackRange(const std::string& text, int& first, int& last) {
+    const std::size_t dash = text.find('-');
+    const std::string_view a = std::string_view(text).substr(0, dash);
+    if (!ListHelpers::ParseSignedDecimal(a, first) || first < 0)
+        return false;
+    last = first;
+    if (dash == std::string::npos)
+        return true;
+    return ListHelpers::ParseSignedDecimal(std::string_view(text).substr(dash + 1), last) &&
+           last >= first;
+}
+
+int RunRender(std::span<const std::string_view> argv) {
+    const CliArgs args(kCliRender, argv,
+                       {"-o", "--soundfont", "--rate", "--tracks", "--from", "--format"});
+    if (args.WantsHelp() || !args.GetError().empty())
+        return args.Finish();
+    if (args.GetPositional().size() != 1)
+        return args.UsageError("入力ファイルを一つ指定してください");
+    const std::string* out = args.Get("-o");
+    if (!out || out->empty())
+        return args.UsageError("出力ファイルを -o で指定してください");
+
+    CSynthRenderer::Options options;
+    if (const std::string* rate = args.Get("--rate")) {
+        if (*rate != "44100" && *rate != "48000")
+            return args.UsageError("--rate は 44100 か 48000 です: " + *rate);
+        options.sampleRate = *rate == "44100" ? 44100 : 48000;
+    }
+    if (const std::string* format = args.Get("--format")) {
+        if (*format != "16" && *format != "float")
+            return args.UsageError("--format は 16 か float です: " + *format);
+        options.floatSamples = *format == "float";
+    }
+    int measure = 0;
+    if (const std::string* from = args.Get("--from")) {
+        if (!ListHelpers::ParseSignedDecimal(*from, measure) || measure < 0)
+            return args.UsageError("--from には小節番号 (0 以上の整数) を指定してください");
+    }
+    int firstTrack = -1;
+    int lastTrack = -1;
+    if (const std::string* tracks = args.Get("--tracks")) {
+        if (!ParseTrackRange(*tracks, firstTrack, lastTrack))
+            return args.UsageError("--tracks は A-B (0 ≦ A ≦ B) か A の形です: " + *tracks);
+    }
+    SynthSettings synth;
+    synth.Load(CIniProfile(CliProfilePath()));
+    if (const std::string* sf = args.Get("--soundfont")) {
+        if (sf->empty())
+            return args.UsageError("--soundfont にファイルを指定してください");
+        synth.soundFont = *sf;
+    }
+
+    const std::string& file = args.GetPositional()[0];
+    CSong song;
+    if (!ReadSongOrReport(file, song))
+        return kExitFailure;
+    if (firstTrack >= 0) {
+        if (static_cast<std::size_t>(lastTrack) >= song.GetTrackCount())
+            return args.UsageError("--tracks の範囲にないトラックがあります (トラックは 0〜" +
+                                   std::to_string(song.GetTrackCount() - 1) + ")");
+        // As if muted on the sheet; the conductor track keeps the tempo.
+        for (std::size_t t = 1; t < song.GetTrackCount(); ++t)
+            if (static_cast<int>(t) < firstTrack || static_cast<int>(t) > lastTrack)
+                song.GetTrack(t)->SetPlayMode(CTrack::kMute);
+    }
+    if (!song.GetTimeSigMap().TryMeasureToTick(measure, 0, 0, options.startTick)) {
+        std::fprintf(stderr, "zavtool render: 小節 %d は範囲外です\n", measure);
+        return kExitFailure;
+    }
+
+    const bool terminal = isatty(STDOUT_FILENO) == 1;
+    int shown = -1;
+    if (terminal) {
+        options.progress = [&shown](double done) {
+            const int percent = static_cast<int>(done * 100);
+            if (percent != shown) {
+                shown = percent;
+                std::printf("\r書き出し中 %3d%%", percent);
+                std::fflush(stdout);
+            }
+            return true;
+        };
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const CSynthRenderer::Result result = CSynthRenderer::RenderToFile(song, synth, options, *out);
+    if (terminal)
+        std::printf("\n");
+    if (!result.ok) {
+        std::fprintf(stderr, "zavtool render: %s: %s\n", file.c_str(), result.error.c_str());
+        return kExitFailure;
+    }
+    const double seconds = static_cast<double>(result.frames) / options.sampleRate;
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("書き出しました: %s (%.1f 秒, %d Hz, %s, %.1f 秒で)\n", out->c_str(), seconds,
+                options.sampleRate, options.floatSamples ? "32 ビット浮動小数点" : "16 ビット",
+                took);
+    return kExitOk;
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+#include "midi/backend/CSynthBackend.h"
+
+#include "midi/CSteadyPlayClock.h"
+#include "midi/synth/CSynthEngine.h"
+
+#include <alsa/asoundlib.h>
+#include <fluidsynth.h>
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Single producer (the sending thread), single consumer (the audio thread).
+// Records: time stamp (8 bytes), length (2 bytes), the message bytes.
+class CMessageRing {
+public:
+    static constexpr std::size_t kSize = 1 << 16;
+    static constexpr std::size_t kHeader = 10;
+
+    bool Push(int64_t stamp, std::span<const uint8_t> bytes) {
+        const std::size_t need = kHeader + bytes.size();
+        const std::size_t head = m_head.load(std::memory_order_relaxed);
+        const std::size_t tail = m_tail.load(std::memory_order_acquire);
+        if (bytes.size() > 0xFFFF || kSize - (head - tail) < need)
+            return false;
+        uint8_t header[kHeader];
+        std::memcpy(header, &stamp, 8);
+        const auto length = static_cast<uint16_t>(bytes.size());
+        std::memcpy(header + 8, &length, 2);
+        Copy(head, header, kHeader);
+        Copy(head + kHeader, bytes.data(), bytes.size());
+        m_head.store(head + need, std::memory_order_release);
+        return true;
+    }
+
+    // The time stamp of the next record, or false when there is none.
+    bool Peek(int64_t& stamp) const {
+        const std::size_t tail = m_tail.load(std::memory_order_relaxed);
+        if (m_head.load(std::memory_order_acquire) == tail)
+            return false;
+        uint8_t header[kHeader];
+        Read(tail, header, kHeader);
+        std::memcpy(&stamp, header, 8);
+        return true;
+    }
+
+    // Takes the next record (after a successful Peek) into `bytes`.
+    void Pop(std::vector<uint8_t>& bytes) {
+        const std::size_t tail = m_tail.load(std::memory_order_relaxed);
+        uint8_t header[kHeader];
+        Read(tail, header, kHeader);
+        uint16_t length = 0;
+        std::memcpy(&length, header + 8, 2);
+        bytes.resize(length); // capacity reserved beforehand: no allocation here
+        Read(tail + kHeader, bytes.data(), length);
+        m_tail.store(tail + kHeader + length, std::memory_order_release);
+    }
+
+    bool Empty() const {
+        return m_head.load(std::memory_order_acquire) == m_tail.load(std::memory_order_acquire);
+    }
+
+private:
+    void Copy(std::size_t at, const uint8_t* from, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            m_buffer[(at + i) & (kSize - 1)] = from[i];
+    }
+    void Read(std::size_t at, uint8_t* to, std::size_t n) const {
+        for (std::size_t i = 0; i < n; ++i)
+            to[i] = m_buffer[(at + i) & (kSize - 1)];
+    }
+
+    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(kSize);
+    std::atomic<std::size_t> m_head{0};
+    std::atomic<std::size_t> m_tail{0};
+};
+
+class CSynthOutConnection : public CMidiOutConnection {
+public:
+    ~CSynthOutConnection() override;
+
+    bool Open(const SynthSettings& settings, std::string& error);
+    bool Send(std::span<const uint8_t> bytes) override { return SendAt(bytes, 0); }
+    bool SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) override;
+    const std::string& GetError() const override { return m_error; }
+
+private:
+    static int Process(void* self, int len, int nfx, float* fx[], int nout, float* out[]);
+    int Render(int len, float* left, float* right);
+
+    SynthSettings m_settings;
+    fluid_settings_t* m_driverSettings = nullptr;
+    fluid_audio_driver_t* m_driver = nullptr;
+    std::unique_ptr<CSynthEngine> m_engine;
+    // Published to the audio thread once the engine is ready.
+    std::atomic<CSynthEngine*> m_live{nullptr};
+    std::atomic<uint64_t> m_periods{0};
+    CMessageRing m_ring;
+    std::vector<uint8_t> m_message = std::vector<uint8_t>(0x10000);
+    double m_rate = 44100;
+    std::string m_error;
+};
+
+// The rate of the running JACK server, 0 when there is none. libfluidsynth's
+// JACK driver cannot change the rate of a synthesizer made apart from it,
+// so the engine is made at the server's rate from the start.
+double JackServerRate() {
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("ZAV Synth probe", JackNoStartServer, &status);
+    if (!client)
+        return 0;
+    const double rate = jack_get_sample_rate(client);
+    jack_client_close(client);
+    return rate;
+}
+
+// The drivers to try, in order, when the settings name none.
+std::vector<std::string> DriverOrder(const SynthSettings& settings) {
+    if (!settings.audioDriver.empty())
+        return {settings.audioDriver};
+    return {"pipewire", "pulseaudio", "jack", "alsa"};
+}
+
+bool CSynthOutConnection::Open(const SynthSettings& settings, std::string& error) {
+    m_settings = settings;
+    const std::string soundFont = settings.ResolveSoundFont();
+    if (!CSynthEngine::CheckSoundFont(soundFont, error))
+        return false;
+    CSynthEngine::SilenceLibraryLog();
+    for (const std::string& name : DriverOrder(settings)) {
+        double rate = 44100;
+        if (name == "jack" && (rate = JackServerRate()) <= 0)
+            continue;
+        m_driverSettings = new_fluid_settings();
+        if (!m_driverSettings)
+            break;
+        if (fluid_settings_setstr(m_driverSettings, "audio.driver", name.c_str()) != FLUID_OK) {
+            delete_fluid_settings(m_driverSettings); // not built into this libfluidsynth
+            m_driverSettings = nullptr;
+            continue;
+        }
+        fluid_settings_setnum(m_driverSettings, "synth.sample-rate", rate);
+        fluid_settings_setint(m_driverSettings, "audio.period-size", settings.period);
+        fluid_settings_setint(m_driverSettings, "audio.periods", 2);
+        fluid_settings_setstr(m_driverSettings, "audio.jack.id", SynthSettings::kDeviceName);
+        fluid_settings_setint(m_driverSettings, "audio.jack.autoconnect", 1);
+        fluid_settings_setstr(m_driverSettings, "audio.pulseaudio.media-role", "music");
+        m_driver = new_fluid_audio_driver2(m_driverSettings, &CSynthOutConnection::Process, this);
+        if (m_driver)
+            break;
+        delete_fluid_settings(m_driverSettings);
+        m_driverSettings = nullptr;
+    }
+    if (!m_driver) {
+        error = settings.audioDriver.empty()
+                    ? "音声を出力できません (PipeWire/PulseAudio、JACK、ALSA のどれも使えません)"
+                    : "音声を出力できません (オーディオ ドライバ " + settings.audioDriver + ")";
+        return false;
+    }
+    fluid_settings_getnum(m_driverSettings, "synth.sample-rate", &m_rate);
+    m_engine = CSynthBackend::Instance().TakeEngine(settings, m_rate);
+    if (!m_engine) {
+        m_engine = std::make_unique<CSynthEngine>();
+        if (!m_engine->Create(settings, m_rate, error)) {
+            m_engine.reset();
+            return false; // the destructor stops the driver
+        }
+    }
+    m_live.store(m_engine.get(), std::memory_order_release);
+    return true;
+}
+
+CSynthOutConnection::~CSynthOutConnection() {
+    if (m_driver) {
+        // Let the audio thread play what was sent last (the reset at stop),
+        // bounded: a stalled driver must not hold up closing.
+        if (m_live.load(std::memory_order_relaxed)) {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+            while (!m_ring.Empty() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const uint64_t seen = m_periods.load(std::memory_order_acquire);
+            while (m_periods.load(std::memory_order_acquire) < seen + 2 &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        delete_fluid_audio_driver(m_driver); // joins the audio thread
+    }
+    if (m_driverSettings)
+        delete_fluid_settings(m_driverSettings);
+    if (m_engine) {
+        m_engine->Silence();
+        CSynthBackend::Instance().ReturnEngine(std::move(m_engine), m_settings);
+    }
+}
+
+bool CSynthOutConnection::SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) {
+    if (!m_ring.Push(dueMicros != 0 ? dueMicros : CSteadyPlayClock::Now(), bytes)) {
+        m_error = "ZAV Synth: 送信待ちのメッセージが多すぎます";
+        return false;
+    }
+    return true;
+}
+
+int CSynthOutConnection::Process(void* self, int len, int, float*[], int nout, float* out[]) {
+    if (nout < 2)
+        return FLUID_OK;
+    return static_cast<CSynthOutConnection*>(self)->Render(len, out[0], out[1]);
+}
+
+// Audio thread.
+int CSynthOutConnection::Render(int len, float* left, float* right) {
+    CSynthEngine* engine = m_live.load(std::memory_order_acquire);
+    m_periods.fetch_add(1, std::memory_order_release);
+    if (!engine || len <= 0)
+        return FLUID_OK; // the buffers come zeroed
+    // A message due at t sounds at t + one period: everything that fell due
+    // during the last period finds its place in this one.
+    const int64_t now = CSteadyPlayClock::Now();
+    const int64_t periodMicros = static_cast<int64_t>(len * 1e6 / m_rate);
+    int done = 0;
+    int64_t stamp = 0;
+    while (m_ring.Peek(stamp)) {
+        // Far future (a clock that is not the steady clock): now.
+        if (stamp > now + 1'000'000)
+            stamp = now;
+        const int64_t at = static_cast<int64_t>(
+            static_cast<double>(stamp + periodMicros - now) * m_rate / 1e6 + 0.5);
+        if (at >= len)
+            break; // due in a later period
+        const int offset = static_cast<int>(std::clamp<int64_t>(at, done, len));
+        engine->Render(left + done, right + done, offset - done);
+        done = offset;
+        m_ring.Pop(m_message);
+        engine->Handle(m_message);
+    }
+    engine->Render(left + done, right + done, len - done);
+    return FLUID_OK;
+}
+
+void QuietJack(const char*) {}
+
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+} // namespace
+
+CSynthBackend& CSynthBackend::Instance() {
+    static CSynthBackend backend;
+    return backend;
+}
+
+CSynthBackend::CSynthBackend() {
+    // Probing for a JACK server that is not there must print nothing.
+    jack_set_error_function(&QuietJack);
+    jack_set_info_function(&QuietJack);
+    // So must trying ALSA on a machine without a sound card; the reason the
+    // device cannot open is told in our own words.
+    snd_lib_error_set_handler(&QuietAlsa);
+    // libjack would start a JACK server when none runs; trying JACK must
+    // never do that.
+    setenv("JACK_NO_START_SERVER", "1", 0);
+}
+
+CSynthBackend::~CSynthBackend() = default;
+
+void CSynthBackend::SetSettings(const SynthSettings& settings) {
+    std::lock_guard lock(m_mutex);
+    m_settings = settings;
+}
+
+SynthSettings CSynthBackend::GetSettings() const {
+    std::lock_guard lock(m_mutex);
+    return m_settings;
+}
+
+void CSynthBackend::ListDevices(bool input, std::vector<MidiDeviceInfo>& out) {
+    if (input)
+        return;
+    const SynthSettings settings = GetSettings();
+    MidiDeviceInfo d;
+    d.name = SynthSettings::kDeviceName;
+    d.client = SynthSettings::kDeviceName;
+    d.port = "GM";
+    d.backend = this;
+    const std::string soundFont = settings.ResolveSoundFont();
+    if (CSynthEngine::CheckSoundFont(soundFont, d.problem))
+        d.detail = "SoundFont : " + soundFont;
+    out.push_back(std::move(d));
+}
+
+std::unique_ptr<CMidiOutConnection> CSynthBackend::OpenOutput(const std::string& name,
+                                                              std::string& error) {
+    if (name != SynthSettings::kDeviceName) {
+        error = "no such device: " + name;
+        return nullptr;
+    }
+    auto connection = std::make_unique<CSynthOutConnection>();
+    if (!connection->Open(GetSettings(), error))
+        return nullptr;
+    return connection;
+}
+
+std::unique_ptr<CMidiInConnection> CSynthBackend::OpenInput(const std::string&, MidiInputHandler,
+                                                            std::string& error) {
+    error = "ZAV Synth has no input";
+    return nullptr;
+}
+
+std::unique_ptr<CSynthEngine> CSynthBackend::TakeEngine(const SynthSettings& settings,
+                                                        double rate) {
+    std::lock_guard lock(m_mutex);
+    if (m_idle && m_idleSettings == settings && m_idle->GetSampleRate() == rate)
+        return std::move(m_idle);
+    return nullptr;
+}
+
+void CSynthBackend::ReturnEngine(std::unique_ptr<CSynthEngine> engine,
+                                 const SynthSettings& settings) {
+    std::lock_guard lock(m_mutex);
+    m_idle = std::move(engine);
+    m_idleSettings = settings;
+}

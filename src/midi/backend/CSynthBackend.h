@@ -1,0 +1,52 @@
+#pragma once
+
+#include "midi/backend/CMidiBackend.h"
+#include "midi/synth/SynthSettings.h"
+
+#include <memory>
+#include <mutex>
+
+class CSynthEngine;
+
+// ZAV Synth: the built-in General MIDI synthesizer (libfluidsynth) as one
+// output device, "ZAV Synth", listed before the devices of every system
+// except the virtual test system. Its audio goes out through libfluidsynth's
+// own drivers (PulseAudio/PipeWire, JACK or ALSA).
+//
+// Threads: the UI thread lists, opens and closes; one thread at a time sends
+// (CMidiOutConnection). Messages reach the audio thread through a lock-free
+// single-producer ring; the audio thread applies each at the sample its time
+// stamp gives, one audio period after it was due, so timing does not jitter
+// with the period. The audio thread never waits for a lock.
+class CSynthBackend : public CMidiBackend {
+public:
+    static CSynthBackend& Instance();
+
+    const char* GetName() const override { return SynthSettings::kDeviceName; }
+    bool IsAvailable() override { return true; }
+    // One output, "ZAV Synth"; its `problem` says why it cannot play when the
+    // SoundFont is missing or is no SoundFont.
+    void ListDevices(bool input, std::vector<MidiDeviceInfo>& out) override;
+    std::unique_ptr<CMidiOutConnection> OpenOutput(const std::string& name,
+                                                   std::string& error) override;
+    std::unique_ptr<CMidiInConnection> OpenInput(const std::string& name, MidiInputHandler handler,
+                                                 std::string& error) override;
+
+    // The settings of the next open (the profile's "ZAV Synth" section).
+    void SetSettings(const SynthSettings& settings);
+    SynthSettings GetSettings() const;
+
+    // An engine made for these settings and rate, or null; and back after use.
+    // Keeping the last one spares loading the SoundFont at every start.
+    std::unique_ptr<CSynthEngine> TakeEngine(const SynthSettings& settings, double rate);
+    void ReturnEngine(std::unique_ptr<CSynthEngine> engine, const SynthSettings& settings);
+
+private:
+    CSynthBackend();
+    ~CSynthBackend();
+
+    mutable std::mutex m_mutex;
+    SynthSettings m_settings;
+    std::unique_ptr<CSynthEngine> m_idle;
+    SynthSettings m_idleSettings;
+};

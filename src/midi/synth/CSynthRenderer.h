@@ -1,0 +1,57 @@
+#pragma once
+
+#include "midi/synth/SynthSettings.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class CSong;
+
+// Renders a song offline through ZAV Synth, from the same play list the
+// player builds (the tracks that sound under solo/mute, the chase of the
+// start position, tempo changes) with the player's due-time arithmetic, so
+// that a rendering sounds like playback. No threads of its own; faster than
+// real time. Every output port goes to the one synthesizer.
+class CSynthRenderer {
+public:
+    struct Options {
+        int sampleRate = 44100;
+        bool floatSamples = false; // WAV: 32-bit float instead of 16-bit PCM
+        uint32_t startTick = 0;    // song tick of the start position
+        // After the last event, rendering goes on until the synthesizer is
+        // silent, but no longer than this (reverb tails, endless sustains).
+        double maxTailSeconds = 15.0;
+        // Called now and then with the share done (0..1); false cancels.
+        std::function<bool(double done)> progress;
+    };
+
+    struct Result {
+        bool ok = false;
+        std::string error;           // for the user, when not ok
+        uint64_t frames = 0;         // frames rendered
+        uint64_t lastEventFrame = 0; // frame of the last event of the play list
+    };
+
+    // Receives interleaved stereo frames as they are rendered; false stops
+    // the rendering with the receiver's failure.
+    using Sink = std::function<bool(const float* interleaved, std::size_t frames)>;
+
+    // Renders into `sink`. Each note starts at the exact frame of its due
+    // time (CExactSynth renders the voices); reverb and chorus come from an
+    // ordinary engine fed with the same messages, whose effect returns are
+    // mixed in. The two render on two threads; `sink` is called on the
+    // calling thread.
+    static Result Render(CSong& song, const SynthSettings& settings, const Options& options,
+                         Sink sink);
+    // Writes a WAV file atomically: on any failure nothing is left at `target`.
+    static Result RenderToFile(CSong& song, const SynthSettings& settings, const Options& options,
+                               const std::filesystem::path& target);
+
+    // Sample frame at which an event due `dueMicros` after the start sounds.
+    static uint64_t FrameAt(int64_t dueMicros, int sampleRate) {
+        return static_cast<uint64_t>((dueMicros * static_cast<int64_t>(sampleRate) + 500'000) /
+                                     1'000'000);
+    }
+};

@@ -1,0 +1,317 @@
+// Offline rendering through ZAV Synth with the small GM SoundFont: onsets at
+// the samples the player's timing gives, solo/mute/key shift as playback
+// applies them, the release tail, and failures that leave no file behind.
+#include "MidiTestUtil.h"
+
+#include "TestFiles.h"
+#include "model/ModelTestUtil.h"
+
+#include "midi/CPlayer.h"
+#include "midi/synth/CExactSynth.h"
+#include "midi/synth/CSynthEngine.h"
+#include "midi/synth/CSynthRenderer.h"
+#include "midi/synth/CWavWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <unistd.h>
+
+using namespace miditest;
+using namespace testutil;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+constexpr int kRate = 44100;
+
+struct Audio {
+    std::vector<float> left, right;
+    CSynthRenderer::Result result;
+};
+
+class SynthRenderer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::access(kSoundFont, R_OK) != 0)
+            GTEST_SKIP() << "timgm6mb-soundfont is not installed (scripts/install-deps.sh)";
+        settings.soundFont = kSoundFont;
+        // Dry: effects would only blur the onsets.
+        settings.reverb = false;
+        settings.chorus = false;
+        song.New();
+    }
+
+    Audio Render(uint32_t startTick = 0) {
+        Audio a;
+        CSynthRenderer::Options options;
+        options.sampleRate = kRate;
+        options.startTick = startTick;
+        a.result = CSynthRenderer::Render(song, settings, options,
+                                          [&a](const float* frames, std::size_t n) {
+                                              for (std::size_t i = 0; i < n; ++i) {
+                                                  a.left.push_back(frames[2 * i]);
+                                                  a.right.push_back(frames[2 * i + 1]);
+                                              }
+                                              return true;
+                                          });
+        return a;
+    }
+
+    SynthSettings settings;
+    CSong song;
+};
+
+double Energy(const std::vector<float>& s, std::size_t from, std::size_t to) {
+    double e = 0;
+    for (std::size_t i = from; i < std::min(to, s.size()); ++i)
+        e += double(s[i]) * s[i];
+    return e;
+}
+
+// Where `ref` best matches `s` within `from`..`to` (normalised correlation).
+std::size_t BestMatch(const std::vector<float>& s, const std::vector<float>& ref, std::size_t from,
+                      std::size_t to) {
+    double best = -2;
+    std::size_t at = from;
+    const double refNorm = std::sqrt(Energy(ref, 0, ref.size()));
+    for (std::size_t lag = from; lag <= to && lag + ref.size() <= s.size(); ++lag) {
+        double dot = 0;
+        for (std::size_t i = 0; i < ref.size(); ++i)
+            dot += double(s[lag + i]) * ref[i];
+        const double c = dot / (refNorm * std::sqrt(Energy(s, lag, lag + ref.size())) + 1e-30);
+        if (c > best) {
+            best = c;
+            at = lag;
+        }
+    }
+    return at;
+}
+
+TEST_F(SynthRenderer, OnsetsSitAtTheSamplesOfTheirTicksAcrossATempoChange) {
+    // The waveform of the note alone, from its first sample.
+    Fill(song.GetTrack(1), {Short(0, 0xC0, 0), Note(0, 72, 120, 100)});
+    const Audio alone = Render();
+    ASSERT_TRUE(alone.result.ok) << alone.result.error;
+    std::size_t first = 0;
+    while (first < alone.left.size() && alone.left[first] == 0.0f)
+        ++first;
+    ASSERT_LT(first, 64u) << "the note at tick 0 starts late";
+    const std::vector<float> ref(alone.left.begin() + first, alone.left.begin() + first + 1024);
+
+    CSong& s = song;
+    s.New();
+    // 500000 µs per quarter, then 437500 from tick 1440: the second segment
+    // starts when the tempo event falls due.
+    Fill(s.GetTrack(0), {Tempo(s, 0, 500'000), Tempo(s, 1440, 437'500)});
+    const uint32_t ticks[] = {7, 481, 1000, 1447, 1999, 2890, 3333};
+    Fill(s.GetTrack(1), {Short(0, 0xC0, 0), Note(ticks[0], 72, 120), Note(ticks[1], 72, 120),
+                         Note(ticks[2], 72, 120), Note(ticks[3], 72, 120), Note(ticks[4], 72, 120),
+                         Note(ticks[5], 72, 120), Note(ticks[6], 72, 120)});
+    const Audio a = Render();
+    ASSERT_TRUE(a.result.ok) << a.result.error;
+    for (uint32_t t : ticks) {
+        const int64_t due = t < 1440 ? CPlayer::DueMicros(t, 0, 0, 500'000, 480)
+                                     : CPlayer::DueMicros(t, 1440, 1'500'000, 437'500, 480);
+        const std::size_t expected = CSynthRenderer::FrameAt(due, kRate) + first;
+        const std::size_t found = BestMatch(a.left, ref, expected - 200, expected + 200);
+        EXPECT_NEAR(double(found), double(expected), 1.0) << "note at tick " << t;
+    }
+}
+
+TEST_F(SynthRenderer, SoloMuteAndKeyShiftSoundAsInPlayback) {
+    const auto build = [](CSong& s, int mode1, int mode2, int shift2) {
+        s.New();
+        Fill(s.GetTrack(0), {Tempo(s, 0, 400'000)});
+        Fill(s.GetTrack(1), {Short(0, 0xC0, 0), Note(0, 60, 240), Note(480, 64, 240)});
+        s.GetTrack(2)->SetChannel(1);
+        Fill(s.GetTrack(2), {Short(0, 0xC1, 40), Note(240, 67, 240, 90, 1)});
+        s.GetTrack(1)->SetPlayMode(mode1);
+        s.GetTrack(2)->SetPlayMode(mode2);
+        s.GetTrack(2)->SetKeyShift(shift2);
+    };
+    // What sounds: a song that holds only those tracks' events.
+    const auto only = [](CSong& s, bool with1, bool with2) {
+        s.New();
+        Fill(s.GetTrack(0), {Tempo(s, 0, 400'000)});
+        if (with1)
+            Fill(s.GetTrack(1), {Short(0, 0xC0, 0), Note(0, 60, 240), Note(480, 64, 240)});
+        s.GetTrack(2)->SetChannel(1);
+        if (with2)
+            Fill(s.GetTrack(2), {Short(0, 0xC1, 40), Note(240, 67, 240, 90, 1)});
+    };
+    struct Case {
+        const char* name;
+        int mode1, mode2, shift2;
+        bool sounds1, sounds2;
+    } const cases[] = {
+        {"both play", CTrack::kPlay, CTrack::kPlay, 0, true, true},
+        {"track 2 muted", CTrack::kPlay, CTrack::kMute, 0, true, false},
+        {"track 2 solo", CTrack::kPlay, CTrack::kSolo, 0, false, true},
+        {"track 1 solo, 2 muted", CTrack::kSolo, CTrack::kMute, 0, true, false},
+        // Key shift moves note names only; playback sends the stored notes.
+        {"key shift +12", CTrack::kPlay, CTrack::kPlay, 12, true, true},
+    };
+    for (const Case& c : cases) {
+        build(song, c.mode1, c.mode2, c.shift2);
+        const Audio got = Render();
+        only(song, c.sounds1, c.sounds2);
+        const Audio want = Render();
+        ASSERT_TRUE(got.result.ok && want.result.ok) << c.name;
+        EXPECT_EQ(got.left, want.left) << c.name;
+        EXPECT_EQ(got.right, want.right) << c.name;
+    }
+}
+
+TEST_F(SynthRenderer, RendersTheReleaseAndTheChasedStateOfTheStart) {
+    settings.reverb = true; // the tail must outlast the effects too
+    Fill(song.GetTrack(1), {Short(0, 0xC0, 48), Note(0, 60, 1920), Note(1920, 64, 480)});
+    const Audio a = Render();
+    ASSERT_TRUE(a.result.ok) << a.result.error;
+    const std::size_t lastEvent = a.result.lastEventFrame; // the note-off of the last note
+    EXPECT_EQ(lastEvent,
+              CSynthRenderer::FrameAt(CPlayer::DueMicros(2400, 0, 0, 500'000, 480), kRate));
+    // The release sounds after the note-off, and the file ends in silence.
+    EXPECT_GT(Energy(a.left, lastEvent, lastEvent + kRate / 10), 1e-3);
+    ASSERT_GT(a.left.size(), lastEvent + kRate / 10);
+    EXPECT_LT(Energy(a.left, a.left.size() - 512, a.left.size()), 1e-6);
+
+    // From measure 1 (tick 1920): the held note is struck again at once.
+    const Audio late = Render(1920);
+    ASSERT_TRUE(late.result.ok);
+    EXPECT_GT(Energy(late.left, 0, kRate / 50), 1e-3);
+}
+
+TEST_F(SynthRenderer, FailuresSayWhyAndLeaveNoFile) {
+    const fs::path dir = song.GetTempDir() / "render";
+    fs::create_directory(dir);
+    const fs::path target = dir / "out.wav";
+    const fs::path notSf2 = dir / "text.sf2";
+    std::ofstream(notSf2) << "not a SoundFont at all";
+    const fs::path truncated = dir / "cut.sf2";
+    const fs::path garbage = dir / "garbage.sf2";
+    {
+        const std::string head = testutil::ReadWholeFile(kSoundFont).substr(0, 4096);
+        std::ofstream(truncated, std::ios::binary) << head;
+        // The right header and size around bytes that are no SoundFont.
+        std::string bytes = head.substr(0, 12) + std::string(4084, 'x');
+        bytes[4] = char(4088 & 0xFF);
+        bytes[5] = char(4088 >> 8);
+        bytes[6] = bytes[7] = 0;
+        std::ofstream(garbage, std::ios::binary) << bytes;
+    }
+    Fill(song.GetTrack(1), {Note(0, 60, 480)});
+    struct Case {
+        std::string soundFont;
+        bool emptySong;
+        std::string message;
+    } const cases[] = {
+        {(dir / "missing.sf2").string(), false, "SoundFont がありません"},
+        {dir.string(), false, "フォルダ"},
+        {notSf2.string(), false, "SoundFont (SF2) のファイルではありません"},
+        {truncated.string(), false, "途中で切れています"},
+        {garbage.string(), false, "壊れているか読めません"},
+        {kSoundFont, true, "演奏するイベントがありません"},
+    };
+    for (const Case& c : cases) {
+        if (c.emptySong)
+            song.New();
+        SynthSettings s = settings;
+        s.soundFont = c.soundFont;
+        const CSynthRenderer::Result r =
+            CSynthRenderer::RenderToFile(song, s, CSynthRenderer::Options{}, target);
+        EXPECT_FALSE(r.ok) << c.soundFont;
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+            ++files;
+        EXPECT_EQ(files, 3u) << "only the fixtures: " << c.message;
+    }
+}
+
+TEST(WavWriter, WritesAValidHeaderOnlyOnCommit) {
+    CSong song; // for its temporary directory
+    const fs::path target = song.GetTempDir() / "x.wav";
+    for (const bool f : {false, true}) {
+        CWavWriter w;
+        ASSERT_TRUE(w.Open(target, 48000, f));
+        const float frames[] = {0.5f, -0.5f, 2.0f, -2.0f};
+        ASSERT_TRUE(w.Write(frames, 2));
+        EXPECT_FALSE(fs::exists(target) && !f) << "visible before Commit";
+        ASSERT_TRUE(w.Commit());
+        const std::string bytes = testutil::ReadWholeFile(target);
+        const std::size_t sample = f ? 4 : 2;
+        ASSERT_EQ(bytes.size(), 44 + 4 * sample);
+        EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+        EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+        EXPECT_EQ(uint8_t(bytes[20]), f ? 3 : 1);
+        EXPECT_EQ(uint8_t(bytes[22]), 2);
+        EXPECT_EQ(uint8_t(bytes[24]) | uint8_t(bytes[25]) << 8 | uint8_t(bytes[26]) << 16, 48000);
+        EXPECT_EQ(uint8_t(bytes[34]), 8 * sample);
+        EXPECT_EQ(uint8_t(bytes[40]), 4 * sample);
+        if (!f) {
+            // 0.5 → 16384 (rounded), 2.0 clips to 32767.
+            EXPECT_EQ(uint8_t(bytes[44]) | uint8_t(bytes[45]) << 8, 16384);
+            EXPECT_EQ(uint8_t(bytes[48]) | uint8_t(bytes[49]) << 8, 32767);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Renders `frames` frames of `synth`, handing it the messages at their frames.
+template <typename Synth>
+std::vector<float> Play(Synth& synth,
+                        std::vector<std::pair<uint64_t, std::vector<uint8_t>>> messages,
+                        uint64_t frames) {
+    std::vector<float> left(frames), right(frames);
+    uint64_t at = 0;
+    std::size_t next = 0;
+    while (at < frames) {
+        while (next < messages.size() && messages[next].first <= at)
+            synth.Handle(messages[next++].second);
+        const uint64_t stop =
+            next < messages.size() ? std::min(frames, messages[next].first) : frames;
+        synth.Render(left.data() + at, right.data() + at, static_cast<int>(stop - at));
+        at = stop;
+    }
+    return left;
+}
+
+TEST_F(SynthRenderer, EachNoteSoundsAsAloneFromItsOwnFrameAndKeysReleaseEverywhere) {
+    const std::vector<uint8_t> organ = {0xC0, 19}, a = {0x90, 60, 100}, b = {0x90, 67, 100},
+                               aAgain = {0x90, 60, 90}, offA = {0x80, 60, 0}, offB = {0x80, 67, 0};
+    CExactSynth exact;
+    std::string error;
+    ASSERT_TRUE(exact.Create(settings, kRate, error)) << error;
+    // B falls between the blocks of A's engine: a second engine, which must
+    // have been given the organ too.
+    const std::vector<float> both = Play(exact, {{0, organ}, {0, a}, {10, b}}, 4000);
+    EXPECT_EQ(exact.GetEngineCount(), 2u);
+    std::vector<float> alone(4000, 0.0f);
+    for (const auto& [frame, note] : {std::pair<uint64_t, std::vector<uint8_t>>{0, a}, {10, b}}) {
+        CSynthEngine single;
+        ASSERT_TRUE(single.Create(settings, kRate, error));
+        const std::vector<float> one = Play(single, {{0, organ}, {0, note}}, 4000 - frame);
+        for (std::size_t i = 0; i < one.size(); ++i)
+            alone[i + frame] += one[i];
+    }
+    for (std::size_t i = 0; i < both.size(); ++i)
+        ASSERT_NEAR(both[i], alone[i], 1e-5) << "frame " << i;
+
+    // The organ holds until released: key 60, struck on two engines, and key
+    // 67 both end, so the synthesizer falls silent.
+    CExactSynth again;
+    ASSERT_TRUE(again.Create(settings, kRate, error));
+    const std::vector<float> out = Play(
+        again, {{0, organ}, {0, a}, {10, b}, {33, aAgain}, {20000, offA}, {20000, offB}}, 60000);
+    EXPECT_EQ(again.GetEngineCount(), 3u);
+    EXPECT_GT(Energy(out, 10000, 20000), 1e-3);
+    EXPECT_LT(Energy(out, 50000, 60000), 1e-9) << "a note was left sounding";
+}
+
+} // namespace
