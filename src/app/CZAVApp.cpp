@@ -9,7 +9,9 @@
 #include "doc/CZAVDoc.h"
 #include "eventlist/CMTrkWnd.h"
 #include "midi/CMidiDevList.h"
+#include "midi/backend/CSynthBackend.h"
 #include "midi/backend/MidiBackends.h"
+#include "midi/synth/SynthSettings.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
 #include "mididlg/MidiDlgHooks.h"
@@ -196,6 +198,11 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     m_environment->InvalidateFont();
     RelayoutAllDocuments();
     m_midiSettings.Load(*m_profile);
+    // ZAV Synth sounds as its profile section says (as in zavtool); set before
+    // the device list below, whose entry for it says whether it can play.
+    SynthSettings synth;
+    synth.Load(*m_profile);
+    CSynthBackend::Instance().SetSettings(synth);
     // Nothing chosen yet (a first start): the first output plays, so that a
     // song sounds out of the box. Not written until the user confirms devices.
     QString proposed;
