@@ -22,7 +22,7 @@ public:
     explicit Owner(CTrack* track) : m_track(track) { setWindowTitle(QStringLiteral("Trk 1")); }
     QWidget* GetNoteViewOwnerWindow() override { return this; }
     CTrack* GetNoteViewTrack() override { return m_track; }
-    void OnNoteViewDestroyed(CNoteView*) override {}
+    void OnNoteViewDestroyed(CScoreView*) override {}
     CTrack* m_track;
 };
 

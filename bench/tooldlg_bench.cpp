@@ -66,7 +66,7 @@ struct Fixture {
     CZAVDoc doc{host, asker};
     CCommandRouter router;
     CEnvironment env;
-    CWindowContext context{doc, router, env, asker, nullptr};
+    CWindowContext context{doc, router, env, asker, nullptr, {}};
     Owner owner;
 };
 

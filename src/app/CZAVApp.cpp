@@ -4,12 +4,14 @@
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
+#include "doc/CChordEntryTarget.h"
 #include "doc/CToolSlots.h"
 #include "doc/CZAVDoc.h"
 #include "eventlist/CMTrkWnd.h"
 #include "midi/CMidiDevList.h"
+#include "midi/backend/CSynthBackend.h"
 #include "midi/backend/MidiBackends.h"
-#include "mididlg/CChordEntryTarget.h"
+#include "midi/synth/SynthSettings.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
 #include "mididlg/MidiDlgHooks.h"
@@ -30,6 +32,7 @@
 #include "ui/FileName.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
+#include "views/CNoteView.h"
 #include "views/CTimeSigWnd.h"
 
 #include <QApplication>
@@ -196,6 +199,11 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     m_environment->InvalidateFont();
     RelayoutAllDocuments();
     m_midiSettings.Load(*m_profile);
+    // ZAV Synth sounds as its profile section says (as in zavtool); set before
+    // the device list below, whose entry for it says whether it can play.
+    SynthSettings synth;
+    synth.Load(*m_profile);
+    CSynthBackend::Instance().SetSettings(synth);
     // Nothing chosen yet (a first start): the first output plays, so that a
     // song sounds out of the box. Not written until the user confirms devices.
     QString proposed;
@@ -218,10 +226,13 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
         return false;
     }
     m_context = std::make_unique<CWindowContext>(
-        CWindowContext{*m_doc, *m_router, *m_environment, m_asker, nullptr});
+        CWindowContext{*m_doc, *m_router, *m_environment, m_asker, nullptr, {}});
     m_doc->SetWindowFactory(
         CChildWindow::kTimeSigWindow,
         [context = m_context.get()](CZAVDoc&, int) { return new CTimeSigWnd(*context); });
+    m_context->makeNoteView = [env = m_environment.get()](CNoteViewOwner& owner) -> CScoreView* {
+        return new CNoteView(owner, *env);
+    };
     RegisterToolFactories();
     m_mainFrame = new CMainFrame(*this, *m_doc);
     m_context->mainWindow = m_mainFrame.data();

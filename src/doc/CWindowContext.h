@@ -3,9 +3,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class CAsker;
 class CCommandRouter;
 class CEnvironment;
+class CNoteViewOwner;
+class CScoreView;
 class CZAVDoc;
 
 // What a window of the document is given when it is made, instead of reaching
@@ -20,4 +24,8 @@ struct CWindowContext {
     // The main window: parent of the document's windows, and the window
     // activated past either end of the window walk. Set once it is made.
     QPointer<QWidget> mainWindow;
+    // Makes and shows the score view of an event list window (which may not
+    // include the score view's folder); the caller owns the result. Filled
+    // by the application; empty: no score view can be opened.
+    std::function<CScoreView*(CNoteViewOwner&)> makeNoteView;
 };

@@ -141,6 +141,9 @@ CMTrkWnd::CMTrkWnd(CWindowContext& context, EventListShared& shared, CTrack* tra
 }
 
 CMTrkWnd::~CMTrkWnd() {
+    // First: the view asks this window for its track until it is gone, and
+    // Qt would otherwise delete it as a child after this part of the window.
+    delete m_noteView;
     CDocHost& host = GetDocument().GetHost();
     if (host.GetStepEntryTarget() == this)
         host.SetStepEntryTarget(nullptr);
@@ -211,6 +214,7 @@ const CCommandMap& CMTrkWnd::GetCommandMap() const {
             {ID_EVENT_NOTE, ID_EVENT_BEND, &CMTrkWnd::OnInsertEvent,
              &CMTrkWnd::OnUpdateInsertEvent},
             {ID_META_SYSEX_F0, ID_META_SEQUENCER, &CMTrkWnd::OnInsertMeta},
+            {ID_NOTE_VIEW, &CMTrkWnd::ToggleNoteView, &CMTrkWnd::OnUpdateNoteView},
         },
         &CListWnd::GetCommandMap()};
     return map;
@@ -273,6 +277,7 @@ void CMTrkWnd::OnCursorLineChanged() {
     const int line = std::max(0, GetCursorLine());
     const auto& info = CMTrkList::GetFieldInfo(m_list->GetField(line, m_slot));
     SetCursorField(info.column, info.width, info.accepted);
+    UpdateNoteView();
 }
 
 bool CMTrkWnd::SetCursorColumn(int column) {
@@ -383,6 +388,11 @@ bool CMTrkWnd::ExecuteKeyFunction(int code, int argument) {
         DiscardInput();
         Apply(StepEntry(line, argument));
         return true;
+    case kNoteView:
+        if (m_firstTrack)
+            return false;
+        ToggleNoteView();
+        return true;
     default:
         return false;
     }
@@ -397,11 +407,51 @@ CMTrkList::Outcome CMTrkWnd::StepEntry(int line, int number) {
                              static_cast<uint32_t>(std::max(0, record.GetStepDuration(key))));
 }
 
-void CMTrkWnd::ChordEntry(std::span<const uint8_t> notes) {
+void CMTrkWnd::ChordEntry(std::span<const uint8_t> held) {
     if (!m_guard.IsLoaded() || GetCursorLine() < 0)
         return;
+    // MIDI input flags every held note; the list takes their numbers.
+    std::vector<uint8_t> notes;
+    for (std::size_t n = 0; n < held.size() && n < 128; ++n)
+        if (held[n])
+            notes.push_back(static_cast<uint8_t>(n));
     DiscardInput();
     Apply(m_list->ChordEntry(GetCursorLine(), notes));
+}
+
+// --- Score view ------------------------------------------------------------------------
+
+void CMTrkWnd::ToggleNoteView() {
+    if (m_noteView) {
+        delete m_noteView; // clears m_noteView through OnNoteViewDestroyed
+        return;
+    }
+    const auto& make = GetContext().makeNoteView;
+    if (!make || m_firstTrack || !m_guard.IsLoaded())
+        return;
+    m_noteView = make(*this);
+    UpdateNoteView();
+}
+
+void CMTrkWnd::OnUpdateNoteView(CCmdUI& ui) {
+    ui.Enable(!m_firstTrack && m_guard.IsLoaded() && GetContext().makeNoteView);
+    ui.SetCheck(m_noteView != nullptr);
+}
+
+void CMTrkWnd::UpdateNoteView() {
+    if (!m_noteView || !m_guard.IsLoaded())
+        return;
+    const int line = std::max(0, GetCursorLine());
+    m_noteView->SetPosition(line < GetLineCount() ? m_list->GetEvent(line).time : 0);
+}
+
+CTrack* CMTrkWnd::GetNoteViewTrack() {
+    return m_guard.IsLoaded() ? &*m_guard : nullptr;
+}
+
+void CMTrkWnd::OnNoteViewDestroyed(CScoreView* view) {
+    if (view == m_noteView)
+        m_noteView = nullptr;
 }
 
 void CMTrkWnd::ShowProperty() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "doc/CChordEntryTarget.h"
+#include "doc/CNoteViewOwner.h"
 #include "eventlist/CEventRowText.h"
 #include "eventlist/CListWnd.h"
 #include "eventlist/CMTrkList.h"
@@ -15,10 +17,11 @@ class QMenu;
 // The event list window of one track ("MTrk[n]:"): every event as a line,
 // the end line last; typed values, ±1 steps, insert and delete, step entry
 // with the function keys, chord entry, the Option/Event/Meta menus, the
-// property box and the data, filter and SysEx dialogs. The track is held
-// open for the window's life; every edit goes through the document's event
-// edit operations. UI thread only.
-class CMTrkWnd : public CListWnd {
+// property box and the data, filter and SysEx dialogs, and the score view of
+// the track ("Note View", owned by the window and told every cursor move).
+// The track is held open for the window's life; every edit goes through the
+// document's event edit operations. UI thread only.
+class CMTrkWnd : public CListWnd, public CNoteViewOwner, public CChordEntryTarget {
     Q_OBJECT
 public:
     static constexpr int kColumns = CEventRowText::kLayerSize;
@@ -47,8 +50,18 @@ public:
     // last page).
     void GoToMeasure(int32_t measure) override;
     // The notes held together on the MIDI keyboard (the current event list
-    // window receives them).
-    void ChordEntry(std::span<const uint8_t> notes);
+    // window receives them): `held` is 128 bytes, non-zero for every note
+    // number pressed for the chord.
+    void ChordEntry(std::span<const uint8_t> held) override;
+    // Opens the score view, or closes the open one (command 32793, key
+    // function 21). Nothing opens without the context's factory.
+    void ToggleNoteView();
+    CScoreView* GetNoteView() const { return m_noteView; }
+
+    // --- CNoteViewOwner --------------------------------------------------------
+    QWidget* GetNoteViewOwnerWindow() override { return this; }
+    CTrack* GetNoteViewTrack() override;
+    void OnNoteViewDestroyed(CScoreView* view) override;
     // Empty filter dialogs and the property box go through these (tests).
     void SetFilter(const EventFilter& filter);
     const EventFilter& GetFilter() const { return m_list->GetFilter(); }
@@ -85,6 +98,9 @@ private:
     void OnInsertEvent(int id);
     void OnUpdateInsertEvent(CCmdUI& ui);
     void OnInsertMeta(int id);
+    void OnUpdateNoteView(CCmdUI& ui);
+    // Tells the open score view the cursor event's time.
+    void UpdateNoteView();
 
     EventListShared& m_shared;
     CTrackGuard m_guard;
@@ -93,5 +109,6 @@ private:
     CEventRowText m_row;
     bool m_firstTrack = false;
     int m_slot = 0;
+    CScoreView* m_noteView = nullptr; // owned; cleared when it is destroyed
     long long m_formatted = 0;
 };

@@ -57,6 +57,11 @@ bool MidiDeviceSettings::ProposeOutput(const std::vector<MidiDeviceInfo>& output
     for (const MidiPortRow& row : ports)
         if (!row.name.empty())
             return false;
-    nameOut = outputs.front().name;
-    return true;
+    // ZAV Synth without a SoundFont is listed but cannot play: take the next.
+    for (const MidiDeviceInfo& output : outputs)
+        if (output.problem.empty()) {
+            nameOut = output.name;
+            return true;
+        }
+    return false;
 }

@@ -31,8 +31,9 @@ struct MidiDeviceSettings {
     // rest is not written).
     bool Save(CIniProfile& profile) const;
     // When no output at all is chosen (default output and every port row
-    // empty), the first of `outputs` becomes the default output, so that a
-    // first start plays somewhere. True when it chose one.
+    // empty), the first of `outputs` that can be opened (no `problem`)
+    // becomes the default output, so that a first start plays somewhere.
+    // True when it chose one.
     bool ProposeOutput(const std::vector<MidiDeviceInfo>& outputs);
 
     bool operator==(const MidiDeviceSettings&) const = default;

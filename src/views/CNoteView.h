@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/CNoteViewOwner.h"
 #include "views/ScoreLayout.h"
 
 #include <QWidget>
@@ -13,29 +14,13 @@ class CTrack;
 class QPainter;
 class QScrollBar;
 
-// What the score view needs of the event list window it belongs to. The event
-// list window implements it, so the view does not depend on its internals.
-class CNoteViewOwner {
-public:
-    // The owner's top-level window: the view's parent, the source of its
-    // caption and place, and the window a click or key in the view activates.
-    virtual QWidget* GetNoteViewOwnerWindow() = 0;
-    // The track shown; the owner holds it open for as long as the view lives.
-    virtual CTrack* GetNoteViewTrack() = 0;
-    // The view is being destroyed: forget it.
-    virtual void OnNoteViewDestroyed(CNoteView* view) = 0;
-
-protected:
-    ~CNoteViewOwner() = default;
-};
-
 // "Note View (...)": the notes of the owner's track on a grand staff, from
 // the measure that holds the owner's cursor. Read-only: any click or key
 // hands activation back to the owner. The owner calls SetPosition when its
 // cursor moves (and right after making the view) and destroys the view with
 // itself. Geometry in ScoreLayout; the client area is at most 304 pixels high
 // and scrolls vertically by staff steps (4 pixels). UI thread only.
-class CNoteView : public QWidget {
+class CNoteView : public QWidget, public CScoreView {
 public:
     // Creates and shows the window beside the owner's.
     CNoteView(CNoteViewOwner& owner, CEnvironment& env);
@@ -43,7 +28,7 @@ public:
 
     // The cursor time (ticks): the first measure, key and play position
     // follow, and the view repaints.
-    void SetPosition(uint32_t tick);
+    void SetPosition(uint32_t tick) override;
 
     uint32_t GetPositionTick() const { return m_positionTick; }
     int32_t GetFirstMeasure() const { return m_firstMeasure; }

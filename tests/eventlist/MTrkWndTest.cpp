@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -273,8 +274,9 @@ TEST_F(MTrkWndTest, InsertDeleteAndStepKeys) {
     EXPECT_EQ(w->GetCursorLine(), 1);
     // Chord entry at the end line.
     w->GoToLine(w->GetLineCount() - 1);
-    const uint8_t chord[] = {64, 60};
-    w->ChordEntry(chord);
+    std::array<uint8_t, 128> held{}; // as MIDI input hands it over
+    held[64] = held[60] = 1;
+    w->ChordEntry(held);
     EXPECT_EQ(t->GetCount(), 5u);
     EXPECT_EQ(t->GetEvent(3).data1, 60);
     EXPECT_EQ(t->GetEvent(4).data1, 64);

@@ -71,6 +71,13 @@ TEST(MidiDeviceSettings, TheFirstOutputIsProposedOnlyWhenNoOutputIsChosen) {
     portsOnly.ports = {{1, "ALSA: FLUID Synth:Synth input port"}};
     EXPECT_FALSE(portsOnly.ProposeOutput(outputs));
     EXPECT_EQ(portsOnly.nameOut, "");
+    // A device listed with a problem (ZAV Synth without a SoundFont) is passed over.
+    outputs[0].problem = "SoundFont がありません";
+    MidiDeviceSettings unusable;
+    EXPECT_TRUE(unusable.ProposeOutput(outputs));
+    EXPECT_EQ(unusable.nameOut, "ALSA: FLUID Synth:Synth input port");
+    outputs.resize(1);
+    EXPECT_FALSE(MidiDeviceSettings().ProposeOutput(outputs));
 }
 
 TEST(MidiDeviceSettings, SaveReportsAFailedWrite) {

@@ -2,9 +2,10 @@
 
 #include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
+#include "doc/CChordEntryTarget.h"
 #include "doc/CZAVDoc.h"
+#include "eventlist/CMTrkWnd.h"
 #include "midi/backend/CVirtualBackend.h"
-#include "mididlg/CChordEntryTarget.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
 #include "model/CSong.h"
@@ -107,8 +108,8 @@ TEST_F(MidiCommands, PlayStartsAtTheSheetsMarkerAndTheMarkerFollowsTheMusic) {
     Start();
     CSong& song = m_app->GetDocument()->GetSong();
     // 4/4 at 480 and 120 BPM: a measure is 1920 ticks, two seconds.
-    Fill(song.GetTrack(1), {Note(0, 60, 480, 100), Note(2 * 1920, 62, 480, 100),
-                            Note(3 * 1920 + 10, 64, 480, 100)});
+    Fill(song.GetTrack(1),
+         {Note(0, 60, 480, 100), Note(2 * 1920, 62, 480, 100), Note(3 * 1920 + 10, 64, 480, 100)});
     m_app->GetView()->SetPositionMarker(2);
     ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
     const auto sent = [](std::vector<uint8_t> bytes) {
@@ -190,6 +191,33 @@ TEST_F(MidiCommands, ChordsGoToTheEventListWindowActivatedLast) {
     EXPECT_EQ(CVirtualBackend::Instance().GetMessages("Virtual Out 2").size(), 6u);
     delete window;
     EXPECT_EQ(m_app->GetStepEntryTarget(), nullptr);
+}
+
+TEST_F(MidiCommands, AChordLandsInTheRealEventListWindowActivatedLast) {
+    Start();
+    CZAVDoc& doc = *m_app->GetDocument();
+    Fill(doc.GetSong().GetTrack(1), {Note(0, 60, 480), Note(0, 64, 480)}, 1920);
+    Fill(doc.GetSong().GetTrack(2), {Note(0, 72, 480)}, 1920);
+    auto* first = dynamic_cast<CMTrkWnd*>(doc.OpenWindow(CChildWindow::kTrackWindow, 1));
+    auto* second = dynamic_cast<CMTrkWnd*>(doc.OpenWindow(CChildWindow::kTrackWindow, 2));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->activateWindow();
+    QApplication::processEvents();
+    // Another window active now: the chord still goes to the list window.
+    m_app->GetMainFrame()->activateWindow();
+    QApplication::processEvents();
+    ASSERT_EQ(m_app->GetStepEntryTarget(), first);
+
+    for (const std::vector<uint8_t>& bytes :
+         {std::vector<uint8_t>{0x90, 53, 90}, {0x90, 50, 90}, {0x80, 53, 0}, {0x80, 50, 0}})
+        CVirtualBackend::Instance().Feed("Virtual In 1", bytes);
+    QApplication::processEvents();
+    // The two notes at the cursor take the pressed notes in ascending order.
+    EXPECT_EQ(first->GetList().GetEvent(0).data1, 50);
+    EXPECT_EQ(first->GetList().GetEvent(1).data1, 53);
+    EXPECT_EQ(second->GetList().GetEvent(0).data1, 72);
+    EXPECT_TRUE(doc.IsModified());
 }
 
 TEST_F(MidiCommands, InterfaceSettingsAreSavedOnlyOnOk) {

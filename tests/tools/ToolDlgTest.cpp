@@ -88,7 +88,7 @@ protected:
     CZAVDoc m_doc{m_host, m_asker};
     CCommandRouter m_router;
     CEnvironment m_env;
-    CWindowContext m_context{m_doc, m_router, m_env, m_asker, nullptr};
+    CWindowContext m_context{m_doc, m_router, m_env, m_asker, nullptr, {}};
     Owner m_owner;
     ToolRandom m_random = [] { return 7; };
 };

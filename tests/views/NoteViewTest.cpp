@@ -33,7 +33,7 @@ public:
     }
     QWidget* GetNoteViewOwnerWindow() override { return this; }
     CTrack* GetNoteViewTrack() override { return m_track; }
-    void OnNoteViewDestroyed(CNoteView* view) override {
+    void OnNoteViewDestroyed(CScoreView* view) override {
         if (view == m_view)
             m_view = nullptr;
     }
