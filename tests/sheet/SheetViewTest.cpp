@@ -432,3 +432,26 @@ TEST_F(SheetViewTest, ContextMenusDependOnTheCell) {
 }
 
 } // namespace
+
+TEST_F(SheetViewTest, CtrlZUndoesAClickOnACellAndCtrlShiftZRedoesIt) {
+    doc->SetModifiedFlag(false);
+    const CTrack* t1 = Song().GetTrack(1);
+    Click(TrackCell(kCellChannel, 0));
+    QApplication::processEvents(); // the next click is the next step
+    Click(TrackCell(kCellChannel, 0));
+    QApplication::processEvents();
+    ASSERT_EQ(t1->GetChannel(), 2);
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(t1->GetChannel(), 1);
+    EXPECT_TRUE(doc->IsModified());
+    QTest::keyClick(view.get(), Qt::Key_Backspace, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(t1->GetChannel(), 0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(doc->CanUndo());
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(t1->GetChannel(), 1);
+    EXPECT_EQ(doc->GetRedoName(), QStringLiteral("トラックの設定"));
+}
