@@ -73,6 +73,7 @@ const std::vector<MenuDef>& MainMenu() {
           {ID_TRACK_DELETE, "ﾄﾗｯｸの削除(&D)"}}},
         {"編集(&E)",
          {{ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z"},
+          {ID_EDIT_REDO, "やり直し(&R)\tCtrl+Y"},
           {0, nullptr},
           {ID_EDIT_CUT, "切り取り(&T)\tCtrl+X"},
           {ID_EDIT_COPY, "ｺﾋﾟｰ(&C)\tCtrl+C"},
@@ -125,6 +126,8 @@ const CAccelTable& Accelerators() {
     static const CAccelTable table{{
         {Qt::Key_Backspace, Qt::AltModifier, ID_EDIT_UNDO},
         {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
+        {Qt::Key_Y, Qt::ControlModifier, ID_EDIT_REDO},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ID_EDIT_REDO},
     }};
     return table;
 }

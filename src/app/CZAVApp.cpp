@@ -35,6 +35,8 @@
 #include "views/CNoteView.h"
 #include "views/CTimeSigWnd.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -218,6 +220,12 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     TempFiles::RemoveStaleSongDirectories();
     try {
         m_doc = std::make_unique<CZAVDoc>(*this, m_asker);
+        // "Undo": Depth in steps, Budget in MB.
+        m_doc->SetHistoryLimits(
+            static_cast<std::size_t>(std::clamp(m_profile->GetInt("Undo", "Depth", 100), 1, 10000)),
+            static_cast<std::size_t>(
+                std::clamp(m_profile->GetInt("Undo", "Budget", 256), 1, 1 << 20))
+                << 20);
     } catch (const std::exception& e) {
         MessageBox(nullptr,
                    QStringLiteral("作業用の一時フォルダを作れません。\n%1")

@@ -26,7 +26,9 @@
 #include <unistd.h>
 
 CZAVDoc::CZAVDoc(CDocHost& host, CAsker& asker)
-    : m_host(host), m_asker(asker), m_song(std::make_unique<CSong>()) {}
+    : m_host(host), m_asker(asker), m_song(std::make_unique<CSong>()) {
+    InstallPoolHook();
+}
 
 CZAVDoc::~CZAVDoc() {
     CloseAllWindows();
@@ -41,6 +43,8 @@ const CCommandMap& CZAVDoc::GetCommandMap() const {
         {ID_FILE_SAVE, &CZAVDoc::OnFileSave},
         {ID_FILE_SAVE_AS, &CZAVDoc::OnFileSaveAs},
         {ID_LOG_OUTPUT, &CZAVDoc::OnLogOutput, &CZAVDoc::OnUpdateLogOutput},
+        {ID_EDIT_UNDO, &CZAVDoc::OnEditUndo, &CZAVDoc::OnUpdateEditUndo},
+        {ID_EDIT_REDO, &CZAVDoc::OnEditRedo, &CZAVDoc::OnUpdateEditRedo},
     }};
     return map;
 }
@@ -48,6 +52,7 @@ const CCommandMap& CZAVDoc::GetCommandMap() const {
 bool CZAVDoc::OnNewDocument() {
     CloseAllWindows();
     m_song->New();
+    ForgetHistory(true);
     m_host.SetStepEntryTarget(nullptr);
     m_path.clear();
     m_pathName.clear();
@@ -74,6 +79,11 @@ void CZAVDoc::SetPath(const std::filesystem::path& path, bool addToRecent) {
 }
 
 void CZAVDoc::SetModifiedFlag(bool modified) {
+    if (!modified) {
+        // The song as it is now is the saved one.
+        FlushPending();
+        m_history.MarkSaved();
+    }
     if (m_modified == modified)
         return;
     m_modified = modified;
@@ -111,6 +121,8 @@ bool CZAVDoc::OnOpenDocument(const std::filesystem::path& path) {
     }
     CloseAllWindows();
     m_song = std::move(song);
+    InstallPoolHook();
+    ForgetHistory(true);
     m_host.SetStepEntryTarget(nullptr);
     UpdateAllViews(nullptr, 0);
     if (!warnings.isEmpty())
@@ -328,17 +340,33 @@ CTrackGuard CZAVDoc::OpenTrack(int trackIndex) {
 }
 
 void CZAVDoc::SongChanged(CDocView* sender, int hint) {
+    CheckRecorded();
     SetModifiedFlag(true);
     UpdateAllViews(sender, hint);
     NotifyWindows(kSongChanged);
 }
 
+namespace {
+
+// A step that keeps the song's fields on both sides.
+UndoStep FieldsStep(const char* name, SongFields before, const CSong& song) {
+    UndoStep step;
+    step.name = name;
+    step.fieldsBefore = std::move(before);
+    step.fieldsAfter = SongFields::Of(song);
+    return step;
+}
+
+} // namespace
+
 bool CZAVDoc::SetTimeSignatures(std::vector<TimeSigEntry> entries) {
+    SongFields before = SongFields::Of(*m_song);
     if (!m_song->GetTimeSigMap().SetEntries(std::move(entries)))
         return false;
     // A track whose file cannot be read keeps its old summary; the problem
     // shows when the track itself is opened.
     m_song->RebuildAllCaches();
+    Record(FieldsStep("拍子の変更", std::move(before), *m_song));
     SongChanged(nullptr, 0);
     return true;
 }
@@ -360,15 +388,22 @@ bool CZAVDoc::SetTrackSettings(CDocView* sender, int trackIndex, const TrackSett
     if (!track || TrackSettings::Of(*track) == settings)
         return false;
     // The settings live in the track itself, not among its events.
+    SongFields before = SongFields::Of(*m_song);
     settings.ApplyTo(*track);
+    Record(FieldsStep("トラックの設定", std::move(before), *m_song));
     SongChanged(sender, kTrackHint | trackIndex);
     return true;
 }
 
 int CZAVDoc::MoveTrack(CDocView* sender, int from, int to) {
     const int at = m_song->MoveTrack(from, to);
-    if (at != from)
+    if (at != from) {
+        UndoStep step;
+        step.name = "トラックの移動";
+        step.move = UndoStep::Move{from, to, at};
+        Record(std::move(step));
         SongChanged(sender, 0);
+    }
     return at;
 }
 
@@ -378,19 +413,23 @@ bool CZAVDoc::EditTrackName(CDocView* sender, int trackIndex, const QString& cap
         trackIndex >= 0 ? m_song->GetTrack(static_cast<std::size_t>(trackIndex)) : nullptr;
     if (!track)
         return false;
+    SongFields before = SongFields::Of(*m_song);
     uint32_t slot = track->GetNameIndex();
     if (!EditText(slot, caption, parent))
         return false;
     track->SetNameIndex(slot);
+    Record(FieldsStep(trackIndex == 0 ? "題名" : "トラック名", std::move(before), *m_song));
     SongChanged(sender, kTrackHint | trackIndex);
     return true;
 }
 
 bool CZAVDoc::EditCopyright(CDocView* sender, const QString& caption, QWidget* parent) {
+    SongFields before = SongFields::Of(*m_song);
     uint32_t slot = m_song->GetCopyrightIndex();
     if (!EditText(slot, caption, parent))
         return false;
     m_song->SetCopyrightIndex(slot);
+    Record(FieldsStep("著作権", std::move(before), *m_song));
     SongChanged(sender, 0);
     return true;
 }
@@ -407,6 +446,7 @@ SongProperties CZAVDoc::GetSongProperties() const {
 }
 
 bool CZAVDoc::SetSongProperties(const SongProperties& properties) {
+    SongFields before = SongFields::Of(*m_song);
     CDataPool& pool = m_song->GetPool();
     CTrack* conductor = m_song->GetTrack(0);
     const std::string oldTitle = conductor ? conductor->GetName() : std::string();
@@ -428,6 +468,7 @@ bool CZAVDoc::SetSongProperties(const SongProperties& properties) {
     m_song->SetFormat(properties.format);
     m_song->SetTicksPerQuarter(properties.ticksPerQuarter);
     m_song->SetParameterFlag(properties.parameterFlag);
+    Record(FieldsStep("SMFのプロパティ", std::move(before), *m_song));
     SongChanged(nullptr, 0);
     return true;
 }
@@ -468,13 +509,27 @@ bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
             return false;
         }
     }
+    // The insert moves every event from the measure's start on by the same
+    // ticks, so each track's step is that shift alone.
+    UndoStep step;
+    step.name = "小節挿入";
+    step.fieldsBefore = SongFields::Of(*m_song);
+    const uint32_t start = m_song->GetTimeSigMap().MeasureToTick(values.position);
+    for (CTrackGuard& guard : guards)
+        step.changes.push_back(
+            RecordBefore(*guard, guard->GetEvents().LowerBound(start), 0, &m_freed));
+    uint32_t shift = 0;
     if (!m_song->InsertMeasures(values.position, values.count,
                                 static_cast<uint8_t>(values.numerator),
-                                static_cast<uint8_t>(values.denominatorIndex))) {
+                                static_cast<uint8_t>(values.denominatorIndex), &shift)) {
         why = QStringLiteral("挿入すると曲の最後の Tick (4294967295) を越えるので、"
                              "小節を挿入しません。");
         return false;
     }
+    for (std::size_t i = 0; i < guards.size(); ++i)
+        RecordAfter(step.changes[i], *guards[i], 0, shift);
+    step.fieldsAfter = SongFields::Of(*m_song);
+    Record(std::move(step));
     bool saved = true;
     for (CTrackGuard& guard : guards) {
         guard.SetChanged();
@@ -553,7 +608,8 @@ bool CZAVDoc::RunMeasureInsert(QWidget* parent, int32_t currentMeasure) {
     return false;
 }
 
-bool CZAVDoc::ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& make, QString& why) {
+bool CZAVDoc::ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& make, QString& why,
+                              const QString& name) {
     why.clear();
     const int first = std::max(range.firstTrack, 0);
     const int last = std::min(range.lastTrack, static_cast<int>(m_song->GetTrackCount()) - 1);
@@ -570,7 +626,10 @@ bool CZAVDoc::ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& mak
             return false;
         }
     }
-    const ToolWalkResult result = WalkEditRange(*m_song, range, make);
+    UndoStep step;
+    step.name = name.isEmpty() ? std::string("ツール") : name.toStdString();
+    const ToolWalkResult result = WalkEditRange(*m_song, range, make, RecordingApplier(step));
+    Record(std::move(step));
     bool saved = true;
     for (int t : result.changedTracks) {
         CTrackGuard& guard = guards[static_cast<std::size_t>(t - first)];
@@ -604,7 +663,11 @@ QString UnsavedText() {
 bool CZAVDoc::CopyRange(const CEditRange& range, int flags, QString& why) {
     why.clear();
     CClipRange clip(*m_song, range);
-    const CClipRange::Result result = clip.CopyCut(flags);
+    UndoStep step;
+    step.name = (flags & CClipRange::kNoCopy) ? "削除" : "切り取り";
+    const CClipRange::Result result = clip.CopyCut(flags, RecordingApplier(step));
+    if (result.Changed())
+        Record(std::move(step));
     if (!result.ok) {
         why = QString::fromStdString(result.error);
         return false;
@@ -637,7 +700,13 @@ bool CZAVDoc::PasteRange(const CEditRange& range, int flags, QString& why) {
         return false;
     }
     CClipRange clip(*m_song, range);
-    const CClipRange::Result result = clip.Paste(flags, payload, ticks);
+    UndoStep step;
+    step.name = (flags & CClipRange::kReplace)  ? "貼り付け"
+                : (flags & CClipRange::kInsert) ? "挿入貼り付け"
+                                                : "混合";
+    const CClipRange::Result result = clip.Paste(flags, payload, ticks, RecordingApplier(step));
+    if (result.Changed())
+        Record(std::move(step));
     if (!result.ok) {
         why = QString::fromStdString(result.error);
         return false;

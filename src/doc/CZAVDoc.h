@@ -5,6 +5,7 @@
 #include "model/CEditRange.h"
 #include "model/CTimeSigMap.h"
 #include "model/CTrackGuard.h"
+#include "model/CUndoHistory.h"
 #include "ui/CCommandTarget.h"
 
 #include <QObject>
@@ -159,7 +160,9 @@ public:
     // whether the song changed; `why` tells what went wrong (also when some
     // tracks changed and a file could not be written: they stay in memory).
     using TrackEditMaker = std::function<bool(const CTrack& track, CTrackEdit& edit)>;
-    bool ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& make, QString& why);
+    // `name` names the step in the undo menu (the tool's name).
+    bool ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& make, QString& why,
+                         const QString& name = QString());
     // Copies the rectangle to the clipboard and, with CClipRange's kDelete
     // (and kCloseGap), removes its events. Returns whether the song changed;
     // `why` is set when the command failed (the song is then as it was).
@@ -195,6 +198,29 @@ public:
     // track is loaded before anything changes, so a track that cannot be read
     // leaves the song as it was. False, with `why` set, when refused.
     bool DeleteMeasures(int32_t first, int32_t last, QString& why);
+
+    // --- Undo history --------------------------------------------------------
+    // Each edit operation records what it replaced. Everything recorded while
+    // one event of the event loop is handled (one key, one command) is one
+    // step; EndEditGroup closes the step at once (tests, scripted edits).
+    // An edit that records nothing clears the history: the steps before it no
+    // longer match the song.
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The name of the step undo/redo would take back, empty for none.
+    QString GetUndoName() const;
+    QString GetRedoName() const;
+    // Undoes/redoes one step; the views repaint, every child window hears
+    // kSongChanged and the modified flag is on unless the song is back at its
+    // save point. False, with the song and the history as they were, when the
+    // step cannot be applied; `why` says why.
+    bool Undo(QString& why);
+    bool Redo(QString& why);
+    void EndEditGroup();
+    // Depth in steps and budget in bytes (a step over the budget drops older
+    // steps first and says so in the status bar).
+    void SetHistoryLimits(std::size_t depth, std::size_t budget);
+    const CUndoHistory& GetHistory() const { return m_history; }
 
     // --- Views -------------------------------------------------------------
     void AddView(CDocView* view);
@@ -233,6 +259,22 @@ private:
     void OnFileSaveAs();
     void OnLogOutput();
     void OnUpdateLogOutput(CCmdUI& ui);
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI& ui);
+    void OnUpdateEditRedo(CCmdUI& ui);
+    // Adds a recorded change to the open step (starting one named `name`).
+    void Record(UndoStep step);
+    void Record(UndoTrackChange change, const char* name);
+    // Pushes the open step onto the history.
+    void FlushPending();
+    // The end of every change: an edit that recorded nothing clears the history.
+    void CheckRecorded();
+    void ForgetHistory(bool saved);
+    void InstallPoolHook();
+    void AfterHistoryMove(const UndoStep& step, const std::vector<int>& touched);
+    // The applier of the walks: applies and records.
+    TrackEditApplier RecordingApplier(UndoStep& step);
     // Reading and writing the file itself.
     std::unique_ptr<CSong> ReadFile(const std::filesystem::path& path, QString& error,
                                     QStringList& warnings);
@@ -248,4 +290,10 @@ private:
     std::filesystem::path m_path; // empty: never saved
     QString m_pathName;           // m_path for display
     bool m_modified = false;
+
+    CUndoHistory m_history;
+    std::optional<UndoStep> m_pending; // the step still open
+    bool m_flushScheduled = false;
+    bool m_recorded = false; // the change being announced was recorded
+    FreedPoolData m_freed;   // pool bytes freed since the last record
 };

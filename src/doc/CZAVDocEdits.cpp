@@ -6,38 +6,64 @@
 #include "model/CTrack.h"
 #include "model/ITrackEdits.h"
 
+#include <algorithm>
+
+// Each operation records the run it replaces before the change and the run
+// that replaced it after.
+
 void CZAVDoc::ChangeEvent(CTrack& track, std::size_t index, const CMidiEvent& event,
                           CChildWindow* sender) {
+    UndoTrackChange change = RecordBefore(track, index, 1, &m_freed);
     TrackEdits::Change(track, index, event);
+    RecordAfter(change, track, index < track.GetCount() ? 1 : 0);
+    Record(std::move(change), "イベントの変更");
     AnnounceTrackChange(track, sender);
 }
 
 void CZAVDoc::InsertEvent(CTrack& track, std::size_t index, const CMidiEvent& event,
                           CChildWindow* sender) {
+    index = std::min(index, track.GetCount());
+    UndoTrackChange change = RecordBefore(track, index, 0, &m_freed);
     TrackEdits::Insert(track, index, event);
+    RecordAfter(change, track, 1);
+    Record(std::move(change), "イベントの挿入");
     AnnounceTrackChange(track, sender);
 }
 
 void CZAVDoc::DeleteEvent(CTrack& track, std::size_t index, CChildWindow* sender) {
+    UndoTrackChange change = RecordBefore(track, index, 1, &m_freed);
     TrackEdits::Delete(track, index);
+    RecordAfter(change, track, 0);
+    Record(std::move(change), "イベントの削除");
     AnnounceTrackChange(track, sender);
 }
 
 void CZAVDoc::MoveEvent(CTrack& track, std::size_t from, std::size_t to, const CMidiEvent& event,
                         CChildWindow* sender) {
+    const std::size_t count = track.GetCount();
+    to = count ? std::min(to, count - 1) : 0;
+    const std::size_t first = std::min(from, to);
+    const std::size_t run = from < count ? std::max(from, to) - first + 1 : 0;
+    UndoTrackChange change = RecordBefore(track, first, run, &m_freed);
     TrackEdits::Move(track, from, to, event);
+    RecordAfter(change, track, run);
+    Record(std::move(change), "イベントの移動");
     AnnounceTrackChange(track, sender);
 }
 
 void CZAVDoc::ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
                            std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
                            CChildWindow* sender) {
+    UndoTrackChange change = RecordBefore(track, first, count, &m_freed);
     TrackEdits::ReplaceRange(track, first, count, events, endTime);
+    RecordAfter(change, track, events.size());
+    Record(std::move(change), "イベントの入力");
     AnnounceTrackChange(track, sender);
 }
 
 void CZAVDoc::AnnounceTrackChange(CTrack& track, CChildWindow* sender) {
     TrackEdits::Touch(track);
+    CheckRecorded();
     SetModifiedFlag(true);
     const int index = track.GetIndex();
     UpdateAllViews(nullptr, index >= 0 ? kTrackHint | index : 0);

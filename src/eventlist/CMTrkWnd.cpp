@@ -172,6 +172,9 @@ void CMTrkWnd::BuildMenus() {
     };
     QMenu* option = menuBar()->addMenu(QStringLiteral("&Option"));
     router.WatchMenu(option);
+    add(option, ID_EDIT_UNDO, QStringLiteral("元に戻す(&U)\tCtrl+Z"));
+    add(option, ID_EDIT_REDO, QStringLiteral("やり直し(&R)\tCtrl+Y"));
+    option->addSeparator();
     add(option, ID_EVENT_DELETE, QStringLiteral("Delete"));
     add(option, ID_EVENT_PROPERTY, QStringLiteral("Property..."));
     if (!m_firstTrack) {
@@ -200,7 +203,13 @@ void CMTrkWnd::BuildMenus() {
         if (m_firstTrack || !item.firstTrackOnly)
             add(meta, item.id, QString::fromUtf8(item.text));
 
-    static const CAccelTable keys{{{Qt::Key_Pause, Qt::NoModifier, ID_WINDOW_CLOSE}}};
+    static const CAccelTable keys{{
+        {Qt::Key_Pause, Qt::NoModifier, ID_WINDOW_CLOSE},
+        {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
+        {Qt::Key_Backspace, Qt::AltModifier, ID_EDIT_UNDO},
+        {Qt::Key_Y, Qt::ControlModifier, ID_EDIT_REDO},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ID_EDIT_REDO},
+    }};
     keys.InstallShortcuts(this, router);
 }
 

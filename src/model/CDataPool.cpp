@@ -56,6 +56,8 @@ void CDataPool::Remove(uint32_t index) {
     if (!Valid(index))
         return;
     const Entry e = m_entries[index - 1];
+    if (m_removeHook)
+        m_removeHook(index, View(index));
     m_store.erase(m_store.begin() + e.offset, m_store.begin() + e.offset + e.length);
     for (auto& other : m_entries)
         if (other.length != 0 && other.offset > e.offset)
@@ -75,6 +77,8 @@ void CDataPool::RemoveMany(std::span<const uint32_t> indices) {
     for (uint32_t index : indices) {
         if (!Valid(index))
             continue;
+        if (m_removeHook)
+            m_removeHook(index, View(index));
         gone.push_back(m_entries[index - 1]);
         m_entries[index - 1] = {};
         m_free.push(index);

@@ -37,6 +37,10 @@ public:
     // False when the text could not be stored (index is then 0).
     bool SetString(uint32_t& index, std::string_view text);
     void Clear();
+    // Told the bytes of every entry just before Remove/RemoveMany frees it
+    // (undo keeps what an edit released). Empty: nobody.
+    using RemoveHook = std::function<void(uint32_t index, std::span<const uint8_t> bytes)>;
+    void SetRemoveHook(RemoveHook hook) { m_removeHook = std::move(hook); }
 
     std::size_t GetEntryCount() const { return m_entries.size(); }
     std::size_t GetStoreSize() const { return m_store.size(); }
@@ -56,6 +60,7 @@ private:
     std::size_t m_initialEntries;
     std::vector<Entry> m_entries; // entry i is m_entries[i - 1]
     std::vector<uint8_t> m_store;
+    RemoveHook m_removeHook;
     // Free indices, smallest first: Add takes the first free entry.
     std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> m_free;
 };

@@ -87,7 +87,8 @@ bool CSong::RebuildAllCaches() {
     return ok;
 }
 
-bool CSong::InsertMeasures(int32_t measure, int32_t count, uint8_t numerator, uint8_t power) {
+bool CSong::InsertMeasures(int32_t measure, int32_t count, uint8_t numerator, uint8_t power,
+                           uint32_t* shiftOut) {
     if (measure < 0 || count <= 0 || numerator == 0 || power > 15)
         return false;
 
@@ -133,6 +134,8 @@ bool CSong::InsertMeasures(int32_t measure, int32_t count, uint8_t numerator, ui
     map.SetEntry(added, false);
     map.Recompute(false);
     m_timeSigs = map;
+    if (shiftOut)
+        *shiftOut = static_cast<uint32_t>(shift);
 
     bool ok = true;
     for (std::size_t i = 0; i < m_tracks.size(); ++i) {

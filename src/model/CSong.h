@@ -50,7 +50,9 @@ public:
     // Inserts `count` measures of numerator/2^power at `measure`. False (and
     // nothing changed) when the song would pass the last tick, or when a track
     // could not be read or written.
-    bool InsertMeasures(int32_t measure, int32_t count, uint8_t numerator, uint8_t power);
+    // `shiftOut` gets the ticks by which the events from the measure on moved.
+    bool InsertMeasures(int32_t measure, int32_t count, uint8_t numerator, uint8_t power,
+                        uint32_t* shiftOut = nullptr);
     // Deletes measures first..last (both included). True if a track changed.
     // `ioFailed` is set when a track could not be read or written.
     bool DeleteMeasures(int32_t first, int32_t last, bool* ioFailed = nullptr);

@@ -69,6 +69,8 @@ const CAccelTable& CZAVView::GetKeyTable() {
         {Qt::Key_Insert, Qt::ShiftModifier, ID_EDIT_PASTE},
         {Qt::Key_X, Qt::ControlModifier, ID_EDIT_CUT},
         {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
+        {Qt::Key_Y, Qt::ControlModifier, ID_EDIT_REDO},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ID_EDIT_REDO},
         {Qt::Key_Home, Qt::NoModifier, ID_NEXT_WINDOW},
         {Qt::Key_End, Qt::NoModifier, ID_PREV_WINDOW},
     }};

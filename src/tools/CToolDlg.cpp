@@ -33,7 +33,8 @@ bool CToolDlg::Execute() {
     const CZAVDoc::TrackEditMaker make = MakeEdit(range, why);
     bool changed = false;
     if (make && range.HasTracks())
-        changed = m_context.doc.ApplyTrackEdits(range, make, why);
+        changed = m_context.doc.ApplyTrackEdits(range, make, why,
+                                                windowTitle().remove(QStringLiteral("ZAV:")));
     if (!why.isEmpty())
         m_context.asker.MessageBox(this, why, windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
     return changed;

@@ -21,6 +21,7 @@ const std::unordered_map<int, const char*>& Prompts() {
         {ID_EDIT_CUT, "選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存\n切り取り"},
         {ID_EDIT_PASTE, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け\n貼り付け"},
         {ID_EDIT_UNDO, "直前に行った動作を元に戻す\n元に戻す"},
+        {ID_EDIT_REDO, "元に戻した動作をやり直す\nやり直し"},
         {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰの表示/非表示\nﾂｰﾙ ﾊﾞｰの表示/非表示"},
         {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示/非表示"},
         // The program's own commands.

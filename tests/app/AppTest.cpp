@@ -94,8 +94,8 @@ TEST_F(AppTest, StartsWithEmptySettingsOnANewSong) {
 
 TEST_F(AppTest, CommandStatesFollowTheirHandlers) {
     Start();
-    // Nobody handles these (yet): disabled.
-    for (int id : {int(ID_EDIT_UNDO), int(ID_FILE_PRINT), int(ID_EDIT_PASTE)})
+    // Nobody handles these (yet), or there is nothing to do: disabled.
+    for (int id : {int(ID_EDIT_UNDO), int(ID_EDIT_REDO), int(ID_FILE_PRINT), int(ID_EDIT_PASTE)})
         EXPECT_FALSE(State(id).IsEnabled()) << id;
     for (int id : {int(ID_FILE_NEW), int(ID_FILE_OPEN), int(ID_FILE_SAVE), int(ID_FILE_SAVE_AS),
                    int(ID_APP_ABOUT), int(ID_SET_FONT), int(ID_LOG_OUTPUT), int(ID_NEXT_WINDOW),

@@ -9,6 +9,7 @@
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
 #include "model/ModelTestUtil.h"
+#include "ui/CCmdUI.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
@@ -470,3 +471,35 @@ TEST_F(MTrkWndTest, OpeningAtAMeasureShowsItsFirstLineOnTop) {
 }
 
 } // namespace
+
+TEST_F(MTrkWndTest, CtrlZUndoesAnEditAndTheMenuNamesIt) {
+    Start();
+    CMTrkWnd* w = Open(1, {Note(0, 60, 480, 100), Control(480, 7, 90)}, 1920);
+    ASSERT_NE(w, nullptr);
+    m_app->GetDocument()->SetModifiedFlag(false);
+    CTrack* t = Song().GetTrack(1);
+    w->GoToLine(1);
+    Key(w, Qt::Key_Delete);
+    Flush();
+    ASSERT_EQ(t->GetCount(), 1u);
+    const CCmdUI undo = m_app->GetRouter().Query(ID_EDIT_UNDO, w);
+    EXPECT_TRUE(undo.IsEnabled());
+    EXPECT_EQ(undo.GetText().value_or(QString()),
+              QStringLiteral("元に戻す: イベントの削除(&U)\tCtrl+Z"));
+    EXPECT_FALSE(m_app->GetRouter().IsEnabled(ID_EDIT_REDO, w));
+
+    Key(w, Qt::Key_Z, Qt::ControlModifier);
+    Flush();
+    ASSERT_EQ(t->GetCount(), 2u);
+    EXPECT_EQ(Event(w, 1).data1, 7);
+    EXPECT_LT(w->GetCursorLine(), w->GetLineCount());
+    EXPECT_FALSE(Doc().IsModified());
+    EXPECT_EQ(m_app->GetRouter().Query(ID_EDIT_REDO, w).GetText().value_or(QString()),
+              QStringLiteral("やり直し: イベントの削除(&R)\tCtrl+Y"));
+
+    Key(w, Qt::Key_Y, Qt::ControlModifier);
+    Flush();
+    EXPECT_EQ(t->GetCount(), 1u);
+    EXPECT_TRUE(Doc().IsModified());
+    EXPECT_LT(w->GetCursorLine(), w->GetLineCount());
+}

@@ -388,6 +388,8 @@ TEST_F(SheetViewTest, KeysScrollToggleOverwriteAndPostTheirCommands) {
         {Qt::Key_Insert, Qt::ShiftModifier, ID_EDIT_PASTE},
         {Qt::Key_X, Qt::ControlModifier, ID_EDIT_CUT},
         {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
+        {Qt::Key_Y, Qt::ControlModifier, ID_EDIT_REDO},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ID_EDIT_REDO},
         {Qt::Key_Home, Qt::NoModifier, ID_NEXT_WINDOW},
         {Qt::Key_End, Qt::NoModifier, ID_PREV_WINDOW},
     };
@@ -430,3 +432,26 @@ TEST_F(SheetViewTest, ContextMenusDependOnTheCell) {
 }
 
 } // namespace
+
+TEST_F(SheetViewTest, CtrlZUndoesAClickOnACellAndCtrlShiftZRedoesIt) {
+    doc->SetModifiedFlag(false);
+    const CTrack* t1 = Song().GetTrack(1);
+    Click(TrackCell(kCellChannel, 0));
+    QApplication::processEvents(); // the next click is the next step
+    Click(TrackCell(kCellChannel, 0));
+    QApplication::processEvents();
+    ASSERT_EQ(t1->GetChannel(), 2);
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(t1->GetChannel(), 1);
+    EXPECT_TRUE(doc->IsModified());
+    QTest::keyClick(view.get(), Qt::Key_Backspace, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(t1->GetChannel(), 0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(doc->CanUndo());
+    QTest::keyClick(view.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(t1->GetChannel(), 1);
+    EXPECT_EQ(doc->GetRedoName(), QStringLiteral("トラックの設定"));
+}

@@ -1,0 +1,200 @@
+// The document's undo history (see CZAVDoc.h, "Undo history").
+#include "doc/CZAVDoc.h"
+
+#include "doc/CChildWindow.h"
+#include "doc/CDocHost.h"
+#include "model/CDataPool.h"
+#include "model/CSong.h"
+#include "model/CTrack.h"
+#include "ui/CAsker.h"
+#include "ui/CCmdUI.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <utility>
+
+void CZAVDoc::InstallPoolHook() {
+    m_song->GetPool().SetRemoveHook([this](uint32_t index, std::span<const uint8_t> bytes) {
+        // The first bytes freed at an index are those the song had before.
+        m_freed.try_emplace(index, bytes.begin(), bytes.end());
+    });
+}
+
+void CZAVDoc::Record(UndoTrackChange change, const char* name) {
+    UndoStep step;
+    step.name = name;
+    step.changes.push_back(std::move(change));
+    Record(std::move(step));
+}
+
+void CZAVDoc::Record(UndoStep step) {
+    m_freed.clear();
+    if (step.Empty())
+        return;
+    m_recorded = true;
+    // A track move is kept as a step of its own: its index bookkeeping does
+    // not merge.
+    if (m_pending && (step.move || m_pending->move))
+        FlushPending();
+    if (!m_pending) {
+        m_pending = std::move(step);
+    } else {
+        UndoStep& open = *m_pending;
+        open.name = std::move(step.name);
+        for (UndoTrackChange& c : step.changes)
+            open.changes.push_back(std::move(c));
+        if (step.fieldsBefore && !open.fieldsBefore)
+            open.fieldsBefore = std::move(step.fieldsBefore);
+        if (step.fieldsAfter)
+            open.fieldsAfter = std::move(step.fieldsAfter);
+        // Fields kept on one side only: the other side is the song as it is.
+        if (open.fieldsBefore && !open.fieldsAfter)
+            open.fieldsAfter = SongFields::Of(*m_song);
+    }
+    if (!m_flushScheduled) {
+        m_flushScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_flushScheduled = false;
+            FlushPending();
+        });
+    }
+}
+
+void CZAVDoc::FlushPending() {
+    if (!m_pending)
+        return;
+    UndoStep step = std::move(*m_pending);
+    m_pending.reset();
+    // Fields before without after (merged event runs after a field change)
+    // are completed above; a step of runs alone needs none.
+    const std::size_t dropped = m_history.Push(std::move(step));
+    if (dropped > 0)
+        m_host.ShowStatusMessage(
+            QStringLiteral("元に戻すための記憶域が足りないので、古い操作を %1 個忘れました。")
+                .arg(dropped));
+}
+
+void CZAVDoc::EndEditGroup() {
+    FlushPending();
+}
+
+void CZAVDoc::CheckRecorded() {
+    if (!std::exchange(m_recorded, false))
+        ForgetHistory(false);
+}
+
+void CZAVDoc::ForgetHistory(bool saved) {
+    m_pending.reset();
+    m_freed.clear();
+    m_history.Clear();
+    if (!saved)
+        m_history.MarkUnreachable();
+}
+
+void CZAVDoc::SetHistoryLimits(std::size_t depth, std::size_t budget) {
+    FlushPending();
+    m_history.SetLimits(depth, budget);
+}
+
+bool CZAVDoc::CanUndo() const {
+    return m_pending || m_history.CanUndo();
+}
+
+bool CZAVDoc::CanRedo() const {
+    return !m_pending && m_history.CanRedo();
+}
+
+QString CZAVDoc::GetUndoName() const {
+    return QString::fromStdString(m_pending ? m_pending->name : m_history.GetUndoName());
+}
+
+QString CZAVDoc::GetRedoName() const {
+    return m_pending ? QString() : QString::fromStdString(m_history.GetRedoName());
+}
+
+bool CZAVDoc::Undo(QString& why) {
+    FlushPending();
+    if (!m_history.CanUndo()) {
+        why = QStringLiteral("元に戻す操作がありません。");
+        return false;
+    }
+    const UndoStep& step = m_history.PeekUndo();
+    std::string reason;
+    std::vector<int> touched;
+    if (!m_history.Undo(*m_song, reason, &touched)) {
+        m_freed.clear();
+        why = QString::fromStdString(reason);
+        return false;
+    }
+    AfterHistoryMove(step, touched);
+    return true;
+}
+
+bool CZAVDoc::Redo(QString& why) {
+    FlushPending();
+    if (!m_history.CanRedo()) {
+        why = QStringLiteral("やり直す操作がありません。");
+        return false;
+    }
+    const UndoStep& step = m_history.PeekRedo();
+    std::string reason;
+    std::vector<int> touched;
+    if (!m_history.Redo(*m_song, reason, &touched)) {
+        m_freed.clear();
+        why = QString::fromStdString(reason);
+        return false;
+    }
+    AfterHistoryMove(step, touched);
+    return true;
+}
+
+void CZAVDoc::AfterHistoryMove(const UndoStep& step, const std::vector<int>& touched) {
+    m_freed.clear();
+    const bool oneTrack =
+        touched.size() == 1 && !step.move && !step.fieldsBefore && !step.fieldsAfter;
+    UpdateAllViews(nullptr, oneTrack ? kTrackHint | touched.front() : 0);
+    NotifyWindows(kSongChanged);
+    // After the windows: an event list window marks the song modified when
+    // it hears of a change.
+    SetModifiedFlag(!m_history.IsAtSavePoint());
+}
+
+void CZAVDoc::OnEditUndo() {
+    QString why;
+    if (!Undo(why) && !why.isEmpty())
+        m_asker.MessageBox(QApplication::activeWindow(), why, QStringLiteral("ZAV:元に戻す"),
+                           QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void CZAVDoc::OnEditRedo() {
+    QString why;
+    if (!Redo(why) && !why.isEmpty())
+        m_asker.MessageBox(QApplication::activeWindow(), why, QStringLiteral("ZAV:やり直し"),
+                           QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void CZAVDoc::OnUpdateEditUndo(CCmdUI& ui) {
+    const QString name = GetUndoName();
+    ui.Enable(CanUndo());
+    ui.SetText(CanUndo() ? QStringLiteral("元に戻す: %1(&U)\tCtrl+Z").arg(name)
+                         : QStringLiteral("元に戻す(&U)\tCtrl+Z"));
+}
+
+void CZAVDoc::OnUpdateEditRedo(CCmdUI& ui) {
+    const QString name = GetRedoName();
+    ui.Enable(CanRedo());
+    ui.SetText(CanRedo() ? QStringLiteral("やり直し: %1(&R)\tCtrl+Y").arg(name)
+                         : QStringLiteral("やり直し(&R)\tCtrl+Y"));
+}
+
+TrackEditApplier CZAVDoc::RecordingApplier(UndoStep& step) {
+    return [this, &step](CTrack& track, const CTrackEdit& edit) {
+        UndoTrackChange change = RecordBefore(track, edit.first, edit.removeCount, &m_freed);
+        if (!edit.Apply(track))
+            return false;
+        RecordAfter(change, track, edit.events.size(), edit.shift);
+        step.changes.push_back(std::move(change));
+        return true;
+    };
+}

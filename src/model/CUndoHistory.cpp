@@ -1,0 +1,310 @@
+#include "model/CUndoHistory.h"
+
+#include "model/CDataPool.h"
+#include "model/CSong.h"
+#include "model/CTrack.h"
+#include "model/CTrackGuard.h"
+#include "sheet/TrackSteps.h"
+
+#include <algorithm>
+
+namespace {
+
+bool OwnsPoolEntry(const CMidiEvent& e) {
+    return e.status >= 0xF0 && !e.HasInlineData() && e.value != 0;
+}
+
+// Events [first, first + count) of the track into `edit.events`, their pool
+// data as new data.
+void CopyRun(const CTrack& track, std::size_t first, std::size_t count, CTrackEdit& edit,
+             const FreedPoolData* freed) {
+    const CDataPool& pool = track.GetSong().GetPool();
+    const auto events = TrackEvents(track).subspan(first, count);
+    edit.events.assign(events.begin(), events.end());
+    edit.newData.clear();
+    edit.dataBytes.clear();
+    for (std::size_t i = 0; i < edit.events.size(); ++i) {
+        CMidiEvent& e = edit.events[i];
+        if (!OwnsPoolEntry(e))
+            continue;
+        std::span<const uint8_t> bytes;
+        if (freed) {
+            if (auto it = freed->find(e.value); it != freed->end())
+                bytes = it->second;
+        }
+        if (bytes.empty())
+            bytes = pool.View(e.value);
+        edit.newData.push_back({i, edit.dataBytes.size(), static_cast<uint32_t>(bytes.size())});
+        edit.dataBytes.insert(edit.dataBytes.end(), bytes.begin(), bytes.end());
+        e.value = 0;
+    }
+}
+
+std::size_t EditBytes(const CTrackEdit& e) {
+    return e.events.size() * sizeof(CMidiEvent) + e.newData.size() * sizeof(CTrackEdit::NewData) +
+           e.dataBytes.size();
+}
+
+} // namespace
+
+std::size_t UndoTrackChange::GetBytes() const {
+    return sizeof(*this) + EditBytes(undo) + EditBytes(redo);
+}
+
+UndoTrackChange RecordBefore(const CTrack& track, std::size_t first, std::size_t count,
+                             const FreedPoolData* freed) {
+    UndoTrackChange c;
+    c.track = track.GetIndex();
+    first = std::min(first, track.GetCount());
+    count = std::min(count, track.GetCount() - first);
+    c.undo.first = first;
+    c.undo.endTime = track.GetEndTime();
+    CopyRun(track, first, count, c.undo, freed);
+    c.redo.first = first;
+    c.redo.removeCount = count;
+    return c;
+}
+
+void RecordAfter(UndoTrackChange& c, const CTrack& track, std::size_t count, int64_t shift) {
+    count = std::min(count, track.GetCount() - std::min(c.redo.first, track.GetCount()));
+    CopyRun(track, c.redo.first, count, c.redo, nullptr);
+    c.redo.shift = shift;
+    c.redo.endTime = track.GetEndTime();
+    c.undo.removeCount = count;
+    c.undo.shift = -shift;
+}
+
+SongFields SongFields::Of(const CSong& song) {
+    SongFields f;
+    f.format = song.GetFormat();
+    f.ticksPerQuarter = song.GetTicksPerQuarter();
+    f.parameterFlag = song.GetParameterFlag();
+    f.copyright = song.GetPool().GetString(song.GetCopyrightIndex());
+    f.timeSigs = song.GetTimeSigMap().GetEntries();
+    f.tracks.reserve(song.GetTrackCount());
+    for (std::size_t i = 0; i < song.GetTrackCount(); ++i) {
+        const CTrack& t = *song.GetTrack(i);
+        const TrackSettings s = TrackSettings::Of(t);
+        f.tracks.push_back({s.port, s.channel, s.playMode, s.keyShift, t.GetName()});
+    }
+    return f;
+}
+
+bool SongFields::ApplyTo(CSong& song) const {
+    if (tracks.size() != song.GetTrackCount())
+        return false;
+    // Texts first: they are what can fail, and then nothing has changed.
+    const SongFields old = Of(song);
+    CDataPool& pool = song.GetPool();
+    uint32_t copyrightIndex = song.GetCopyrightIndex();
+    if (copyright != old.copyright) {
+        if (!pool.SetString(copyrightIndex, copyright)) {
+            pool.SetString(copyrightIndex, old.copyright);
+            song.SetCopyrightIndex(copyrightIndex);
+            return false;
+        }
+        song.SetCopyrightIndex(copyrightIndex);
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        if (tracks[i].name == old.tracks[i].name)
+            continue;
+        if (!song.GetTrack(i)->SetName(tracks[i].name)) {
+            for (std::size_t k = 0; k <= i; ++k)
+                song.GetTrack(k)->SetName(old.tracks[k].name);
+            pool.SetString(copyrightIndex, old.copyright);
+            song.SetCopyrightIndex(copyrightIndex);
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        const Track& t = tracks[i];
+        TrackSettings{t.port, t.channel, t.playMode, t.keyShift}.ApplyTo(*song.GetTrack(i));
+    }
+    song.SetFormat(format);
+    song.SetTicksPerQuarter(ticksPerQuarter);
+    song.SetParameterFlag(parameterFlag);
+    if (timeSigs != old.timeSigs || ticksPerQuarter != old.ticksPerQuarter) {
+        song.GetTimeSigMap().SetEntries(timeSigs);
+        song.RebuildAllCaches();
+    }
+    return true;
+}
+
+std::size_t SongFields::GetBytes() const {
+    std::size_t n = sizeof(*this) + copyright.size() + timeSigs.size() * sizeof(TimeSigEntry);
+    for (const Track& t : tracks)
+        n += sizeof(Track) + t.name.size();
+    return n;
+}
+
+std::size_t UndoStep::GetBytes() const {
+    std::size_t n = sizeof(*this) + name.size();
+    for (const UndoTrackChange& c : changes)
+        n += c.GetBytes();
+    if (fieldsBefore)
+        n += fieldsBefore->GetBytes();
+    if (fieldsAfter)
+        n += fieldsAfter->GetBytes();
+    return n;
+}
+
+namespace {
+
+// MoveTrack(from, to) put the track at `at`; this puts it back at `from`.
+void MoveBack(CSong& song, const UndoStep::Move& m) {
+    song.MoveTrack(m.at, m.from < m.at ? m.from : m.from + 1);
+}
+
+} // namespace
+
+bool ApplyUndoStep(CSong& song, const UndoStep& step, bool undo, std::string& why,
+                   std::vector<int>* touched) {
+    // Every track the step names is read before anything changes.
+    std::map<int, CTrackGuard> guards;
+    for (const UndoTrackChange& c : step.changes) {
+        if (guards.contains(c.track))
+            continue;
+        CTrack* track = song.GetTrack(static_cast<std::size_t>(std::max(c.track, 0)));
+        if (!track || c.track < 0) {
+            why = "Track " + std::to_string(c.track) + " がありません。";
+            return false;
+        }
+        CTrackGuard guard(track);
+        if (!guard.IsLoaded()) {
+            why = "Track " + std::to_string(c.track) + " のデータを読めません。";
+            return false;
+        }
+        guards.emplace(c.track, std::move(guard));
+    }
+    const auto side = [&](const UndoTrackChange& c) -> const CTrackEdit& {
+        return undo ? c.undo : c.redo;
+    };
+    const auto other = [&](const UndoTrackChange& c) -> const CTrackEdit& {
+        return undo ? c.redo : c.undo;
+    };
+    if (undo && step.move)
+        MoveBack(song, *step.move);
+    // Runs in the order that retraces the action; one that does not fit
+    // (the history no longer matches the song) takes back those applied.
+    const std::size_t n = step.changes.size();
+    std::size_t done = 0;
+    for (; done < n; ++done) {
+        const UndoTrackChange& c = step.changes[undo ? n - 1 - done : done];
+        if (!side(c).Apply(*guards.at(c.track)))
+            break;
+    }
+    bool ok = done == n;
+    if (ok) {
+        const std::optional<SongFields>& fields = undo ? step.fieldsBefore : step.fieldsAfter;
+        if (fields && !fields->ApplyTo(song)) {
+            ok = false;
+            why = "題名・トラック名か著作権を保存できません。";
+        }
+    } else {
+        why = "履歴が曲と合わないので、元に戻せません。";
+    }
+    if (!ok) {
+        while (done-- > 0) {
+            const UndoTrackChange& c = step.changes[undo ? n - 1 - done : done];
+            other(c).Apply(*guards.at(c.track));
+        }
+        if (undo && step.move)
+            song.MoveTrack(step.move->from, step.move->to);
+        return false;
+    }
+    if (!undo && step.move)
+        song.MoveTrack(step.move->from, step.move->to);
+    for (auto& [index, guard] : guards) {
+        guard.SetChanged();
+        RebuildCachesAfterEdit(guard);
+        if (touched)
+            touched->push_back(index);
+    }
+    // A file that cannot be written keeps the track in memory; the next
+    // guard saves it.
+    for (auto& [index, guard] : guards)
+        guard.Release();
+    return true;
+}
+
+void CUndoHistory::SetLimits(std::size_t depth, std::size_t budget) {
+    m_depth = std::max<std::size_t>(depth, 1);
+    m_budget = budget;
+    while (m_steps.size() > m_depth)
+        DropOldest();
+}
+
+void CUndoHistory::DropOldest() {
+    m_bytes -= m_steps.front().GetBytes();
+    m_steps.erase(m_steps.begin());
+    --m_position;
+    // A save point among the dropped steps can no longer be reached.
+    m_savePoint = m_savePoint > 0 ? m_savePoint - 1 : -1;
+}
+
+std::size_t CUndoHistory::Push(UndoStep step) {
+    while (m_steps.size() > m_position) {
+        m_bytes -= m_steps.back().GetBytes();
+        m_steps.pop_back();
+    }
+    if (m_savePoint > static_cast<std::ptrdiff_t>(m_position))
+        m_savePoint = -1;
+    const std::size_t bytes = step.GetBytes();
+    std::size_t dropped = 0;
+    if (bytes > m_budget) {
+        // Not even this step can be kept: nothing before the change can be
+        // undone any more, and the saved song is out of reach.
+        dropped = m_steps.size();
+        Clear();
+        m_savePoint = -1;
+        return dropped;
+    }
+    while (!m_steps.empty() && (m_steps.size() >= m_depth || m_bytes + bytes > m_budget)) {
+        if (m_bytes + bytes > m_budget)
+            ++dropped;
+        DropOldest();
+    }
+    m_bytes += bytes;
+    m_steps.push_back(std::move(step));
+    m_position = m_steps.size();
+    return dropped;
+}
+
+void CUndoHistory::Clear() {
+    m_steps.clear();
+    m_position = 0;
+    m_savePoint = 0;
+    m_bytes = 0;
+}
+
+const std::string& CUndoHistory::GetUndoName() const {
+    static const std::string none;
+    return CanUndo() ? m_steps[m_position - 1].name : none;
+}
+
+const std::string& CUndoHistory::GetRedoName() const {
+    static const std::string none;
+    return CanRedo() ? m_steps[m_position].name : none;
+}
+
+bool CUndoHistory::Undo(CSong& song, std::string& why, std::vector<int>* touched) {
+    if (!CanUndo()) {
+        why = "元に戻す操作がありません。";
+        return false;
+    }
+    if (!ApplyUndoStep(song, m_steps[m_position - 1], true, why, touched))
+        return false;
+    --m_position;
+    return true;
+}
+
+bool CUndoHistory::Redo(CSong& song, std::string& why, std::vector<int>* touched) {
+    if (!CanRedo()) {
+        why = "やり直す操作がありません。";
+        return false;
+    }
+    if (!ApplyUndoStep(song, m_steps[m_position], false, why, touched))
+        return false;
+    ++m_position;
+    return true;
+}

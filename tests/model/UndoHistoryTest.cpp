@@ -1,0 +1,146 @@
+#include "ModelTestUtil.h"
+
+#include "model/CDataPool.h"
+#include "model/CUndoHistory.h"
+#include "model/ITrackEdits.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testutil::Note;
+
+class UndoHistoryTest : public ::testing::Test {
+protected:
+    UndoHistoryTest() {
+        m_song.New();
+        testutil::Fill(m_song.GetTrack(1), {Note(0, 60, 10), Note(480, 62, 10), Note(960, 64, 10)},
+                       1920);
+    }
+
+    // A step that deletes the first event of track 1.
+    UndoStep DeleteFirst() {
+        CTrackGuard g(m_song.GetTrack(1));
+        UndoStep step;
+        step.name = "削除";
+        UndoTrackChange c = RecordBefore(*g, 0, 1);
+        TrackEdits::Delete(*g, 0);
+        RecordAfter(c, *g, 0);
+        step.changes.push_back(std::move(c));
+        g.SetChanged();
+        return step;
+    }
+
+    CSong m_song;
+};
+
+TEST_F(UndoHistoryTest, PoolDataTravelsAsBytesAndComesBackAfterItWasFreed) {
+    CTrackGuard g(m_song.GetTrack(1));
+    CMidiEvent sysex;
+    sysex.Init(0xF0, m_song);
+    sysex.time = 1000;
+    const std::vector<uint8_t> oldBytes{1, 2, 3, 4, 5, 6, 0xF7};
+    ASSERT_TRUE(sysex.SetData(oldBytes, m_song));
+    g->InsertEvent(sysex, -1);
+    const std::size_t at = g->GetCount() - 1;
+
+    // A window replaces the data on a copy: the old entry is freed before the
+    // change is recorded, and only the freed bytes remember it.
+    FreedPoolData freed;
+    m_song.GetPool().SetRemoveHook(
+        [&](uint32_t i, std::span<const uint8_t> b) { freed.try_emplace(i, b.begin(), b.end()); });
+    CMidiEvent copy = g->GetEvent(at);
+    ASSERT_TRUE(copy.SetData(std::vector<uint8_t>{9, 9, 9, 9, 9, 9, 9, 0xF7}, m_song));
+    UndoTrackChange c = RecordBefore(*g, at, 1, &freed);
+    TrackEdits::Change(*g, at, copy);
+    RecordAfter(c, *g, 1);
+    m_song.GetPool().SetRemoveHook({});
+    const std::size_t live = m_song.GetPool().GetLiveCount();
+    UndoStep step;
+    step.changes.push_back(std::move(c));
+    g.SetChanged();
+    g.Release();
+
+    std::string why;
+    std::vector<uint8_t> bytes;
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(ApplyUndoStep(m_song, step, true, why, nullptr)) << why;
+        CTrackGuard r(m_song.GetTrack(1));
+        ASSERT_TRUE(r->GetEvent(at).GetData(bytes, m_song));
+        EXPECT_EQ(bytes, oldBytes);
+        r.Release();
+        ASSERT_TRUE(ApplyUndoStep(m_song, step, false, why, nullptr)) << why;
+        CTrackGuard s(m_song.GetTrack(1));
+        ASSERT_TRUE(s->GetEvent(at).GetData(bytes, m_song));
+        EXPECT_EQ(bytes.front(), 9);
+    }
+    // Undo and redo leave no entry behind.
+    EXPECT_EQ(m_song.GetPool().GetLiveCount(), live);
+}
+
+TEST_F(UndoHistoryTest, AStepThatDoesNotFitChangesNothing) {
+    UndoStep step = DeleteFirst();
+    // Two runs on the track; the second points past its end, so the first,
+    // already applied, is taken back.
+    UndoTrackChange bad;
+    bad.track = 1;
+    bad.undo.first = 100;
+    bad.redo.first = 100;
+    step.changes.insert(step.changes.begin(), bad);
+    const std::vector<uint32_t> before = testutil::Times(m_song.GetTrack(1));
+    std::string why;
+    EXPECT_FALSE(ApplyUndoStep(m_song, step, true, why, nullptr));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(testutil::Times(m_song.GetTrack(1)), before);
+}
+
+TEST_F(UndoHistoryTest, SavePointDepthAndRedoBranch) {
+    CUndoHistory h;
+    h.SetLimits(3, CUndoHistory::kDefaultBudget);
+    std::string why;
+    EXPECT_TRUE(h.IsAtSavePoint());
+    h.Push(DeleteFirst());
+    EXPECT_FALSE(h.IsAtSavePoint());
+    ASSERT_TRUE(h.Undo(m_song, why));
+    EXPECT_TRUE(h.IsAtSavePoint());
+    EXPECT_EQ(h.GetRedoName(), "削除");
+    ASSERT_TRUE(h.Redo(m_song, why));
+    h.MarkSaved();
+    ASSERT_TRUE(h.Undo(m_song, why));
+    // A new step after an undo drops the redo branch, and the save point
+    // in it can no longer be reached.
+    h.Push(DeleteFirst());
+    EXPECT_FALSE(h.CanRedo());
+    EXPECT_FALSE(h.IsAtSavePoint());
+    ASSERT_TRUE(h.Undo(m_song, why));
+    EXPECT_FALSE(h.IsAtSavePoint());
+    ASSERT_TRUE(h.Redo(m_song, why));
+    // Depth 3: the oldest step goes, and what it deleted stays deleted.
+    h.Push(DeleteFirst());
+    h.Push(DeleteFirst());
+    EXPECT_TRUE(testutil::Times(m_song.GetTrack(1)).empty());
+    h.Push(DeleteFirst()); // deletes nothing
+    EXPECT_EQ(h.GetCount(), 3u);
+    while (h.CanUndo())
+        ASSERT_TRUE(h.Undo(m_song, why)) << why;
+    EXPECT_EQ(testutil::Times(m_song.GetTrack(1)), (std::vector<uint32_t>{480, 960}));
+    EXPECT_FALSE(h.Undo(m_song, why));
+}
+
+TEST_F(UndoHistoryTest, BudgetDropsOldStepsAndAStepOverItClearsAll) {
+    CUndoHistory h;
+    UndoStep first = DeleteFirst();
+    const std::size_t size = first.GetBytes();
+    h.SetLimits(100, size * 2 + size / 2);
+    EXPECT_EQ(h.Push(std::move(first)), 0u);
+    EXPECT_EQ(h.Push(DeleteFirst()), 0u);
+    EXPECT_EQ(h.Push(DeleteFirst()), 1u);
+    EXPECT_EQ(h.GetCount(), 2u);
+    EXPECT_LE(h.GetBytes(), size * 2 + size / 2);
+    h.SetLimits(100, 10);
+    EXPECT_EQ(h.Push(DeleteFirst()), 2u);
+    EXPECT_EQ(h.GetCount(), 0u);
+    EXPECT_FALSE(h.IsAtSavePoint());
+}
+
+} // namespace
