@@ -36,7 +36,22 @@ CZAVDoc::~CZAVDoc() {
 
 namespace {
 const QString kSmfFilter = QStringLiteral("Standard Midi Files (*.mid)");
+
+// Opens every track of the song into `guards`; false, with `why` naming the
+// first track that cannot be read and what is therefore not done.
+bool OpenEveryTrack(CSong& song, std::vector<CTrackGuard>& guards, const QString& notDone,
+                    QString& why) {
+    guards.reserve(song.GetTrackCount());
+    for (std::size_t i = 0; i < song.GetTrackCount(); ++i) {
+        guards.emplace_back(song.GetTrack(i));
+        if (!guards.back().IsLoaded()) {
+            why = QStringLiteral("Track %1 のデータを読めないので、%2。").arg(i).arg(notDone);
+            return false;
+        }
+    }
+    return true;
 }
+} // namespace
 
 const CCommandMap& CZAVDoc::GetCommandMap() const {
     static const CCommandMap map{{
@@ -501,14 +516,8 @@ bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
     // Held open here, every track is read before the map changes, and the
     // song's own guards inside leave saving to these.
     std::vector<CTrackGuard> guards;
-    guards.reserve(m_song->GetTrackCount());
-    for (std::size_t i = 0; i < m_song->GetTrackCount(); ++i) {
-        guards.emplace_back(m_song->GetTrack(i));
-        if (!guards.back().IsLoaded()) {
-            why = QStringLiteral("Track %1 のデータを読めないので、小節を挿入しません。").arg(i);
-            return false;
-        }
-    }
+    if (!OpenEveryTrack(*m_song, guards, QStringLiteral("小節を挿入しません"), why))
+        return false;
     // The insert moves every event from the measure's start on by the same
     // ticks, so each track's step is that shift alone.
     UndoStep step;
@@ -574,14 +583,8 @@ bool CZAVDoc::DeleteMeasures(int32_t first, int32_t last, QString& why) {
     // Held open here, every track is read before the map changes; the song's
     // own guards inside leave saving to these.
     std::vector<CTrackGuard> guards;
-    guards.reserve(m_song->GetTrackCount());
-    for (std::size_t i = 0; i < m_song->GetTrackCount(); ++i) {
-        guards.emplace_back(m_song->GetTrack(i));
-        if (!guards.back().IsLoaded()) {
-            why = QStringLiteral("Track %1 のデータを読めないので、小節を削除しません。").arg(i);
-            return false;
-        }
-    }
+    if (!OpenEveryTrack(*m_song, guards, QStringLiteral("小節を削除しません"), why))
+        return false;
     m_song->DeleteMeasures(first, last);
     bool saved = true;
     for (CTrackGuard& guard : guards) {
