@@ -152,13 +152,13 @@ int RunModify(std::span<const std::string_view> argv) {
     if (given != 1)
         return args.UsageError("--shift, --set, --fade, --random, --expand のどれか一つを "
                                "一度だけ指定してください");
-    const std::string& spec = *args.Get(operation);
+    const std::string& valueText = *args.Get(operation);
     const std::string_view op = operation;
     std::variant<ValueModify, ValueExpand> tool;
     if (op == "--expand") {
-        const auto v = ParseValues(spec, 3);
+        const auto v = ParseValues(valueText, 3);
         if (!v)
-            return args.UsageError("--expand は H:U:D の形で指定してください: " + spec);
+            return args.UsageError("--expand は H:U:D の形で指定してください: " + valueText);
         ValueExpand e;
         e.selector = selector;
         e.threshold = (*v)[0];
@@ -169,14 +169,15 @@ int RunModify(std::span<const std::string_view> argv) {
         ValueModify m;
         m.selector = selector;
         if (op == "--shift") {
-            const auto n = ParseInt(spec);
+            const auto n = ParseInt(valueText);
             if (!n)
-                return args.UsageError("--shift には整数を指定してください: " + spec);
+                return args.UsageError("--shift には整数を指定してください: " + valueText);
             m.shift = *n;
         } else {
-            const auto v = ParseValues(spec, 2);
+            const auto v = ParseValues(valueText, 2);
             if (!v)
-                return args.UsageError(std::string(op) + " は A:B の形で指定してください: " + spec);
+                return args.UsageError(std::string(op) +
+                                       " は A:B の形で指定してください: " + valueText);
             m.first = (*v)[0];
             m.second = (*v)[1];
             m.operation = op == "--set"    ? ValueOperation::kSet
