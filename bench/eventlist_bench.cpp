@@ -3,6 +3,8 @@
 // a page down, and a typed time that moves an event across 100,000 events
 // (the edit, the document's announcement and the repaint). The "lines"
 // counter is the number of lines formatted per operation.
+#include "QtBenchMain.h"
+
 #include "app/CZAVApp.h"
 #include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
@@ -152,29 +154,18 @@ BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypedTimeMove)->Unit(benchmark::kMillisecond);
 
-QtMessageHandler g_standard = nullptr;
-
-void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (!message.startsWith(QLatin1String("This plugin does not support")))
-        g_standard(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_standard = qInstallMessageHandler(Filter);
-    QTemporaryDir config;
-    qputenv("ZAV_CONFIG_DIR", config.path().toLocal8Bit());
-    QApplication qapp(argc, argv);
-    CZAVApp app;
-    if (!app.InitInstance({}))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app.GetDocument()->CloseAllWindows();
-    return 0;
+    CZAVApp* app = nullptr;
+    return benchqt::RunQtBenchmarks(
+        argc, argv,
+        [&app] {
+            app = new CZAVApp;
+            return app->InitInstance({});
+        },
+        [&app] {
+            app->GetDocument()->CloseAllWindows();
+            delete app;
+        });
 }

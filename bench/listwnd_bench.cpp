@@ -2,6 +2,8 @@
 // click in a list of 10 to 1,000,000 event lines, including the paint of what
 // changed (offscreen). The "lines" counter is the number of lines formatted per
 // operation: it must not grow with the list.
+#include "QtBenchMain.h"
+
 #include "app/CZAVApp.h"
 #include "doc/CZAVDoc.h"
 #include "eventlist/CEventPreviewWnd.h"
@@ -159,30 +161,18 @@ BENCHMARK(BM_JumpToEndAndBack)->LIST_SIZES;
 BENCHMARK(BM_TypeCharacter)->LIST_SIZES;
 BENCHMARK(BM_FullRepaint)->LIST_SIZES;
 
-QtMessageHandler g_standard = nullptr;
-
-// The offscreen platform's notes about what it cannot do are noise here.
-void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (!message.startsWith(QLatin1String("This plugin does not support")))
-        g_standard(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_standard = qInstallMessageHandler(Filter);
-    QTemporaryDir config;
-    qputenv("ZAV_CONFIG_DIR", config.path().toLocal8Bit());
-    QApplication qapp(argc, argv);
-    CZAVApp app;
-    if (!app.InitInstance({}))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    app.GetDocument()->CloseAllWindows();
-    return 0;
+    CZAVApp* app = nullptr;
+    return benchqt::RunQtBenchmarks(
+        argc, argv,
+        [&app] {
+            app = new CZAVApp;
+            return app->InitInstance({});
+        },
+        [&app] {
+            app->GetDocument()->CloseAllWindows();
+            delete app;
+        });
 }

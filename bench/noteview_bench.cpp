@@ -3,6 +3,8 @@
 // measures' events are laid out, so the time should not grow with the track.
 // The "notes" counter is the number of note heads the last paint drew.
 
+#include "QtBenchMain.h"
+
 #include "BenchTracks.h"
 
 #include "model/CSong.h"
@@ -55,23 +57,8 @@ void BM_CursorMoveRepaint(benchmark::State& state) {
 
 BENCHMARK(BM_CursorMoveRepaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-QtMessageHandler g_standard = nullptr;
-
-void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (!message.startsWith(QLatin1String("This plugin does not support")))
-        g_standard(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_standard = qInstallMessageHandler(Filter);
-    QApplication qapp(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchqt::RunQtBenchmarks(argc, argv);
 }

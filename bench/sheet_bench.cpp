@@ -3,6 +3,8 @@
 // window's sheet (what the user waits for after a scroll-bar arrow), and
 // opening the big song of the benchmarks up to the first painted sheet.
 // The "cells" counter is the number of measure cells drawn per operation.
+#include "QtBenchMain.h"
+
 #include "app/CMainFrame.h"
 #include "app/CZAVApp.h"
 #include "doc/CZAVDoc.h"
@@ -156,30 +158,18 @@ void BM_OpenBigSongToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenBigSongToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-QtMessageHandler g_standard = nullptr;
-
-// The offscreen platform's notes about what it cannot do are noise here.
-void Filter(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (!message.startsWith(QLatin1String("This plugin does not support")))
-        g_standard(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_standard = qInstallMessageHandler(Filter);
-    QTemporaryDir config;
-    qputenv("ZAV_CONFIG_DIR", config.path().toLocal8Bit());
-    QApplication qapp(argc, argv);
-    CZAVApp app;
-    if (!app.InitInstance({}))
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove(std::filesystem::temp_directory_path() / "zav-sheet-bench.mid");
-    return 0;
+    CZAVApp* app = nullptr;
+    return benchqt::RunQtBenchmarks(
+        argc, argv,
+        [&app] {
+            app = new CZAVApp;
+            return app->InitInstance({});
+        },
+        [&app] {
+            delete app;
+            std::filesystem::remove(std::filesystem::temp_directory_path() / "zav-sheet-bench.mid");
+        });
 }
