@@ -1,8 +1,12 @@
 #pragma once
 
+#include "model/CEditRange.h"
 #include "model/CEventArray.h"
+#include "model/CSong.h"
+#include "model/CTrackGuard.h"
 
 #include <cstdint>
+#include <memory>
 #include <random>
 
 // Appends `count` events of a dense track (two notes for every volume
@@ -28,4 +32,31 @@ inline uint32_t AppendDenseEvents(CEventArray& events, int count, unsigned seed)
         events.Add(e);
     }
     return time;
+}
+
+// The song of the bulk-edit benchmarks: tracks 1 to kDenseTracks of a new
+// song, each with kDenseEventsPerTrack dense events.
+inline constexpr int kDenseTracks = 16;
+inline constexpr int kDenseEventsPerTrack = 100000;
+
+inline void FillDenseTracks(CSong& song) {
+    for (int i = 1; i <= kDenseTracks; ++i) {
+        CTrackGuard g(song.GetTrack(static_cast<std::size_t>(i)));
+        g->SetEndTime(
+            AppendDenseEvents(g->GetEvents(), kDenseEventsPerTrack, static_cast<unsigned>(i)) +
+            480);
+        g.SetChanged();
+    }
+}
+
+inline std::unique_ptr<CSong> MakeDenseSong() {
+    auto song = std::make_unique<CSong>();
+    song->New();
+    FillDenseTracks(*song);
+    return song;
+}
+
+// All measures of the dense tracks.
+inline CEditRange WholeDenseRange(const CSong& song) {
+    return CEditRange::FromMeasures(song, 1, kDenseTracks, 0, song.GetLastMeasure());
 }

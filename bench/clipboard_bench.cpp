@@ -65,25 +65,6 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-constexpr int kTracks = 16;
-constexpr int kEventsPerTrack = 100000;
-
-std::unique_ptr<CSong> MakeSong() {
-    auto song = std::make_unique<CSong>();
-    song->New();
-    for (int i = 1; i <= kTracks; ++i) {
-        CTrackGuard g(song->GetTrack(static_cast<std::size_t>(i)));
-        g->SetEndTime(AppendDenseEvents(g->GetEvents(), kEventsPerTrack, static_cast<unsigned>(i)) +
-                      480);
-        g.SetChanged();
-    }
-    return song;
-}
-
-CEditRange Everything(const CSong& song) {
-    return CEditRange::FromMeasures(song, 1, kTracks, 0, song.GetLastMeasure());
-}
-
 // Peak heap growth of one call, in bytes.
 template <class F> int64_t PeakOf(F&& f) {
     const int64_t before = g_live.load();
@@ -93,12 +74,13 @@ template <class F> int64_t PeakOf(F&& f) {
 }
 
 void BM_Copy(benchmark::State& state) {
-    auto song = MakeSong();
+    auto song = MakeDenseSong();
     int64_t peak = 0;
     std::size_t size = 0;
     for (auto _ : state) {
         CClipRange::Result r;
-        peak = std::max(peak, PeakOf([&] { r = CClipRange(*song, Everything(*song)).CopyCut(0); }));
+        peak = std::max(peak,
+                        PeakOf([&] { r = CClipRange(*song, WholeDenseRange(*song)).CopyCut(0); }));
         size = r.payload.size();
         benchmark::DoNotOptimize(r.payload.data());
     }
@@ -108,20 +90,21 @@ void BM_Copy(benchmark::State& state) {
 BENCHMARK(BM_Copy)->Unit(benchmark::kMillisecond);
 
 void Paste(benchmark::State& state, int flags) {
-    auto song = MakeSong();
-    const std::vector<uint8_t> payload = CClipRange(*song, Everything(*song)).CopyCut(0).payload;
-    auto target = MakeSong();
+    auto song = MakeDenseSong();
+    const std::vector<uint8_t> payload =
+        CClipRange(*song, WholeDenseRange(*song)).CopyCut(0).payload;
+    auto target = MakeDenseSong();
     int64_t peak = 0;
     for (auto _ : state) {
         if (flags != CClipRange::kReplace) {
             // Insert and mix grow the song: start each round from a fresh one.
             state.PauseTiming();
-            target = MakeSong();
+            target = MakeDenseSong();
             state.ResumeTiming();
         }
         peak = std::max(
             peak, PeakOf([&] {
-                const auto r = CClipRange(*target, {1, kTracks, 0, 0}).Paste(flags, payload);
+                const auto r = CClipRange(*target, {1, kDenseTracks, 0, 0}).Paste(flags, payload);
                 if (!r.ok)
                     state.SkipWithError(r.error.c_str());
             }));
@@ -147,8 +130,9 @@ void BM_PasteMix(benchmark::State& state) {
 BENCHMARK(BM_PasteMix)->Unit(benchmark::kMillisecond);
 
 void BM_DisplayText(benchmark::State& state) {
-    auto song = MakeSong();
-    const std::vector<uint8_t> payload = CClipRange(*song, Everything(*song)).CopyCut(0).payload;
+    auto song = MakeDenseSong();
+    const std::vector<uint8_t> payload =
+        CClipRange(*song, WholeDenseRange(*song)).CopyCut(0).payload;
     CClipPayload p;
     p.Parse(payload);
     std::size_t size = 0;

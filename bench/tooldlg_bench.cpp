@@ -29,9 +29,6 @@
 
 namespace {
 
-constexpr int kTracks = 16;
-constexpr int kEventsPerTrack = 100000;
-
 class NullHost : public CDocHost {
 public:
     void AddToRecentFileList(const QString&) override {}
@@ -52,14 +49,9 @@ struct Fixture {
     Fixture() {
         doc.OnNewDocument();
         CSong& song = doc.GetSong();
-        for (int i = 1; i <= kTracks; ++i) {
-            CTrackGuard g(song.GetTrack(static_cast<std::size_t>(i)));
-            g->SetEndTime(
-                AppendDenseEvents(g->GetEvents(), kEventsPerTrack, static_cast<unsigned>(i)) + 480);
-            g.SetChanged();
-        }
+        FillDenseTracks(song);
         song.RebuildAllCaches();
-        owner.range = CEditRange::FromMeasures(song, 1, kTracks, 0, song.GetLastMeasure());
+        owner.range = WholeDenseRange(song);
     }
     NullHost host;
     CAsker asker;

@@ -18,32 +18,13 @@
 
 namespace {
 
-constexpr int kTracks = 16;
-constexpr int kEventsPerTrack = 100000;
-
-std::unique_ptr<CSong> MakeSong() {
-    auto song = std::make_unique<CSong>();
-    song->New();
-    for (int i = 1; i <= kTracks; ++i) {
-        CTrackGuard g(song->GetTrack(static_cast<std::size_t>(i)));
-        g->SetEndTime(AppendDenseEvents(g->GetEvents(), kEventsPerTrack, static_cast<unsigned>(i)) +
-                      480);
-        g.SetChanged();
-    }
-    return song;
-}
-
-CEditRange Everything(const CSong& song) {
-    return CEditRange::FromMeasures(song, 1, kTracks, 0, song.GetLastMeasure());
-}
-
 std::mt19937 g_engine(1);
 const ToolRandom kRandom = [] { return std::uniform_int_distribution<int>(0, 32767)(g_engine); };
 
 // Runs `make(flip)` over the whole song, flip alternating 0, 1, 0, ...
 template <class Make> void RunTool(benchmark::State& state, Make make) {
-    auto song = MakeSong();
-    const CEditRange range = Everything(*song);
+    auto song = MakeDenseSong();
+    const CEditRange range = WholeDenseRange(*song);
     int flip = 0;
     int64_t changed = 0;
     for (auto _ : state) {
@@ -54,9 +35,9 @@ template <class Make> void RunTool(benchmark::State& state, Make make) {
     }
     state.counters["tracks_changed/run"] =
         static_cast<double>(changed) / static_cast<double>(state.iterations());
-    state.counters["events/s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kTracks * kEventsPerTrack,
-                           benchmark::Counter::kIsRate);
+    state.counters["events/s"] = benchmark::Counter(static_cast<double>(state.iterations()) *
+                                                        kDenseTracks * kDenseEventsPerTrack,
+                                                    benchmark::Counter::kIsRate);
 }
 
 ValueModify Modify(ValueOperation op, int a, int b, int shift = 0) {
@@ -162,10 +143,10 @@ BENCHMARK(BM_BendRun)->Unit(benchmark::kMillisecond);
 
 // A chromatic glissando over the whole of one long track, clearing it.
 void BM_Glissando(benchmark::State& state) {
-    auto song = MakeSong();
+    auto song = MakeDenseSong();
     for (auto _ : state) {
         state.PauseTiming();
-        song = MakeSong();
+        song = MakeDenseSong();
         state.ResumeTiming();
         Glissando g;
         g.track = 1;
@@ -182,11 +163,11 @@ void BM_Glissando(benchmark::State& state) {
 BENCHMARK(BM_Glissando)->Unit(benchmark::kMillisecond);
 
 void BM_MeasureInsert(benchmark::State& state) {
-    auto song = MakeSong();
+    auto song = MakeDenseSong();
     for (auto _ : state) {
         state.PauseTiming();
         if (song->GetTrack(1)->GetEndTime() > 4000000000u)
-            song = MakeSong();
+            song = MakeDenseSong();
         state.ResumeTiming();
         benchmark::DoNotOptimize(InsertMeasures(*song, {10, 4, 3, 2}));
     }
