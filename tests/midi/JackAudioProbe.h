@@ -1,0 +1,102 @@
+#pragma once
+
+// An audio input port of the test's own on a JACK server, which keeps the
+// loudest sample it hears: how the JACK tests check that ZAV Synth sounds.
+#include "JackTestServer.h"
+
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace miditest {
+
+class JackAudioProbe {
+public:
+    ~JackAudioProbe() { Close(); }
+
+    // Opens the client `name` on the server (waiting up to 15 s for it),
+    // registers its input port and activates it. Empty on success, else why.
+    std::string Open(JackTestServer& server, const char* name) {
+        using namespace std::chrono_literals;
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (!m_client && std::chrono::steady_clock::now() < deadline) {
+            if (!server.Running())
+                return "jackd exited; see " + server.GetLog().string();
+            jack_status_t st{};
+            m_client = jack_client_open(name, JackNoStartServer, &st);
+            if (!m_client)
+                std::this_thread::sleep_for(50ms);
+        }
+        if (!m_client)
+            return "jackd did not come up";
+        m_port = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        if (!m_port)
+            return "cannot register the test's audio port";
+        jack_set_process_callback(m_client, &JackAudioProbe::Process, this);
+        if (jack_activate(m_client) != 0)
+            return "cannot activate the test's client";
+        return {};
+    }
+
+    void Close() {
+        if (m_client)
+            jack_client_close(m_client);
+        m_client = nullptr;
+        m_port = nullptr;
+    }
+
+    // Connects the first audio output whose name matches `pattern` to the
+    // probe. Empty on success, else why.
+    std::string ConnectFrom(const char* pattern) {
+        const char** ports =
+            jack_get_ports(m_client, pattern, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        if (!ports || !ports[0]) {
+            jack_free(ports);
+            return std::string("no JACK audio output matches ") + pattern;
+        }
+        const std::string source = ports[0];
+        jack_free(ports);
+        if (jack_connect(m_client, source.c_str(), jack_port_name(m_port)) != 0)
+            return "cannot connect " + source;
+        return {};
+    }
+
+    // The loudest sample over the next `cycles` server cycles (bounded wait).
+    float PeakOver(uint64_t cycles) {
+        using namespace std::chrono_literals;
+        m_peak.store(0);
+        const uint64_t start = m_cycles.load();
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (m_cycles.load() < start + cycles && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        return m_peak.load();
+    }
+
+private:
+    // JACK's process thread: the loudest sample since the last look.
+    static int Process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<JackAudioProbe*>(arg);
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(self->m_port, frames));
+        float peak = 0;
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            peak = std::max(peak, std::fabs(in[i]));
+        float seen = self->m_peak.load(std::memory_order_relaxed);
+        while (peak > seen && !self->m_peak.compare_exchange_weak(seen, peak)) {
+        }
+        self->m_cycles.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    std::atomic<float> m_peak{0};
+    std::atomic<uint64_t> m_cycles{0};
+};
+
+} // namespace miditest
