@@ -553,6 +553,11 @@ bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
 
 int CZAVDoc::InsertTrack(int index) {
     const int at = m_song->InsertTrack(index);
+    UndoStep step;
+    step.name = "トラック挿入";
+    step.trackList = UndoStep::TrackList{
+        at, true, SongFields::Track::Of(*m_song->GetTrack(static_cast<std::size_t>(at)))};
+    Record(std::move(step));
     SongChanged(nullptr, 0);
     return at;
 }
@@ -561,11 +566,25 @@ bool CZAVDoc::DeleteTrack(int index) {
     CTrack* track = index > 0 ? m_song->GetTrack(static_cast<std::size_t>(index)) : nullptr;
     if (!track)
         return false;
+    // Its window would be left pointing at nothing (the sheet asks first).
+    if (CChildWindow* window = FindWindow(CChildWindow::kTrackWindow, index))
+        window->DestroyWindow();
     {
-        // Loaded so that the pool data its events name is freed with it; a
-        // track that cannot be read still goes (its events' entries stay).
+        // Loaded so that the pool data its events name is freed with it and
+        // the step keeps them; a track that cannot be read still goes (its
+        // events' entries stay) and cannot come back: the history is cleared.
         CTrackGuard guard(track);
-        track->ClearTrack();
+        if (guard.IsLoaded()) {
+            UndoStep step;
+            step.name = "トラック削除";
+            step.trackList = UndoStep::TrackList{index, false, SongFields::Track::Of(*track)};
+            step.changes.push_back(RecordBefore(*guard, 0, guard->GetCount(), &m_freed));
+            track->ClearTrack();
+            RecordAfter(step.changes.back(), *guard, 0);
+            Record(std::move(step));
+        } else {
+            track->ClearTrack();
+        }
     }
     m_song->DeleteTrack(index);
     SongChanged(nullptr, 0);
@@ -585,7 +604,25 @@ bool CZAVDoc::DeleteMeasures(int32_t first, int32_t last, QString& why) {
     std::vector<CTrackGuard> guards;
     if (!OpenEveryTrack(*m_song, guards, QStringLiteral("小節を削除しません"), why))
         return false;
+    // Each track loses the events of [start, end) and the later ones move
+    // back by its length: its step is that run with the negative shift.
+    const CTimeSigMap& map = m_song->GetTimeSigMap();
+    const uint32_t start = map.MeasureToTick(first);
+    const uint32_t end = map.MeasureToTick(static_cast<int64_t>(last) + 1);
+    UndoStep step;
+    step.name = "小節削除";
+    step.fieldsBefore = SongFields::Of(*m_song);
+    for (CTrackGuard& guard : guards) {
+        const CEventArray& events = guard->GetEvents();
+        const std::size_t a = events.LowerBound(start);
+        const std::size_t b = std::max(a, events.LowerBound(end));
+        step.changes.push_back(RecordBefore(*guard, a, b - a, &m_freed));
+    }
     m_song->DeleteMeasures(first, last);
+    for (std::size_t i = 0; i < guards.size(); ++i)
+        RecordAfter(step.changes[i], *guards[i], 0, -static_cast<int64_t>(end - start));
+    step.fieldsAfter = SongFields::Of(*m_song);
+    Record(std::move(step));
     bool saved = true;
     for (CTrackGuard& guard : guards) {
         guard.SetChanged();

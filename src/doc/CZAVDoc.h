@@ -188,15 +188,19 @@ public:
     bool EditCopyright(CDocView* sender, const QString& caption, QWidget* parent);
 
     // A new empty track before `index` (below 0 or past the last: appended);
-    // returns its index. Every view updates whole.
+    // returns its index. Every view updates whole. One undo step.
     int InsertTrack(int index);
-    // Removes a track (above 0) with the pool data its events and name hold.
-    // The caller closes its event list window first. False when the index
-    // names no such track.
+    // Removes a track (above 0) with the pool data its events and name hold;
+    // the undo step keeps them, and its settings, to bring it back at the
+    // same index. The caller asks about its event list window first (a window
+    // still open is closed). A track that cannot be read is removed all the
+    // same, and the history is cleared. False when the index names no such
+    // track.
     bool DeleteTrack(int index);
-    // Deletes measures first..last (either order) from the whole song. Every
-    // track is loaded before anything changes, so a track that cannot be read
-    // leaves the song as it was. False, with `why` set, when refused.
+    // Deletes measures first..last (either order) from the whole song, as one
+    // undo step. Every track is loaded before anything changes, so a track
+    // that cannot be read leaves the song as it was. False, with `why` set,
+    // when refused.
     bool DeleteMeasures(int32_t first, int32_t last, QString& why);
 
     // --- Undo history --------------------------------------------------------
@@ -213,7 +217,9 @@ public:
     // Undoes/redoes one step; the views repaint, every child window hears
     // kSongChanged and the modified flag is on unless the song is back at its
     // save point. False, with the song and the history as they were, when the
-    // step cannot be applied; `why` says why.
+    // step cannot be applied (a track file cannot be read or written, or the
+    // step does not fit the song); `why` says why. A step that takes a track
+    // out closes that track's event list window first.
     bool Undo(QString& why);
     bool Redo(QString& why);
     void EndEditGroup();
@@ -272,7 +278,11 @@ private:
     void CheckRecorded();
     void ForgetHistory(bool saved);
     void InstallPoolHook();
-    void AfterHistoryMove(const UndoStep& step, const std::vector<int>& touched);
+    // `warning`: the step was applied but a track stays in memory unwritten.
+    void AfterHistoryMove(const UndoStep& step, const std::vector<int>& touched,
+                          const std::string& warning);
+    // The event list window of a track the step is about to take out.
+    void CloseWindowOfGoingTrack(const UndoStep& step, bool undo);
     // The applier of the walks: applies and records.
     TrackEditApplier RecordingApplier(UndoStep& step);
     // Reading and writing the file itself.

@@ -33,9 +33,10 @@ void CZAVDoc::Record(UndoStep step) {
     if (step.Empty())
         return;
     m_recorded = true;
-    // A track move is kept as a step of its own: its index bookkeeping does
-    // not merge.
-    if (m_pending && (step.move || m_pending->move))
+    // A track move, insert or delete is kept as a step of its own: its index
+    // bookkeeping does not merge.
+    const auto alone = [](const UndoStep& s) { return s.move || s.trackList; };
+    if (m_pending && (alone(step) || alone(*m_pending)))
         FlushPending();
     if (!m_pending) {
         m_pending = std::move(step);
@@ -120,6 +121,7 @@ bool CZAVDoc::Undo(QString& why) {
         return false;
     }
     const UndoStep& step = m_history.PeekUndo();
+    CloseWindowOfGoingTrack(step, true);
     std::string reason;
     std::vector<int> touched;
     if (!m_history.Undo(*m_song, reason, &touched)) {
@@ -127,7 +129,7 @@ bool CZAVDoc::Undo(QString& why) {
         why = QString::fromStdString(reason);
         return false;
     }
-    AfterHistoryMove(step, touched);
+    AfterHistoryMove(step, touched, reason);
     return true;
 }
 
@@ -138,6 +140,7 @@ bool CZAVDoc::Redo(QString& why) {
         return false;
     }
     const UndoStep& step = m_history.PeekRedo();
+    CloseWindowOfGoingTrack(step, false);
     std::string reason;
     std::vector<int> touched;
     if (!m_history.Redo(*m_song, reason, &touched)) {
@@ -145,14 +148,25 @@ bool CZAVDoc::Redo(QString& why) {
         why = QString::fromStdString(reason);
         return false;
     }
-    AfterHistoryMove(step, touched);
+    AfterHistoryMove(step, touched, reason);
     return true;
 }
 
-void CZAVDoc::AfterHistoryMove(const UndoStep& step, const std::vector<int>& touched) {
+void CZAVDoc::CloseWindowOfGoingTrack(const UndoStep& step, bool undo) {
+    // Closed before the step is tried: a window must not outlive its track,
+    // and one with nothing more to show may as well go when the step fails.
+    if (step.trackList && step.trackList->insert == undo)
+        if (CChildWindow* window = FindWindow(CChildWindow::kTrackWindow, step.trackList->index))
+            window->DestroyWindow();
+}
+
+void CZAVDoc::AfterHistoryMove(const UndoStep& step, const std::vector<int>& touched,
+                               const std::string& warning) {
     m_freed.clear();
-    const bool oneTrack =
-        touched.size() == 1 && !step.move && !step.fieldsBefore && !step.fieldsAfter;
+    if (!warning.empty())
+        m_host.ShowStatusMessage(QString::fromStdString(warning));
+    const bool oneTrack = touched.size() == 1 && !step.move && !step.trackList &&
+                          !step.fieldsBefore && !step.fieldsAfter;
     UpdateAllViews(nullptr, oneTrack ? kTrackHint | touched.front() : 0);
     NotifyWindows(kSongChanged);
     // After the windows: an event list window marks the song modified when

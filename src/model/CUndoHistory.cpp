@@ -82,12 +82,24 @@ SongFields SongFields::Of(const CSong& song) {
     f.copyright = song.GetPool().GetString(song.GetCopyrightIndex());
     f.timeSigs = song.GetTimeSigMap().GetEntries();
     f.tracks.reserve(song.GetTrackCount());
-    for (std::size_t i = 0; i < song.GetTrackCount(); ++i) {
-        const CTrack& t = *song.GetTrack(i);
-        const TrackSettings s = TrackSettings::Of(t);
-        f.tracks.push_back({s.port, s.channel, s.playMode, s.keyShift, t.GetName()});
-    }
+    for (std::size_t i = 0; i < song.GetTrackCount(); ++i)
+        f.tracks.push_back(Track::Of(*song.GetTrack(i)));
     return f;
+}
+
+SongFields::Track SongFields::Track::Of(const CTrack& track) {
+    const TrackSettings s = TrackSettings::Of(track);
+    return {s.port, s.channel, s.playMode, s.keyShift, track.GetName()};
+}
+
+bool SongFields::Track::ApplyTo(CTrack& track) const {
+    const std::string old = track.GetName();
+    if (name != old && !track.SetName(name)) {
+        track.SetName(old);
+        return false;
+    }
+    TrackSettings{port, channel, playMode, keyShift}.ApplyTo(track);
+    return true;
 }
 
 bool SongFields::ApplyTo(CSong& song) const {
@@ -145,36 +157,82 @@ std::size_t UndoStep::GetBytes() const {
         n += fieldsBefore->GetBytes();
     if (fieldsAfter)
         n += fieldsAfter->GetBytes();
+    if (trackList)
+        n += trackList->fields.name.size();
     return n;
 }
 
 namespace {
+
+using Guards = std::map<int, CTrackGuard>;
 
 // MoveTrack(from, to) put the track at `at`; this puts it back at `from`.
 void MoveBack(CSong& song, const UndoStep::Move& m) {
     song.MoveTrack(m.at, m.from < m.at ? m.from : m.from + 1);
 }
 
-} // namespace
+std::string TrackText(int index) {
+    return "Track " + std::to_string(index);
+}
 
-bool ApplyUndoStep(CSong& song, const UndoStep& step, bool undo, std::string& why,
-                   std::vector<int>* touched) {
-    // Every track the step names is read before anything changes.
-    std::map<int, CTrackGuard> guards;
-    for (const UndoTrackChange& c : step.changes) {
-        if (guards.contains(c.track))
+// Takes the track out of the song with its name; its events are gone already.
+void RemoveTrack(CSong& song, int index) {
+    song.GetTrack(static_cast<std::size_t>(index))->ClearTrack();
+    song.DeleteTrack(index);
+}
+
+// Applies one side in memory, each track it names held open in `guards`
+// (a track that goes is closed unwritten and not among them). False, with
+// the song as it was, when the side does not fit the song.
+bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, Guards& guards) {
+    const std::optional<UndoStep::TrackList>& list = step.trackList;
+    const bool adds = list && list->insert != undo;
+    const bool removes = list && !adds;
+    if (list) {
+        const int count = static_cast<int>(song.GetTrackCount());
+        const bool fits =
+            list->index >= 0 && list->index < count + (adds ? 1 : 0) && !step.move &&
+            std::all_of(step.changes.begin(), step.changes.end(),
+                        [&](const UndoTrackChange& c) { return c.track == list->index; });
+        if (!fits) {
+            why = "履歴が曲と合わないので、元に戻せません。";
+            return false;
+        }
+    }
+    if (adds) {
+        const int at = song.InsertTrack(list->index);
+        if (!list->fields.ApplyTo(*song.GetTrack(static_cast<std::size_t>(at)))) {
+            RemoveTrack(song, at);
+            why = "トラック名を保存できません。";
+            return false;
+        }
+    }
+    const auto fail = [&](std::string reason) {
+        guards.clear();
+        if (adds)
+            RemoveTrack(song, list->index);
+        why = std::move(reason);
+        return false;
+    };
+    // Every track the side names is read before anything else changes.
+    std::vector<int> names;
+    for (const UndoTrackChange& c : step.changes)
+        names.push_back(c.track);
+    if (removes)
+        names.push_back(list->index);
+    for (int index : names) {
+        if (guards.contains(index))
             continue;
-        CTrack* track = song.GetTrack(static_cast<std::size_t>(std::max(c.track, 0)));
-        if (!track || c.track < 0) {
-            why = "Track " + std::to_string(c.track) + " がありません。";
-            return false;
-        }
+        CTrack* track = song.GetTrack(static_cast<std::size_t>(std::max(index, 0)));
+        if (!track || index < 0)
+            return fail(TrackText(index) + " がありません。");
         CTrackGuard guard(track);
-        if (!guard.IsLoaded()) {
-            why = "Track " + std::to_string(c.track) + " のデータを読めません。";
-            return false;
-        }
-        guards.emplace(c.track, std::move(guard));
+        if (!guard.IsLoaded())
+            return fail(TrackText(index) + " のデータを読めません。");
+        // A window showing the track would be left with nothing.
+        if (removes && index == list->index && guard.WasOpen())
+            return fail(TrackText(index) + " は開かれているので、削除できません。");
+        guards.emplace(index, std::move(guard));
     }
     const auto side = [&](const UndoTrackChange& c) -> const CTrackEdit& {
         return undo ? c.undo : c.redo;
@@ -199,31 +257,86 @@ bool ApplyUndoStep(CSong& song, const UndoStep& step, bool undo, std::string& wh
         if (fields && !fields->ApplyTo(song)) {
             ok = false;
             why = "題名・トラック名か著作権を保存できません。";
+        } else if (removes && guards.at(list->index)->GetCount() != 0) {
+            ok = false;
+            why = "履歴が曲と合わないので、元に戻せません。";
         }
     } else {
         why = "履歴が曲と合わないので、元に戻せません。";
     }
     if (!ok) {
+        const bool applied = done > 0;
         while (done-- > 0) {
             const UndoTrackChange& c = step.changes[undo ? n - 1 - done : done];
             other(c).Apply(*guards.at(c.track));
         }
         if (undo && step.move)
             song.MoveTrack(step.move->from, step.move->to);
-        return false;
+        // The events are back, but their pool entries may sit at other
+        // indices than those in the track files: write them.
+        for (auto& [index, guard] : guards) {
+            if (applied)
+                guard.SetChanged();
+            RebuildCachesAfterEdit(guard);
+        }
+        return fail(why);
     }
     if (!undo && step.move)
         song.MoveTrack(step.move->from, step.move->to);
+    if (removes) {
+        // Nothing of it is left to write.
+        CTrackGuard& guard = guards.at(list->index);
+        guard.SetChanged(false);
+        guard.Release();
+        guards.erase(list->index);
+        RemoveTrack(song, list->index);
+    }
+    return true;
+}
+
+// Marks the tracks changed and writes them; false when a file could not be
+// written (that track stays in memory).
+bool WriteTracks(Guards& guards, std::vector<int>* touched) {
+    bool written = true;
     for (auto& [index, guard] : guards) {
         guard.SetChanged();
         RebuildCachesAfterEdit(guard);
         if (touched)
             touched->push_back(index);
     }
-    // A file that cannot be written keeps the track in memory; the next
-    // guard saves it.
     for (auto& [index, guard] : guards)
-        guard.Release();
+        written = guard.Release() && written;
+    guards.clear();
+    return written;
+}
+
+} // namespace
+
+bool ApplyUndoStep(CSong& song, const UndoStep& step, bool undo, std::string& why,
+                   std::vector<int>* touched) {
+    Guards guards;
+    if (!ApplySide(song, step, undo, why, guards))
+        return false;
+    std::vector<int> written;
+    if (WriteTracks(guards, &written)) {
+        if (touched)
+            touched->insert(touched->end(), written.begin(), written.end());
+        return true;
+    }
+    // The other side brings back what the song was; a track whose file still
+    // cannot be written keeps those contents in memory, and the next guard
+    // saves it.
+    std::string ignored;
+    if (ApplySide(song, step, !undo, ignored, guards)) {
+        WriteTracks(guards, nullptr);
+        why = undo ? "トラックのファイルを書けないので、元に戻せません。"
+                   : "トラックのファイルを書けないので、やり直せません。";
+        return false;
+    }
+    // Not even that: the step stays applied and the history moves with it.
+    if (touched)
+        touched->insert(touched->end(), written.begin(), written.end());
+    why = "トラックのファイルを書けません。変更はメモリーに残っています。";
     return true;
 }
 

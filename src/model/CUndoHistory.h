@@ -49,6 +49,10 @@ struct SongFields {
         int keyShift = 0;
         std::string name;
         bool operator==(const Track&) const = default;
+
+        static Track Of(const CTrack& track);
+        // False, with the track as it was, when the name cannot be stored.
+        bool ApplyTo(CTrack& track) const;
     };
     uint16_t format = 1;
     uint16_t ticksPerQuarter = 480;
@@ -66,7 +70,8 @@ struct SongFields {
 
 // One user action. Event runs are undone last to first and redone first to
 // last; the fields (when kept) are set after the events on either side; a
-// moved track moves back before the runs are undone.
+// moved track moves back before the runs are undone. A track that comes
+// (back) is there before its run is applied; one that goes goes after.
 struct UndoStep {
     std::string name; // UTF-8, shown in the menu
     std::vector<UndoTrackChange> changes;
@@ -75,8 +80,18 @@ struct UndoStep {
         int from = 0, to = 0, at = 0; // MoveTrack(from, to) returned at
     };
     std::optional<Move> move;
+    // A track inserted at `index` (redo inserts it, undo takes it out) or
+    // deleted from there (the other way round). Its events are the step's
+    // only run and its settings and name are `fields`, so it comes back
+    // whole; it goes only when its run has left it empty.
+    struct TrackList {
+        int index = 0;
+        bool insert = true;
+        SongFields::Track fields;
+    };
+    std::optional<TrackList> trackList;
 
-    bool Empty() const { return changes.empty() && !fieldsBefore && !move; }
+    bool Empty() const { return changes.empty() && !fieldsBefore && !move && !trackList; }
     std::size_t GetBytes() const;
 };
 
@@ -107,8 +122,8 @@ public:
     std::size_t GetBytes() const { return m_bytes; }
 
     // Applies the step's before (undo) or after (redo) side. False, with the
-    // song and the history as they were, when a track cannot be read or the
-    // step does not fit the song; `why` says which.
+    // song and the history as they were, when a track cannot be read or
+    // written or the step does not fit the song; `why` says which.
     bool Undo(CSong& song, std::string& why, std::vector<int>* touched = nullptr);
     bool Redo(CSong& song, std::string& why, std::vector<int>* touched = nullptr);
 
@@ -130,5 +145,8 @@ private:
 };
 
 // Applies one side of a step to the song (core of Undo/Redo, also for tests).
+// A track file that cannot be written takes the step back (false). Should
+// even that fail, the step stays applied, the tracks stay in memory and the
+// result is true with `why` saying so.
 bool ApplyUndoStep(CSong& song, const UndoStep& step, bool undo, std::string& why,
                    std::vector<int>* touched);

@@ -1,4 +1,5 @@
 #include "../model/ModelTestUtil.h"
+#include "doc/CChildWindow.h"
 #include "doc/CDocHost.h"
 #include "doc/CZAVDoc.h"
 #include "model/CDataPool.h"
@@ -15,9 +16,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QWidget>
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 // Undo and redo through the document's edit operations: every kind of edit
@@ -32,6 +35,13 @@ public:
     CChildWindow* GetStepEntryTarget() const override { return nullptr; }
     void SetStepEntryTarget(CChildWindow*) override {}
     std::vector<QString> status;
+};
+
+// An event list window as the document sees it.
+class FakeWindow : public QWidget, public CChildWindow {
+public:
+    FakeWindow(CZAVDoc& doc, CTrack& track)
+        : QWidget(nullptr, Qt::Window), CChildWindow(this, doc, kTrackWindow, &track) {}
 };
 
 std::vector<uint8_t> Written(CSong& song) {
@@ -92,7 +102,7 @@ bool RandomEdit(CZAVDoc& doc, std::mt19937& rng, std::string& kind) {
     g.SetChanged(); // as an event list window does after its edits
     const std::size_t n = g->GetCount();
     QString why;
-    switch (pick(0, 14)) {
+    switch (pick(0, 17)) {
     case 0: {
         kind = "change";
         if (n == 0)
@@ -237,6 +247,24 @@ bool RandomEdit(CZAVDoc& doc, std::mt19937& rng, std::string& kind) {
         g.Release();
         QString w;
         return doc.InsertMeasures({pick(0, 6), pick(1, 3), pick(1, 7), pick(1, 3)}, w);
+    }
+    case 13: {
+        kind = "track insert";
+        g.Release();
+        const int at = pick(0, trackCount);
+        doc.InsertTrack(at == 0 ? -1 : at);
+        return true;
+    }
+    case 14: {
+        kind = "track delete";
+        g.Release();
+        return trackCount > 2 && doc.DeleteTrack(t);
+    }
+    case 15: {
+        kind = "measure delete";
+        g.Release();
+        const int32_t first = pick(0, 6);
+        return doc.DeleteMeasures(first + pick(0, 2), first, why);
     }
     default: {
         kind = "sysex insert";
@@ -405,6 +433,153 @@ TEST_F(UndoDocTest, MeasureInsertUndoesToTheSameFile) {
         EXPECT_EQ(Written(m_doc.GetSong()), after);
         ASSERT_TRUE(m_doc.Undo(why));
     }
+}
+
+TEST_F(UndoDocTest, ADeletedTrackComesBackWholeAtItsIndex) {
+    CSong& song = m_doc.GetSong();
+    ASSERT_TRUE(Track(2).SetName("ベース"));
+    const TrackSettings settings{3, 9, 2, -4};
+    settings.ApplyTo(Track(2));
+    const std::vector<uint8_t> before = Written(song);
+    const std::size_t live = song.GetPool().GetLiveCount();
+    const std::size_t count = song.GetTrackCount();
+    CTrack* behind = &Track(3);
+    ASSERT_TRUE(m_doc.DeleteTrack(2));
+    EXPECT_EQ(m_doc.GetUndoName(), QStringLiteral("トラック削除"));
+    m_doc.EndEditGroup();
+    const std::vector<uint8_t> after = Written(song);
+    for (int round = 0; round < 2; ++round) {
+        QString why;
+        ASSERT_TRUE(m_doc.Undo(why)) << why.toStdString();
+        ASSERT_EQ(song.GetTrackCount(), count);
+        EXPECT_EQ(Written(song), before);
+        EXPECT_EQ(Track(2).GetName(), "ベース");
+        EXPECT_EQ(TrackSettings::Of(Track(2)), settings);
+        EXPECT_EQ(&Track(3), behind);
+        EXPECT_EQ(song.GetPool().GetLiveCount(), live);
+        EXPECT_FALSE(m_doc.IsModified());
+        ASSERT_TRUE(m_doc.Redo(why)) << why.toStdString();
+        EXPECT_EQ(Written(song), after);
+        EXPECT_EQ(&Track(2), behind);
+    }
+}
+
+TEST_F(UndoDocTest, TrackInsertIsOneStepOfItsOwn) {
+    {
+        CTrackGuard g = m_doc.OpenTrack(1);
+        g.SetChanged();
+        m_doc.DeleteEvent(*g, 0);
+    }
+    const std::size_t count = m_doc.GetSong().GetTrackCount();
+    EXPECT_EQ(m_doc.InsertTrack(-1), static_cast<int>(count));
+    EXPECT_EQ(m_doc.GetUndoName(), QStringLiteral("トラック挿入"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_doc.GetHistory().GetCount(), 2u);
+    QString why;
+    ASSERT_TRUE(m_doc.Undo(why)) << why.toStdString();
+    EXPECT_EQ(m_doc.GetSong().GetTrackCount(), count);
+    EXPECT_EQ(m_doc.GetUndoName(), QStringLiteral("イベントの削除"));
+}
+
+TEST_F(UndoDocTest, EventListWindowsFollowTheirTracksThroughTrackUndo) {
+    using W = CChildWindow;
+    auto* w3 = new FakeWindow(m_doc, Track(3));
+    new FakeWindow(m_doc, Track(2));
+    ASSERT_TRUE(m_doc.DeleteTrack(2)); // its window goes with it
+    m_doc.EndEditGroup();
+    EXPECT_EQ(m_doc.GetWindows(), std::vector<W*>{w3});
+    EXPECT_EQ(m_doc.FindWindow(W::kTrackWindow, 2), w3);
+    QString why;
+    ASSERT_TRUE(m_doc.Undo(why)) << why.toStdString();
+    EXPECT_EQ(m_doc.FindWindow(W::kTrackWindow, 3), w3);
+    EXPECT_EQ(m_doc.FindWindow(W::kTrackWindow, 2), nullptr);
+    // A step that takes a track out closes the window opened on it since.
+    new FakeWindow(m_doc, Track(2));
+    ASSERT_TRUE(m_doc.Redo(why)) << why.toStdString();
+    EXPECT_EQ(m_doc.GetWindows(), std::vector<W*>{w3});
+    new FakeWindow(m_doc, Track(m_doc.InsertTrack(1)));
+    m_doc.EndEditGroup();
+    ASSERT_TRUE(m_doc.Undo(why)) << why.toStdString();
+    EXPECT_EQ(m_doc.GetWindows(), std::vector<W*>{w3});
+    EXPECT_EQ(m_doc.FindWindow(W::kTrackWindow, 2), w3);
+    w3->DestroyWindow();
+}
+
+// 4/4 then 3/4 from measure 3 (ticks 0, 1920, 3840, 5760, 7200, ...). Tracks
+// 1 and 2 hold notes every 240 ticks (on every measure line) and a block of
+// system-exclusive data at 9600; track 3 holds events in measure 1 alone.
+TEST_F(UndoDocTest, MeasureDeleteUndoesEveryEventByteForByte) {
+    const struct {
+        int32_t first, last;
+    } cases[] = {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {5, 5}, {4, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+        Fill();
+        CSong& song = m_doc.GetSong();
+        {
+            CTrackGuard g(&Track(3));
+            g->ClearTrack();
+            for (uint32_t t : {1920u, 1920u, 2500u, 3839u})
+                g->InsertEvent(testutil::Control(t, 7, 100), -1);
+            g->InsertEvent(SysEx(song, 3000, 0x33, 8), 3);
+            g->SetEndTime(3839);
+            g.SetChanged();
+        }
+        auto entries = song.GetTimeSigMap().GetEntries();
+        TimeSigEntry three = entries.front();
+        three.measure = 3;
+        three.tick = 5760;
+        three.numerator = 3;
+        entries.push_back(three);
+        ASSERT_TRUE(m_doc.SetTimeSignatures(entries));
+        m_doc.EndEditGroup();
+        m_doc.SetModifiedFlag(false);
+        const std::vector<uint8_t> before = Written(song);
+        const std::size_t live = song.GetPool().GetLiveCount();
+        QString why;
+        ASSERT_TRUE(m_doc.DeleteMeasures(c.last, c.first, why)) << why.toStdString();
+        m_doc.EndEditGroup();
+        EXPECT_EQ(m_doc.GetUndoName(), QStringLiteral("小節削除"));
+        const std::vector<uint8_t> after = Written(song);
+        ASSERT_NE(after, before);
+        ASSERT_TRUE(m_doc.Undo(why)) << why.toStdString();
+        const std::vector<uint8_t> undone = Written(song);
+        ASSERT_EQ(undone.size(), before.size());
+        const auto diff = std::mismatch(undone.begin(), undone.end(), before.begin());
+        EXPECT_EQ(diff.first, undone.end()) << "at " << (diff.first - undone.begin());
+        EXPECT_EQ(song.GetTimeSigMap().GetEntries(), entries);
+        EXPECT_EQ(song.GetPool().GetLiveCount(), live);
+        EXPECT_FALSE(m_doc.IsModified());
+        ASSERT_TRUE(m_doc.Redo(why)) << why.toStdString();
+        EXPECT_EQ(Written(song), after);
+    }
+}
+
+TEST_F(UndoDocTest, AnUndoThatCannotWriteATrackFileChangesNothingAndSaysWhy) {
+    CSong& song = m_doc.GetSong();
+    const std::vector<uint8_t> full = Written(song);
+    QString why;
+    // Every track is left empty, so a file on a full disk still reads right.
+    ASSERT_TRUE(m_doc.DeleteMeasures(0, 20, why));
+    m_doc.EndEditGroup();
+    const std::vector<uint8_t> empty = Written(song);
+    const std::filesystem::path file = Track(2).GetFilePath();
+    ASSERT_FALSE(Track(2).IsOpen());
+    std::filesystem::remove(file);
+    std::filesystem::create_symlink("/dev/full", file);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_FALSE(m_doc.Undo(why));
+        EXPECT_EQ(why, QStringLiteral("トラックのファイルを書けないので、元に戻せません。"));
+        EXPECT_EQ(m_doc.GetHistory().GetPosition(), 1u);
+        EXPECT_EQ(m_doc.GetUndoName(), QStringLiteral("小節削除"));
+        EXPECT_EQ(Written(song), empty);
+        EXPECT_TRUE(m_doc.IsModified());
+    }
+    std::filesystem::remove(file);
+    std::ofstream(file).close(); // the disk has room again
+    ASSERT_TRUE(m_doc.Undo(why)) << why.toStdString();
+    EXPECT_EQ(Written(song), full);
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 } // namespace

@@ -94,6 +94,46 @@ TEST_F(UndoHistoryTest, AStepThatDoesNotFitChangesNothing) {
     EXPECT_EQ(testutil::Times(m_song.GetTrack(1)), before);
 }
 
+TEST_F(UndoHistoryTest, ATrackListStepThatDoesNotFitChangesNothing) {
+    // New() gives 17 tracks; track 1 holds events, track 2 none.
+    const struct {
+        int index;
+        bool insert, undo;
+    } cases[] = {
+        {40, true, true},  // takes out a track that is not there
+        {1, true, true},   // takes out a track that still holds events
+        {30, false, true}, // brings a track back past the end
+        {-1, false, false},
+    };
+    const std::vector<uint32_t> before = testutil::Times(m_song.GetTrack(1));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        UndoStep step;
+        step.trackList = UndoStep::TrackList{c.index, c.insert, {}};
+        std::string why;
+        EXPECT_FALSE(ApplyUndoStep(m_song, step, c.undo, why, nullptr));
+        EXPECT_FALSE(why.empty());
+        EXPECT_EQ(m_song.GetTrackCount(), 17u);
+        EXPECT_EQ(testutil::Times(m_song.GetTrack(1)), before);
+    }
+    // The track comes back, but its run does not fit it: it goes again.
+    UndoStep step;
+    step.trackList = UndoStep::TrackList{2, false, {}};
+    UndoTrackChange run;
+    run.track = 2;
+    run.undo.first = 100;
+    step.changes.push_back(run);
+    CTrack* second = m_song.GetTrack(2);
+    std::string why;
+    EXPECT_FALSE(ApplyUndoStep(m_song, step, true, why, nullptr));
+    EXPECT_EQ(m_song.GetTrackCount(), 17u);
+    EXPECT_EQ(m_song.GetTrack(2), second);
+    // Nor does a run on another track.
+    step.changes.front().track = 3;
+    EXPECT_FALSE(ApplyUndoStep(m_song, step, true, why, nullptr));
+    EXPECT_EQ(m_song.GetTrackCount(), 17u);
+}
+
 TEST_F(UndoHistoryTest, SavePointDepthAndRedoBranch) {
     CUndoHistory h;
     h.SetLimits(3, CUndoHistory::kDefaultBudget);

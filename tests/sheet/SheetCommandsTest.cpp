@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include <fstream>
@@ -173,6 +174,7 @@ TEST_F(SheetCommandsTest, ABrokenPayloadIsRefusedInTheStatusBar) {
 }
 
 TEST_F(SheetCommandsTest, TrackCommandsWorkOnTheCurrentTrack) {
+    const std::vector<uint32_t> times1 = Times(1), times2 = Times(2);
     // No current track: only add, which appends.
     view->SetCurrentTrack(-1);
     for (int id : {ID_TRACK_DELETE, ID_TRACK_EDIT, ID_TRACK_PROPERTY})
@@ -218,6 +220,27 @@ TEST_F(SheetCommandsTest, TrackCommandsWorkOnTheCurrentTrack) {
     Run(ID_TRACK_DELETE);
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Song().GetTrackCount(), 4u);
+
+    // Ctrl+Z brings each deleted track back where it was, then takes the
+    // added ones out; the list window closed by the delete stays closed.
+    const auto undo = [this] {
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    undo();
+    ASSERT_EQ(Song().GetTrackCount(), 5u);
+    EXPECT_EQ(Times(1), times1);
+    EXPECT_EQ(doc->GetRedoName(), QStringLiteral("トラック削除"));
+    undo();
+    ASSERT_EQ(Song().GetTrackCount(), 6u);
+    EXPECT_EQ(Times(3), times2);
+    EXPECT_TRUE(doc->GetWindows().empty());
+    undo();
+    undo();
+    ASSERT_EQ(Song().GetTrackCount(), 4u);
+    EXPECT_EQ(Times(2), times2);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(SheetCommandsTest, MeasureDeleteAsksWithTheSelectionInOrder) {
