@@ -235,7 +235,12 @@ TEST_F(SheetCommandsTest, TrackCommandsWorkOnTheCurrentTrack) {
     ASSERT_EQ(Song().GetTrackCount(), 6u);
     EXPECT_EQ(Times(3), times2);
     EXPECT_TRUE(doc->GetWindows().empty());
+    // The list window of the track an undo takes out closes with it.
+    view->SetCurrentTrack(2);
+    ASSERT_TRUE(Run(ID_TRACK_EDIT));
+    ASSERT_NE(doc->FindWindow(CChildWindow::kTrackWindow, 2), nullptr);
     undo();
+    EXPECT_TRUE(doc->GetWindows().empty());
     undo();
     ASSERT_EQ(Song().GetTrackCount(), 4u);
     EXPECT_EQ(Times(2), times2);
