@@ -153,8 +153,8 @@ bool CZAVDoc::Redo(QString& why) {
 }
 
 void CZAVDoc::CloseWindowOfGoingTrack(const UndoStep& step, bool undo) {
-    // Closed before the step is tried: a window must not outlive its track,
-    // and one with nothing more to show may as well go when the step fails.
+    // Closed before the step is tried, since a window must not outlive its
+    // track; should the step then be refused, only the window is gone.
     if (step.trackList && step.trackList->insert == undo)
         if (CChildWindow* window = FindWindow(CChildWindow::kTrackWindow, step.trackList->index))
             window->DestroyWindow();
