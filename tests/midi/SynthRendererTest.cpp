@@ -12,8 +12,10 @@
 #include "midi/synth/CSynthRenderer.h"
 #include "midi/synth/CWavWriter.h"
 
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <unistd.h>
@@ -229,6 +231,17 @@ TEST_F(SynthRenderer, FailuresSayWhyAndLeaveNoFile) {
             ++files;
         EXPECT_EQ(files, 3u) << "only the fixtures: " << c.message;
     }
+}
+
+TEST(SynthEngine, AudioDriversAreTheOnesLibfluidsynthTakesButNeverTheFileWriter) {
+    const std::vector<std::string> names = CSynthEngine::ListAudioDrivers();
+    EXPECT_FALSE(names.empty());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "file"), 0);
+    fluid_settings_t* settings = new_fluid_settings();
+    ASSERT_NE(settings, nullptr);
+    for (const std::string& name : names)
+        EXPECT_EQ(fluid_settings_setstr(settings, "audio.driver", name.c_str()), FLUID_OK) << name;
+    delete_fluid_settings(settings);
 }
 
 TEST(WavWriter, WritesAValidHeaderOnlyOnCommit) {

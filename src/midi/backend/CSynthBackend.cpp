@@ -270,8 +270,13 @@ CSynthBackend::CSynthBackend() {
 CSynthBackend::~CSynthBackend() = default;
 
 void CSynthBackend::SetSettings(const SynthSettings& settings) {
+    std::unique_ptr<CSynthEngine> stale;
     std::lock_guard lock(m_mutex);
     m_settings = settings;
+    // An engine kept for other settings would never be taken again, and may
+    // hold a large SoundFont.
+    if (m_idle && !(m_idleSettings == settings))
+        stale = std::move(m_idle);
 }
 
 SynthSettings CSynthBackend::GetSettings() const {
