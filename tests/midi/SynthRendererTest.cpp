@@ -11,6 +11,7 @@
 #include "midi/synth/CSynthEngine.h"
 #include "midi/synth/CSynthRenderer.h"
 #include "midi/synth/CWavWriter.h"
+#include "util/CIniProfile.h"
 
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
@@ -242,6 +243,20 @@ TEST(SynthEngine, AudioDriversAreTheOnesLibfluidsynthTakesButNeverTheFileWriter)
     for (const std::string& name : names)
         EXPECT_EQ(fluid_settings_setstr(settings, "audio.driver", name.c_str()), FLUID_OK) << name;
     delete_fluid_settings(settings);
+}
+
+TEST(SynthSettings, AFailedWriteStillKeepsEveryKeyForTheNextSave) {
+    CIniProfile ini("/nonexistent-dir-for-zav/zav.ini");
+    SynthSettings s;
+    s.soundFont = "/x/gm.sf2";
+    s.gainPercent = 70;
+    s.reverb = false;
+    s.audioDriver = "jack";
+    s.period = 1024;
+    EXPECT_FALSE(s.Save(ini));
+    SynthSettings kept;
+    kept.Load(ini);
+    EXPECT_EQ(kept, s);
 }
 
 TEST(WavWriter, WritesAValidHeaderOnlyOnCommit) {
