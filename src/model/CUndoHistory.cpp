@@ -326,7 +326,8 @@ bool ApplyUndoStep(CSong& song, const UndoStep& step, bool undo, std::string& wh
     // neighbours' time order. The others rebuild theirs when saved.
     std::map<int, TickSpan> spans;
     for (std::size_t i = 0; i < n; ++i)
-        spans[runs[i].track].Add(runs[i]);
+        if (guards.at(runs[i].track).WasOpen())
+            spans[runs[i].track].Add(runs[i]);
     for (auto& [index, guard] : guards) {
         guard.SetChanged();
         if (guard->GetIndex() == 0)

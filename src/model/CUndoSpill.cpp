@@ -25,20 +25,31 @@ namespace {
 
 constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
 
-// A cheap check that the file is what was written: eight bytes per step.
+// A cheap check that the file is what was written: four independent lanes of
+// eight bytes, so that the multiplications overlap.
 uint64_t Mix(uint64_t h, const void* data, std::size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
+    uint64_t lane[4] = {h, h ^ 1, h ^ 2, h ^ 3};
     std::size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMul;
+            lane[k] ^= lane[k] >> 32;
+        }
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * kMul;
-        h ^= h >> 32;
+        lane[0] = (lane[0] ^ w) * kMul;
+        lane[0] ^= lane[0] >> 32;
     }
     uint64_t w = 0;
     if (n > i)
         std::memcpy(&w, p + i, n - i);
-    h = (h ^ w ^ n) * kMul;
+    h = (lane[0] ^ w ^ n) * kMul;
+    for (int k = 1; k < 4; ++k)
+        h = (h ^ lane[k]) * kMul;
     return h ^ (h >> 32);
 }
 
@@ -243,11 +254,15 @@ bool CUndoSpill::Read(CTrackEdit& undo, CTrackEdit& redo, std::string& why) cons
         needed += static_cast<std::size_t>(std::popcount(b));
     if (needed != m_redoLiterals)
         return fail("内容が書いたときと違います");
-    redo.events.resize(m_redo.events);
+    redo.events.assign(undo.events.begin(),
+                       undo.events.begin() + static_cast<std::ptrdiff_t>(common));
     std::size_t next = 0;
-    for (std::size_t i = 0; i < m_redo.events; ++i)
-        redo.events[i] =
-            i < common && !(differs[i / 8] >> (i % 8) & 1) ? undo.events[i] : literals[next++];
+    for (std::size_t byte = 0; byte < differs.size(); ++byte)
+        for (unsigned bits = differs[byte]; bits != 0; bits &= bits - 1)
+            redo.events[byte * 8 + static_cast<std::size_t>(std::countr_zero(bits))] =
+                literals[next++];
+    redo.events.insert(redo.events.end(), literals.begin() + static_cast<std::ptrdiff_t>(next),
+                       literals.end());
     if (m_redoDataSame) {
         redo.newData = undo.newData;
         redo.dataBytes = undo.dataBytes;
