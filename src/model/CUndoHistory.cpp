@@ -321,17 +321,20 @@ bool ApplyUndoStep(CSong& song, const UndoStep& step, bool undo, std::string& wh
     }
     if (!undo && step.move)
         song.MoveTrack(step.move->from, step.move->to);
-    // A track somebody holds open (an event list window) keeps its summary
+    // A track somebody holds open (an event list window) gets its summary
     // here: only the measures the runs lie in, as the runs fit their
-    // neighbours' time order. The others rebuild theirs when saved.
+    // neighbours' time order. The others rebuild theirs when saved; track 0,
+    // whose summary edits leave alone, is rebuilt in full.
     std::map<int, TickSpan> spans;
     for (std::size_t i = 0; i < n; ++i)
         if (guards.at(runs[i].track).WasOpen())
             spans[runs[i].track].Add(runs[i]);
     for (auto& [index, guard] : guards) {
         guard.SetChanged();
-        if (guard->GetIndex() == 0)
+        if (guard->GetIndex() == 0) {
             guard->RebuildCache(true);
+            spans[index].all = true;
+        }
         if (guard.WasOpen())
             spans[index].RebuildSummary(*guard);
         if (touched)
