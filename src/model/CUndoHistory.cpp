@@ -109,22 +109,9 @@ bool UndoTrackChange::Spill(const std::filesystem::path& dir, std::size_t minByt
 }
 
 bool UndoTrackChange::Load(UndoTrackChange& loaded, std::string& why) const {
-    loaded.track = track;
-    loaded.undo.first = undo.first;
-    loaded.undo.removeCount = undo.removeCount;
-    loaded.undo.shift = undo.shift;
-    loaded.undo.endTime = undo.endTime;
-    loaded.redo.first = redo.first;
-    loaded.redo.removeCount = redo.removeCount;
-    loaded.redo.shift = redo.shift;
-    loaded.redo.endTime = redo.endTime;
+    loaded = *this; // a spilled change copies no arrays here
     loaded.spill.reset();
-    if (!spill) {
-        loaded.undo = undo;
-        loaded.redo = redo;
-        return true;
-    }
-    return spill->Read(loaded.undo, loaded.redo, why);
+    return !spill || spill->Read(loaded.undo, loaded.redo, why);
 }
 
 UndoTrackChange RecordBefore(const CTrack& track, std::size_t first, std::size_t count,
@@ -324,7 +311,7 @@ bool ApplyUndoStep(CSong& song, const UndoStep& step, bool undo, std::string& wh
     // A track somebody holds open (an event list window) gets its summary
     // here: only the measures the runs lie in, as the runs fit their
     // neighbours' time order. The others rebuild theirs when saved; track 0,
-    // whose summary edits leave alone, is rebuilt in full.
+    // whose summary the event edits do not keep up, gets the full rebuild.
     std::map<int, TickSpan> spans;
     for (std::size_t i = 0; i < n; ++i)
         if (guards.at(runs[i].track).WasOpen())

@@ -33,11 +33,11 @@ public:
     const std::filesystem::path& GetPath() const { return m_path; }
     std::size_t GetFileBytes() const { return m_fileBytes; }
 
+private:
     struct Layout {
-        std::size_t events = 0, newData = 0, dataBytes = 0;
+        std::size_t events = 0, newData = 0, dataBytes = 0; // counts of each array
     };
 
-private:
     CUndoSpill() = default;
 
     std::filesystem::path m_path;
