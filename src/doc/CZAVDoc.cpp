@@ -481,8 +481,12 @@ bool CZAVDoc::SetSongProperties(const SongProperties& properties) {
         return false;
     }
     m_song->SetFormat(properties.format);
+    const bool remeasured = properties.ticksPerQuarter != m_song->GetTicksPerQuarter();
     m_song->SetTicksPerQuarter(properties.ticksPerQuarter);
     m_song->SetParameterFlag(properties.parameterFlag);
+    // Another resolution moves every measure boundary (as its undo does).
+    if (remeasured)
+        m_song->RebuildAllCaches();
     Record(FieldsStep("SMFのプロパティ", std::move(before), *m_song));
     SongChanged(nullptr, 0);
     return true;
