@@ -2,13 +2,17 @@
 // UI thread records the longest gap between its ticks (an event-loop stall)
 // while "MIDI演奏" builds the play list and the first second plays, with the
 // positions arriving as queued calls. Virtual MIDI system, offscreen Qt.
+// Also: how long "ZAV Synth 設定" takes to open (it asks libfluidsynth for
+// its drivers and looks for the system's SoundFont).
 #include "BenchTracks.h"
 
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/CVirtualBackend.h"
 #include "mididlg/CMidiController.h"
+#include "mididlg/CSynthDlg.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
+#include "ui/CAsker.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -113,6 +117,17 @@ BENCHMARK(BM_StartBenchSong)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+void BM_OpenSynthDialog(benchmark::State& state) {
+    CAsker asker;
+    for (auto _ : state) {
+        CSynthDlg dlg(nullptr, SynthSettings{}, asker);
+        dlg.show();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(dlg.GetSettings());
+    }
+}
+BENCHMARK(BM_OpenSynthDialog)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

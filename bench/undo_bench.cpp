@@ -90,9 +90,13 @@ void RunUndoRedo(benchmark::State& state, bool undo) {
     }
     if (!ok)
         state.SkipWithError(why.c_str());
-    state.counters["step_MB"] = static_cast<double>(step.GetBytes()) / (1 << 20);
-    state.counters["step/replaced"] =
-        static_cast<double>(step.GetBytes()) / static_cast<double>(replaced);
+    // Memory and spill files apart: a huge step keeps its runs on disk.
+    const auto file = static_cast<double>(step.GetFileBytes());
+    const auto ram = static_cast<double>(step.GetBytes()) - file;
+    state.counters["ram_MB"] = ram / (1 << 20);
+    state.counters["file_MB"] = file / (1 << 20);
+    state.counters["ram/replaced"] = ram / static_cast<double>(replaced);
+    state.counters["file/replaced"] = file / static_cast<double>(replaced);
 }
 
 void BM_VelocityToolUndo(benchmark::State& state) {
@@ -105,7 +109,8 @@ void BM_VelocityToolRedo(benchmark::State& state) {
 }
 BENCHMARK(BM_VelocityToolRedo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Record one changed field, then undo it, on an open 1,000,000-event track.
+// Record one changed field (with the summary update the document's
+// announcement makes), then undo it, on an open 1,000,000-event track.
 void BM_SingleFieldEditRecordAndUndo(benchmark::State& state) {
     auto song = std::make_unique<CSong>();
     song->New();
@@ -122,6 +127,7 @@ void BM_SingleFieldEditRecordAndUndo(benchmark::State& state) {
         UndoTrackChange change = RecordBefore(*open, index, 1);
         TrackEdits::Change(*open, index, e);
         RecordAfter(change, *open, 1);
+        TouchAfterChange(*open, change);
         step.changes.push_back(std::move(change));
         if (!ApplyUndoStep(*song, step, true, why, nullptr))
             state.SkipWithError(why.c_str());

@@ -99,6 +99,7 @@ const std::vector<MenuDef>& MainMenu() {
         {"設定(&D)",
          {{ID_SET_FONT, "フォント(&F)"},
           {ID_SET_MIDI_IF, "MIDI I/F(&M)"},
+          {ID_SET_SYNTH, "ZAV Synth(&Z)"},
           {ID_SET_KEY_CUSTOMIZE, "キー カスタマイズ(&K)"},
           {ID_SET_COLOR, "色設定(&C)"},
           {0, nullptr},

@@ -14,6 +14,7 @@
 #include "midi/synth/SynthSettings.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
+#include "mididlg/CSynthDlg.h"
 #include "mididlg/MidiDlgHooks.h"
 #include "model/CSong.h"
 #include "model/TempFiles.h"
@@ -157,6 +158,7 @@ const CCommandMap& CZAVApp::GetCommandMap() const {
         {ID_MIDI_RESET, &CZAVApp::OnMidiReset, &CZAVApp::OnUpdateMidiReset},
         {ID_MIDI_RECORD, &CZAVApp::OnMidiRecord, &CZAVApp::OnUpdateMidiRecord},
         {ID_SET_MIDI_IF, &CZAVApp::OnSetMidiIf},
+        {ID_SET_SYNTH, &CZAVApp::OnSetSynth},
     }};
     return map;
 }
@@ -461,9 +463,12 @@ void CZAVApp::OnMidiPlay() {
     });
     if (error == CMidiController::StartError::kNoDevice) {
         QString text = QString::fromUtf8(CMidiController::kNoDeviceText);
-        if (!m_midi->GetFailedDevice().empty())
-            text += QStringLiteral("\n\n%1 を開けません。")
-                        .arg(QString::fromStdString(m_midi->GetFailedDevice()));
+        const QString device = QString::fromStdString(m_midi->GetFailedDevice());
+        const QString reason = QString::fromStdString(m_midi->GetFailedReason());
+        if (!device.isEmpty())
+            text += reason.isEmpty()
+                        ? QStringLiteral("\n\n%1 を開けません。").arg(device)
+                        : QStringLiteral("\n\n%1 を開けません: %2").arg(device, reason);
         MessageBox(m_mainFrame, text, QString::fromUtf8(CMidiController::kPlayCaption),
                    QMessageBox::Ok, QMessageBox::Warning);
     }
@@ -531,5 +536,25 @@ void CZAVApp::OnSetMidiIf() {
         return;
     if (!m_midi->ApplySettings(dlg.GetSettings(), *m_profile))
         CheckSettingsWritten();
+    m_router->ScheduleUpdate();
+}
+
+void CZAVApp::OnSetSynth() {
+    if (!m_midi)
+        return;
+    CSynthDlg dlg(m_mainFrame, CSynthBackend::Instance().GetSettings(), m_asker);
+    const bool ok = m_synthHook ? m_synthHook(dlg) : dlg.exec() == QDialog::Accepted;
+    if (!ok)
+        return;
+    const bool playing = m_midi->IsSynthPlaying();
+    if (!m_midi->ApplySynthSettings(dlg.GetSettings(), *m_profile))
+        MessageBox(m_mainFrame,
+                   QStringLiteral("ZAV Synth の設定を保存できません。\n%1\n"
+                                  "変更はこの実行の間だけ有効です。")
+                       .arg(QString::fromStdString(m_profile->GetLastError())),
+                   QString::fromUtf8(CSynthDlg::kCaption), QMessageBox::Ok, QMessageBox::Warning);
+    // A synthesizer never changes under a playing song.
+    if (playing)
+        ShowStatusMessage(QStringLiteral("ZAV Synth の新しい設定は次の演奏から有効になります"));
     m_router->ScheduleUpdate();
 }

@@ -27,6 +27,7 @@ class CIniProfile;
 class CMainFrame;
 class CMidiController;
 class CMidiIfDlg;
+class CSynthDlg;
 struct MidiDlgHooks;
 class CZAVDoc;
 class CZAVView;
@@ -95,6 +96,9 @@ public:
     // Runs "MIDI I/F 設定" in place of exec() (tests): true for OK.
     using MidiIfDialogHook = std::function<bool(CMidiIfDlg& dialog)>;
     void SetMidiIfDialogHook(MidiIfDialogHook hook) { m_midiIfHook = std::move(hook); }
+    // Runs "ZAV Synth 設定" in place of exec() (tests): true for OK.
+    using SynthDialogHook = std::function<bool(CSynthDlg& dialog)>;
+    void SetSynthDialogHook(SynthDialogHook hook) { m_synthHook = std::move(hook); }
     // The measure playing starts from (the sheet's position marker), and
     // where the sheet is told the measure that plays now.
     int32_t GetPlayStartMeasure() const;
@@ -158,6 +162,7 @@ private:
     void OnMidiRecord();
     void OnUpdateMidiRecord(CCmdUI& ui);
     void OnSetMidiIf();
+    void OnSetSynth();
     void StartMidi();
     MidiDlgHooks MakeMidiDlgHooks();
     std::vector<CCommandTarget*> Route(QWidget* window) const;
@@ -178,4 +183,5 @@ private:
     bool m_settingsFailureReported = false;
     std::unique_ptr<CMidiController> m_midi;
     MidiIfDialogHook m_midiIfHook;
+    SynthDialogHook m_synthHook;
 };

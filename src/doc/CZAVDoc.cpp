@@ -481,8 +481,12 @@ bool CZAVDoc::SetSongProperties(const SongProperties& properties) {
         return false;
     }
     m_song->SetFormat(properties.format);
+    const bool remeasured = properties.ticksPerQuarter != m_song->GetTicksPerQuarter();
     m_song->SetTicksPerQuarter(properties.ticksPerQuarter);
     m_song->SetParameterFlag(properties.parameterFlag);
+    // Another resolution moves every measure boundary (as its undo does).
+    if (remeasured)
+        m_song->RebuildAllCaches();
     Record(FieldsStep("SMFのプロパティ", std::move(before), *m_song));
     SongChanged(nullptr, 0);
     return true;
@@ -574,6 +578,10 @@ bool CZAVDoc::DeleteTrack(int index) {
         // the step keeps them; a track that cannot be read still goes (its
         // events' entries stay) and cannot come back: the history is cleared.
         CTrackGuard guard(track);
+        // Held open by something that is no window, it would be left with
+        // a track that is gone.
+        if (guard.WasOpen())
+            return false;
         if (guard.IsLoaded()) {
             UndoStep step;
             step.name = "トラック削除";

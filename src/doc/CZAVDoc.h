@@ -115,7 +115,8 @@ public:
 
     // Changes to the events of one open track (the ITrackEdits operations of
     // the same names). Each ends in AnnounceTrackChange: the track rebuilds
-    // its cache (marker list of track 0, measure summary of any other) and is
+    // its cache (marker list of track 0, measure summary of any other, only
+    // for the measures the change lies in when nothing behind it moved) and is
     // marked changed, the song is modified, the views update with
     // kTrackHint | track, and every child window but `sender` hears
     // kSongChanged (the sender keeps its own lines).
@@ -129,7 +130,9 @@ public:
     void ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
                       std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
                       CChildWindow* sender = nullptr);
-    void AnnounceTrackChange(CTrack& track, CChildWindow* sender = nullptr);
+    // Records `change` as a step called `name` and announces it.
+    void AnnounceTrackChange(CTrack& track, UndoTrackChange change, const char* name,
+                             CChildWindow* sender = nullptr);
     // Runs the one-line text dialog with `caption` on a pool text slot (0 =
     // none). On OK the old text is released and the new one stored (an empty
     // text leaves the slot 0). Returns whether OK was pressed.
@@ -195,7 +198,7 @@ public:
     // same index. The caller asks about its event list window first (a window
     // still open is closed). A track that cannot be read is removed all the
     // same, and the history is cleared. False when the index names no such
-    // track.
+    // track, or something besides its window holds it open.
     bool DeleteTrack(int index);
     // Deletes measures first..last (either order) from the whole song, as one
     // undo step. Every track is loaded before anything changes, so a track

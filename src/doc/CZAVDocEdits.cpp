@@ -16,8 +16,7 @@ void CZAVDoc::ChangeEvent(CTrack& track, std::size_t index, const CMidiEvent& ev
     UndoTrackChange change = RecordBefore(track, index, 1, &m_freed);
     TrackEdits::Change(track, index, event);
     RecordAfter(change, track, index < track.GetCount() ? 1 : 0);
-    Record(std::move(change), "イベントの変更");
-    AnnounceTrackChange(track, sender);
+    AnnounceTrackChange(track, std::move(change), "イベントの変更", sender);
 }
 
 void CZAVDoc::InsertEvent(CTrack& track, std::size_t index, const CMidiEvent& event,
@@ -26,16 +25,14 @@ void CZAVDoc::InsertEvent(CTrack& track, std::size_t index, const CMidiEvent& ev
     UndoTrackChange change = RecordBefore(track, index, 0, &m_freed);
     TrackEdits::Insert(track, index, event);
     RecordAfter(change, track, 1);
-    Record(std::move(change), "イベントの挿入");
-    AnnounceTrackChange(track, sender);
+    AnnounceTrackChange(track, std::move(change), "イベントの挿入", sender);
 }
 
 void CZAVDoc::DeleteEvent(CTrack& track, std::size_t index, CChildWindow* sender) {
     UndoTrackChange change = RecordBefore(track, index, 1, &m_freed);
     TrackEdits::Delete(track, index);
     RecordAfter(change, track, 0);
-    Record(std::move(change), "イベントの削除");
-    AnnounceTrackChange(track, sender);
+    AnnounceTrackChange(track, std::move(change), "イベントの削除", sender);
 }
 
 void CZAVDoc::MoveEvent(CTrack& track, std::size_t from, std::size_t to, const CMidiEvent& event,
@@ -47,8 +44,7 @@ void CZAVDoc::MoveEvent(CTrack& track, std::size_t from, std::size_t to, const C
     UndoTrackChange change = RecordBefore(track, first, run, &m_freed);
     TrackEdits::Move(track, from, to, event);
     RecordAfter(change, track, run);
-    Record(std::move(change), "イベントの移動");
-    AnnounceTrackChange(track, sender);
+    AnnounceTrackChange(track, std::move(change), "イベントの移動", sender);
 }
 
 void CZAVDoc::ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
@@ -57,12 +53,13 @@ void CZAVDoc::ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
     UndoTrackChange change = RecordBefore(track, first, count, &m_freed);
     TrackEdits::ReplaceRange(track, first, count, events, endTime);
     RecordAfter(change, track, events.size());
-    Record(std::move(change), "イベントの入力");
-    AnnounceTrackChange(track, sender);
+    AnnounceTrackChange(track, std::move(change), "イベントの入力", sender);
 }
 
-void CZAVDoc::AnnounceTrackChange(CTrack& track, CChildWindow* sender) {
-    TrackEdits::Touch(track);
+void CZAVDoc::AnnounceTrackChange(CTrack& track, UndoTrackChange change, const char* name,
+                                  CChildWindow* sender) {
+    TouchAfterChange(track, change);
+    Record(std::move(change), name);
     CheckRecorded();
     SetModifiedFlag(true);
     const int index = track.GetIndex();

@@ -14,15 +14,18 @@ CPlaySession::StartError CPlaySession::Play(CSong& song, uint32_t startTick, Not
     if (m_player)
         return StartError::kNone;
     m_failedDevice.clear();
+    m_failedReason.clear();
     m_reopenInput = m_input.IsOpen();
     m_input.Close();
     const uint64_t serial = ++m_serial;
     StartError error = StartError::kNone;
-    // The player's own start sequence; the failed device is known only to its map.
+    // The player's own start sequence; the failed device and why are known
+    // only to its map.
     auto player = std::make_unique<CPlayer>(song, startTick, std::move(clock));
     player->GetPortMap().Build(m_settings, CMidiDevList());
     if (player->GetPortMap().Open() == 0) {
         m_failedDevice = player->GetPortMap().GetFailedDevice();
+        m_failedReason = player->GetPortMap().GetFailedReason();
         error = StartError::kNoDevice;
     } else {
         player->SetNotify([notify = std::move(notify), serial](const PlayNotice& n) {

@@ -46,6 +46,8 @@ public:
     bool IsCurrent(uint64_t serial) const { return m_player && serial == m_serial; }
     // Name of the output that failed to open at the last start, if any.
     const std::string& GetFailedDevice() const { return m_failedDevice; }
+    // Why it could not be opened, as its backend said.
+    const std::string& GetFailedReason() const { return m_failedReason; }
 
     // Everything open now: the playing outputs, or MIDI input and thru.
     std::vector<CMidiDeviceWatch::Device> GetDevicesInUse() const;
@@ -61,4 +63,5 @@ private:
     uint64_t m_serial = 0;
     bool m_reopenInput = false;
     std::string m_failedDevice;
+    std::string m_failedReason;
 };

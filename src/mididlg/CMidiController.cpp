@@ -1,6 +1,8 @@
 #include "mididlg/CMidiController.h"
 
 #include "midi/MidiDeviceSettings.h"
+#include "midi/backend/CSynthBackend.h"
+#include "midi/synth/SynthSettings.h"
 #include "util/CIniProfile.h"
 
 #include <QMetaObject>
@@ -105,6 +107,33 @@ bool CMidiController::ApplySettings(const MidiDeviceSettings& edited, CIniProfil
     if (reopen && !m_input.IsOpen())
         emit InputChanged(false);
     return saved;
+}
+
+bool CMidiController::ApplySynthSettings(const SynthSettings& edited, CIniProfile& profile) {
+    const bool saved = edited.Save(profile);
+    // Thru keeps its connection, and so its old settings, until input closes;
+    // a ZAV Synth that could not open as thru may be able to now.
+    const bool reopen = !m_session.IsPlaying() && m_input.IsOpen() &&
+                        m_settings.nameThru == SynthSettings::kDeviceName;
+    if (reopen)
+        m_input.Close();
+    CSynthBackend::Instance().SetSettings(edited);
+    if (reopen) {
+        m_input.Open();
+        UpdateWatch();
+        if (!m_input.IsOpen())
+            emit InputChanged(false);
+    }
+    return saved;
+}
+
+bool CMidiController::IsSynthPlaying() const {
+    if (!m_session.IsPlaying())
+        return false;
+    for (const CMidiDeviceWatch::Device& device : m_session.GetDevicesInUse())
+        if (device.name == SynthSettings::kDeviceName)
+            return true;
+    return false;
 }
 
 void CMidiController::CheckDevices() {

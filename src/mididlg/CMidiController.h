@@ -14,6 +14,7 @@
 class CIniProfile;
 class CSong;
 struct MidiDeviceSettings;
+struct SynthSettings;
 
 // MIDI for the windows: plays and stops the song, keeps MIDI input (thru and
 // chord entry) open when it may be, takes the dialog's new settings and
@@ -60,6 +61,8 @@ public:
     CPlayer* GetPlayer() const { return m_session.GetPlayer(); }
     // The output that failed to open at the last start, if one did.
     const std::string& GetFailedDevice() const { return m_session.GetFailedDevice(); }
+    // Why it failed, as its backend said.
+    const std::string& GetFailedReason() const { return m_session.GetFailedReason(); }
 
     // --- Settings ---------------------------------------------------------------
     const MidiDeviceSettings& GetSettings() const { return m_settings; }
@@ -67,6 +70,14 @@ public:
     // and saved, input opened again if it was open. False when saving failed
     // (the new settings hold for this run).
     bool ApplySettings(const MidiDeviceSettings& edited, CIniProfile& profile);
+    // The ZAV Synth dialog closed with OK: the settings saved and handed to
+    // ZAV Synth for its next open. When ZAV Synth is the thru of open input,
+    // input is opened again, so thru sounds with them now; a ZAV Synth that
+    // plays keeps its settings until playback stops.
+    // False when saving failed (the new settings hold for this run).
+    bool ApplySynthSettings(const SynthSettings& edited, CIniProfile& profile);
+    // True while the song plays through ZAV Synth.
+    bool IsSynthPlaying() const;
 
     // One device check now (tests; the watch thread does it every interval).
     void CheckDevices();

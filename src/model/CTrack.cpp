@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cerrno>
 #include <fcntl.h>
+#include <limits>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -230,19 +231,75 @@ bool CTrack::FindRangeByMeasure(int32_t firstMeasure, int32_t lastMeasure, std::
 
 namespace {
 
+uint32_t RecordMeasure(const uint8_t* r) {
+    return r[0] | r[1] << 8 | r[2] << 16 | static_cast<uint32_t>(r[3]) << 24;
+}
+
+void AppendRecord(std::vector<uint8_t>& records, int32_t measure) {
+    const uint32_t u = static_cast<uint32_t>(measure);
+    records.insert(records.end(),
+                   {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                    static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24), 0});
+}
+
+// The summary's kind bit of an event; 0 for none.
+uint8_t SummaryBit(uint8_t status) {
+    switch (status & 0xF0) {
+    case 0x90:
+        return 0x01;
+    case 0xA0:
+        return 0x02;
+    case 0xB0:
+        return 0x04;
+    case 0xC0:
+        return 0x08;
+    case 0xD0:
+        return 0x10;
+    case 0xE0:
+        return 0x20;
+    case 0xF0:
+        return 0x40;
+    default:
+        return 0;
+    }
+}
+
+// The measure of each event of a walk: looked up again only when an event
+// leaves the measure found last, so that a walk in time order stays cheap on
+// long tracks.
+class CMeasureCursor {
+public:
+    explicit CMeasureCursor(const CTimeSigMap& map) : m_map(map) {}
+    int32_t operator()(uint32_t time) {
+        if (time < m_start || time >= m_end) {
+            m_measure = m_map.TickToMeasureNumber(time);
+            uint32_t tick = 0;
+            m_start = m_map.TryMeasureToTick(m_measure, 0, 0, tick) ? tick : time;
+            m_end = m_map.TryMeasureToTick(static_cast<int64_t>(m_measure) + 1, 0, 0, tick)
+                        ? tick
+                        : uint64_t{1} << 32;
+        }
+        return m_measure;
+    }
+
+private:
+    const CTimeSigMap& m_map;
+    int32_t m_measure = -1;
+    uint64_t m_start = 1;
+    uint64_t m_end = 0;
+};
+
 // A track out of time order (events moved by hand, or not yet sorted) gives
 // records out of measure order; the lookup needs them sorted and merged.
 void SortSummaryRecords(std::vector<uint8_t>& records) {
     std::map<uint32_t, uint8_t> bits;
-    for (std::size_t i = 0; i + 5 <= records.size(); i += 5) {
-        const uint8_t* r = records.data() + i;
-        bits[r[0] | r[1] << 8 | r[2] << 16 | static_cast<uint32_t>(r[3]) << 24] |= r[4];
-    }
+    for (std::size_t i = 0; i + kSummaryRecord <= records.size(); i += kSummaryRecord)
+        bits[RecordMeasure(records.data() + i)] |= records[i + 4];
     records.clear();
-    for (const auto& [u, b] : bits)
-        records.insert(records.end(),
-                       {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-                        static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24), b});
+    for (const auto& [u, b] : bits) {
+        AppendRecord(records, static_cast<int32_t>(u));
+        records.back() = b;
+    }
 }
 
 } // namespace
@@ -267,59 +324,23 @@ void CTrack::RebuildCache(bool markers) {
     int32_t last = -1;
     int32_t highest = -1;
     bool sorted = true;
+    bool inOrder = true;
     if (m_events) {
-        // Events come in time order: the measure is looked up again only
-        // when an event leaves the one found last (the summary is rebuilt
-        // after every edit, so this walk must stay cheap on long tracks).
-        int32_t m = -1;
-        uint64_t measureStart = 1;
-        uint64_t measureEnd = 0;
+        CMeasureCursor measureOf(map);
+        uint32_t previous = 0;
         for (const auto& e : *m_events) {
-            if (e.time < measureStart || e.time >= measureEnd) {
-                m = map.TickToMeasureNumber(e.time);
-                uint32_t tick = 0;
-                measureStart = map.TryMeasureToTick(m, 0, 0, tick) ? tick : e.time;
-                measureEnd = map.TryMeasureToTick(static_cast<int64_t>(m) + 1, 0, 0, tick)
-                                 ? tick
-                                 : uint64_t{1} << 32;
-            }
+            inOrder = inOrder && previous <= e.time;
+            previous = e.time;
+            const int32_t m = measureOf(e.time);
             if (m > p || m < 0)
                 continue;
-            uint8_t bit = 0;
-            switch (e.status & 0xF0) {
-            case 0x90:
-                bit = 0x01;
-                break;
-            case 0xA0:
-                bit = 0x02;
-                break;
-            case 0xB0:
-                bit = 0x04;
-                break;
-            case 0xC0:
-                bit = 0x08;
-                break;
-            case 0xD0:
-                bit = 0x10;
-                break;
-            case 0xE0:
-                bit = 0x20;
-                break;
-            case 0xF0:
-                bit = 0x40;
-                break;
-            default:
-                break;
-            }
+            const uint8_t bit = SummaryBit(e.status);
             if (bit == 0)
                 continue;
             if (m != last) {
                 if (m < last)
                     sorted = false;
-                const uint32_t u = static_cast<uint32_t>(m);
-                records.insert(records.end(),
-                               {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
-                                static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24), 0});
+                AppendRecord(records, m);
                 last = m;
                 highest = std::max(highest, m);
             }
@@ -330,7 +351,92 @@ void CTrack::RebuildCache(bool markers) {
         SortSummaryRecords(records);
     // Measure p counts only when it holds something.
     m_summaryLength = highest == p ? p + 1 : p;
+    m_summaryEnd = p;
+    m_summaryInOrder = inOrder;
     CDataPool& pool = m_song.GetPool();
+    pool.Remove(m_summary);
+    m_summary = records.empty() ? 0 : pool.Add(records);
+}
+
+void CTrack::UpdateSummary(uint32_t fromTick, uint32_t toTick) {
+    const CTimeSigMap& map = m_song.GetTimeSigMap();
+    const int32_t p = std::max(0, map.TickToMeasureNumber(m_end.time));
+    // Out of time order, a measure's events need not lie together.
+    if (!m_events || !m_summaryInOrder) {
+        RebuildCache(false);
+        return;
+    }
+    int32_t lo = std::numeric_limits<int32_t>::max();
+    int32_t hi = std::numeric_limits<int32_t>::min();
+    if (fromTick <= toTick) {
+        lo = map.TickToMeasureNumber(fromTick);
+        hi = map.TickToMeasureNumber(toTick);
+    }
+    // A moved end adds or drops the measures between the old last one and
+    // the new.
+    if (p != m_summaryEnd) {
+        lo = std::min({lo, p, m_summaryEnd});
+        hi = std::max({hi, p, m_summaryEnd});
+    }
+    lo = std::max(lo, 0);
+    if (lo > hi)
+        return;
+
+    // The events of measures lo..hi lie together; step back over any the
+    // tick lookup placed behind the start.
+    const CEventArray& events = *m_events;
+    CMeasureCursor measureOf(map);
+    std::size_t i = events.LowerBound(map.MeasureToTick(lo));
+    while (i > 0 && measureOf(events[i - 1].time) >= lo)
+        --i;
+    std::vector<uint8_t> fresh;
+    int32_t last = -1;
+    for (; i < events.GetSize(); ++i) {
+        const int32_t m = measureOf(events[i].time);
+        if (m > hi)
+            break;
+        const uint8_t bit = SummaryBit(events[i].status);
+        if (m < lo || m > p || bit == 0)
+            continue;
+        if (m != last) {
+            AppendRecord(fresh, m);
+            last = m;
+        }
+        fresh.back() |= bit;
+    }
+
+    CDataPool& pool = m_song.GetPool();
+    const std::span<const uint8_t> old = pool.View(m_summary);
+    const std::size_t count = old.size() / kSummaryRecord;
+    const auto firstAtOrAbove = [&](int64_t measure) {
+        std::size_t a = 0, b = count;
+        while (a < b) {
+            const std::size_t mid = (a + b) / 2;
+            if (RecordMeasure(old.data() + mid * kSummaryRecord) < measure)
+                a = mid + 1;
+            else
+                b = mid;
+        }
+        return a * kSummaryRecord;
+    };
+    const std::size_t cutFrom = firstAtOrAbove(lo);
+    const std::size_t cutTo = firstAtOrAbove(static_cast<int64_t>(hi) + 1);
+    const bool same =
+        std::equal(old.begin() + static_cast<std::ptrdiff_t>(cutFrom),
+                   old.begin() + static_cast<std::ptrdiff_t>(cutTo), fresh.begin(), fresh.end());
+    if (same && p == m_summaryEnd)
+        return;
+    std::vector<uint8_t> records;
+    records.reserve(old.size() - (cutTo - cutFrom) + fresh.size());
+    records.insert(records.end(), old.begin(), old.begin() + static_cast<std::ptrdiff_t>(cutFrom));
+    records.insert(records.end(), fresh.begin(), fresh.end());
+    records.insert(records.end(), old.begin() + static_cast<std::ptrdiff_t>(cutTo), old.end());
+    const int32_t highest =
+        records.empty()
+            ? -1
+            : static_cast<int32_t>(RecordMeasure(records.data() + records.size() - kSummaryRecord));
+    m_summaryLength = highest == p ? p + 1 : p;
+    m_summaryEnd = p;
     pool.Remove(m_summary);
     m_summary = records.empty() ? 0 : pool.Add(records);
 }
@@ -348,7 +454,7 @@ uint8_t CTrack::GetSummaryBits(int32_t measure) const {
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
         const uint8_t* r = s.data() + mid * kSummaryRecord;
-        const uint32_t m = r[0] | r[1] << 8 | r[2] << 16 | static_cast<uint32_t>(r[3]) << 24;
+        const uint32_t m = RecordMeasure(r);
         if (m == want)
             return r[4];
         if (m < want)
@@ -375,6 +481,8 @@ void CTrack::ClearTrack() {
     pool.Remove(m_summary);
     m_summary = 0;
     m_summaryLength = 0;
+    m_summaryEnd = 0;
+    m_summaryInOrder = m_events != nullptr;
     m_end.time = 0;
     m_playMode = kPlay;
 }

@@ -59,6 +59,12 @@ public:
                             std::size_t& last) const;
     // Flag set: the marker list; clear: the measure summary.
     void RebuildCache(bool markers);
+    // Rebuilds only the summary records of the measures that hold ticks
+    // fromTick..toTick (none when from > to), and of those a moved end adds or
+    // drops. For an edit that changed events only within those ticks, moved
+    // none behind them, and kept the track in time order; a track found out of
+    // order by the last rebuild gets the full one.
+    void UpdateSummary(uint32_t fromTick, uint32_t toTick);
     void ClearTrack();
     void SetChanged() {
         if (m_state == kOpen)
@@ -111,7 +117,9 @@ private:
     int m_keyShift = 0;
     uint32_t m_name = 0;
     uint32_t m_summary = 0;
-    int32_t m_summaryLength = 0; // measures covered; may exceed the stored bytes
+    int32_t m_summaryLength = 0;   // measures covered; may exceed the stored bytes
+    int32_t m_summaryEnd = 0;      // measure of the end time when the summary was built
+    bool m_summaryInOrder = false; // the events were in time order then
     std::unique_ptr<CEventArray> m_markers;
     CMidiEvent m_end;
     bool m_unsaved = false;

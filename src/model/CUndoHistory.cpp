@@ -4,9 +4,11 @@
 #include "model/CSong.h"
 #include "model/CTrack.h"
 #include "model/CTrackGuard.h"
+#include "model/CUndoSpill.h"
 #include "sheet/TrackSteps.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -45,10 +47,71 @@ std::size_t EditBytes(const CTrackEdit& e) {
            e.dataBytes.size();
 }
 
+// Frees the arrays' memory, not only their contents.
+void DropArrays(CTrackEdit& e) {
+    std::vector<CMidiEvent>().swap(e.events);
+    std::vector<CTrackEdit::NewData>().swap(e.newData);
+    std::vector<uint8_t>().swap(e.dataBytes);
+}
+
+// The ticks the runs of changes lie in, on either side; `all` when events
+// behind a run moved, so that every measure may have changed.
+struct TickSpan {
+    uint32_t from = std::numeric_limits<uint32_t>::max();
+    uint32_t to = 0;
+    bool all = false;
+
+    void Add(const UndoTrackChange& c) {
+        if (c.undo.shift != 0 || c.redo.shift != 0 || c.spill) {
+            all = true;
+            return;
+        }
+        for (const CTrackEdit* side : {&c.undo, &c.redo})
+            for (const CMidiEvent& e : side->events) {
+                from = std::min(from, e.time);
+                to = std::max(to, e.time);
+            }
+    }
+    void RebuildSummary(CTrack& track) const {
+        if (all)
+            track.RebuildCache(false);
+        else
+            track.UpdateSummary(from, to);
+    }
+};
+
 } // namespace
 
+std::size_t UndoTrackChange::GetMemoryBytes() const {
+    return sizeof(*this) + EditBytes(undo) + EditBytes(redo) +
+           (spill ? sizeof(CUndoSpill) + spill->GetPath().native().size() : 0);
+}
+
+std::size_t UndoTrackChange::GetFileBytes() const {
+    return spill ? spill->GetFileBytes() : 0;
+}
+
 std::size_t UndoTrackChange::GetBytes() const {
-    return sizeof(*this) + EditBytes(undo) + EditBytes(redo);
+    return GetMemoryBytes() + GetFileBytes();
+}
+
+bool UndoTrackChange::Spill(const std::filesystem::path& dir, std::size_t minBytes) {
+    if (spill)
+        return true;
+    if (EditBytes(undo) + EditBytes(redo) <= minBytes)
+        return false;
+    spill = CUndoSpill::Write(dir, undo, redo);
+    if (!spill)
+        return false;
+    DropArrays(undo);
+    DropArrays(redo);
+    return true;
+}
+
+bool UndoTrackChange::Load(UndoTrackChange& loaded, std::string& why) const {
+    loaded = *this; // a spilled change copies no arrays here
+    loaded.spill.reset();
+    return !spill || spill->Read(loaded.undo, loaded.redo, why);
 }
 
 UndoTrackChange RecordBefore(const CTrack& track, std::size_t first, std::size_t count,
@@ -72,6 +135,27 @@ void RecordAfter(UndoTrackChange& c, const CTrack& track, std::size_t count, int
     c.redo.endTime = track.GetEndTime();
     c.undo.removeCount = count;
     c.undo.shift = -shift;
+    c.Spill(track.GetSong().GetTempDir());
+}
+
+void TouchAfterChange(CTrack& track, const UndoTrackChange& change) {
+    track.SetChanged();
+    if (track.GetIndex() == 0) {
+        track.RebuildCache(true);
+        return;
+    }
+    TickSpan span;
+    span.Add(change);
+    if (!span.all) {
+        // An edit of a time field alone may leave the run out of order.
+        const auto events = TrackEvents(track);
+        const std::size_t first = std::min(change.redo.first, events.size());
+        const std::size_t from = first > 0 ? first - 1 : 0;
+        const std::size_t to = std::min(first + change.redo.events.size() + 1, events.size());
+        for (std::size_t i = from + 1; i < to && !span.all; ++i)
+            span.all = events[i - 1].time > events[i].time;
+    }
+    span.RebuildSummary(track);
 }
 
 SongFields SongFields::Of(const CSong& song) {
@@ -149,6 +233,13 @@ std::size_t SongFields::GetBytes() const {
     return n;
 }
 
+std::size_t UndoStep::GetFileBytes() const {
+    std::size_t n = 0;
+    for (const UndoTrackChange& c : changes)
+        n += c.GetFileBytes();
+    return n;
+}
+
 std::size_t UndoStep::GetBytes() const {
     std::size_t n = sizeof(*this) + name.size();
     for (const UndoTrackChange& c : changes)
@@ -182,8 +273,9 @@ void RemoveTrack(CSong& song, int index) {
 }
 
 // Applies one side in memory, each track it names held open in `guards`
-// (a track that goes is closed unwritten and not among them). False, with
-// the song as it was, when the side does not fit the song.
+// (a track that goes is closed unwritten and not among them) and marked
+// changed. False, with the song as it was, when the side does not fit the
+// song or a spill file cannot be read.
 bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, Guards& guards) {
     const std::optional<UndoStep::TrackList>& list = step.trackList;
     const bool adds = list && list->insert != undo;
@@ -234,6 +326,10 @@ bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, G
             return fail(TrackText(index) + " は開かれているので、削除できません。");
         guards.emplace(index, std::move(guard));
     }
+    CLoadedRuns runs;
+    std::string reason;
+    if (!runs.Load(step, undo, reason))
+        return fail(reason);
     const auto side = [&](const UndoTrackChange& c) -> const CTrackEdit& {
         return undo ? c.undo : c.redo;
     };
@@ -247,7 +343,7 @@ bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, G
     const std::size_t n = step.changes.size();
     std::size_t done = 0;
     for (; done < n; ++done) {
-        const UndoTrackChange& c = step.changes[undo ? n - 1 - done : done];
+        const UndoTrackChange& c = runs[undo ? n - 1 - done : done];
         if (!side(c).Apply(*guards.at(c.track)))
             break;
     }
@@ -256,30 +352,31 @@ bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, G
         const std::optional<SongFields>& fields = undo ? step.fieldsBefore : step.fieldsAfter;
         if (fields && !fields->ApplyTo(song)) {
             ok = false;
-            why = "題名・トラック名か著作権を保存できません。";
+            reason = "題名・トラック名か著作権を保存できません。";
         } else if (removes && guards.at(list->index)->GetCount() != 0) {
             ok = false;
-            why = "履歴が曲と合わないので、元に戻せません。";
+            reason = "履歴が曲と合わないので、元に戻せません。";
         }
     } else {
-        why = "履歴が曲と合わないので、元に戻せません。";
+        reason = "履歴が曲と合わないので、元に戻せません。";
     }
     if (!ok) {
         const bool applied = done > 0;
         while (done-- > 0) {
-            const UndoTrackChange& c = step.changes[undo ? n - 1 - done : done];
+            const UndoTrackChange& c = runs[undo ? n - 1 - done : done];
             other(c).Apply(*guards.at(c.track));
         }
         if (undo && step.move)
             song.MoveTrack(step.move->from, step.move->to);
         // The events are back, but their pool entries may sit at other
-        // indices than those in the track files: write them.
-        for (auto& [index, guard] : guards) {
-            if (applied)
+        // indices than those in the track files (and track 0's markers).
+        if (applied)
+            for (auto& [index, guard] : guards) {
                 guard.SetChanged();
-            RebuildCachesAfterEdit(guard);
-        }
-        return fail(why);
+                if (guard->GetIndex() == 0)
+                    guard->RebuildCache(true);
+            }
+        return fail(reason);
     }
     if (!undo && step.move)
         song.MoveTrack(step.move->from, step.move->to);
@@ -291,21 +388,35 @@ bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, G
         guards.erase(list->index);
         RemoveTrack(song, list->index);
     }
+    // A track somebody holds open (an event list window) gets its summary
+    // here: only the measures the runs lie in, as the runs fit their
+    // neighbours' time order. The others rebuild theirs when saved; track 0,
+    // whose summary the event edits do not keep up, gets the full rebuild.
+    std::map<int, TickSpan> spans;
+    for (std::size_t i = 0; i < n; ++i)
+        if (guards.contains(runs[i].track) && guards.at(runs[i].track).WasOpen())
+            spans[runs[i].track].Add(runs[i]);
+    for (auto& [index, guard] : guards) {
+        guard.SetChanged();
+        if (guard->GetIndex() == 0) {
+            guard->RebuildCache(true);
+            spans[index].all = true;
+        }
+        if (guard.WasOpen())
+            spans[index].RebuildSummary(*guard);
+    }
     return true;
 }
 
-// Marks the tracks changed and writes them; false when a file could not be
-// written (that track stays in memory).
+// Writes the tracks ApplySide left open; false when a file could not be
+// written (that track stays in memory, and the next guard saves it).
 bool WriteTracks(Guards& guards, std::vector<int>* touched) {
     bool written = true;
     for (auto& [index, guard] : guards) {
-        guard.SetChanged();
-        RebuildCachesAfterEdit(guard);
         if (touched)
             touched->push_back(index);
-    }
-    for (auto& [index, guard] : guards)
         written = guard.Release() && written;
+    }
     guards.clear();
     return written;
 }

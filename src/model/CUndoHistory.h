@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,16 +15,36 @@
 class CDataPool;
 class CSong;
 class CTrack;
+class CUndoSpill;
 
 // One run of one track's events before and after a change, each kept as an
 // edit that brings the track back to that side. Pool data travels as bytes
 // (newData), so a side can be applied whatever the pool's indices are by then.
+// A big run keeps its arrays in a scratch file (`spill`); Load brings them
+// back.
 struct UndoTrackChange {
+    // Sides larger than this (events, new-data list and bytes) are spilled.
+    static constexpr std::size_t kSpillBytes = std::size_t(1) << 20;
+
     int track = -1;
     CTrackEdit undo; // after -> before
     CTrackEdit redo; // before -> after
+    // Set: the sides' events, newData and dataBytes are in this file and
+    // empty here. Shared by copies; the file goes with the last.
+    std::shared_ptr<const CUndoSpill> spill;
 
+    // What the change keeps, in memory and in its file.
     std::size_t GetBytes() const;
+    std::size_t GetMemoryBytes() const;
+    std::size_t GetFileBytes() const;
+    // Moves the arrays to a new file in `dir` when they hold more than
+    // `minBytes`. True when they are in a file now; when the file cannot be
+    // written they stay in memory.
+    bool Spill(const std::filesystem::path& dir, std::size_t minBytes = kSpillBytes);
+    // `loaded` becomes this change with its arrays in memory (read back from
+    // the file when spilled). False, with `why` (the file and the reason),
+    // when the file cannot be read.
+    bool Load(UndoTrackChange& loaded, std::string& why) const;
 };
 
 // Bytes of pool entries freed since the last recorded step, by index: a
@@ -35,9 +56,14 @@ using FreedPoolData = std::map<uint32_t, std::vector<uint8_t>>;
 UndoTrackChange RecordBefore(const CTrack& track, std::size_t first, std::size_t count,
                              const FreedPoolData* freed = nullptr);
 // Call after it: the run is now `count` events at the same first, and the
-// events behind it moved by `shift` ticks.
+// events behind it moved by `shift` ticks. A change over kSpillBytes is spilled
+// to the song's work folder.
 void RecordAfter(UndoTrackChange& change, const CTrack& track, std::size_t count,
                  int64_t shift = 0);
+// What announcing the recorded change does to the open track it was made on
+// (see TrackEdits::Touch), with the measure summary rebuilt only for the
+// measures the change lies in when nothing behind it moved.
+void TouchAfterChange(CTrack& track, const UndoTrackChange& change);
 
 // What a song holds besides its events: the file fields, the time
 // signatures, and each track's settings and name.
@@ -92,7 +118,10 @@ struct UndoStep {
     std::optional<TrackList> trackList;
 
     bool Empty() const { return changes.empty() && !fieldsBefore && !move && !trackList; }
+    // In memory and in spill files; the history's budget counts both, so it
+    // bounds the disk a huge step takes as well.
     std::size_t GetBytes() const;
+    std::size_t GetFileBytes() const;
 };
 
 // The undo history: steps in order, the position between done and undone
@@ -122,8 +151,9 @@ public:
     std::size_t GetBytes() const { return m_bytes; }
 
     // Applies the step's before (undo) or after (redo) side. False, with the
-    // song and the history as they were, when a track cannot be read or
-    // written or the step does not fit the song; `why` says which.
+    // song and the history as they were, when a track or a spill file cannot
+    // be read, a track file cannot be written, or the step does not fit the
+    // song; `why` says which.
     bool Undo(CSong& song, std::string& why, std::vector<int>* touched = nullptr);
     bool Redo(CSong& song, std::string& why, std::vector<int>* touched = nullptr);
 

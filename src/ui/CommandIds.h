@@ -43,6 +43,7 @@ enum CommandId : int {
     ID_LOG_OUTPUT = 32806,
     ID_SET_KEY_CUSTOMIZE = 32809,
     ID_SET_COLOR = 32824,
+    ID_SET_SYNTH = 32825,
 
     // Song.
     ID_SMF_PROPERTY = 32810,

@@ -340,6 +340,41 @@ TEST_F(UndoDocTest, RandomEditsUndoToTheStartAndRedoToTheEndByteForByte) {
     }
 }
 
+// An event list window holds its track open: that track's summary is
+// updated for the edited measures only, and must stay what a full rebuild
+// gives, through edits, undo and redo.
+TEST_F(UndoDocTest, ATrackHeldOpenKeepsTheSummaryAFullRebuildGives) {
+    std::mt19937 rng(5);
+    CTrackGuard held = m_doc.OpenTrack(1);
+    const auto summary = [&] {
+        const auto bytes = m_doc.GetSong().GetPool().View(held->GetSummaryIndex());
+        return std::pair(held->GetSummaryLength(),
+                         std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    };
+    held->RebuildCache(false);
+    int undone = 0;
+    for (int step = 0; step < 120; ++step) {
+        const int action = std::uniform_int_distribution<int>(0, 5)(rng);
+        QString why;
+        std::string kind = action == 0 ? "undo" : action == 1 ? "redo" : "";
+        if (action == 0) {
+            if (!m_doc.Undo(why))
+                continue;
+            ++undone;
+        } else if (action == 1) {
+            if (!m_doc.Redo(why))
+                continue;
+        } else if (!RandomEdit(m_doc, rng, kind)) {
+            continue;
+        }
+        m_doc.EndEditGroup();
+        const auto updated = summary();
+        held->RebuildCache(false);
+        ASSERT_EQ(updated, summary()) << "step " << step << ": " << kind;
+    }
+    EXPECT_GT(undone, 0);
+}
+
 TEST_F(UndoDocTest, OneEventLoopTurnIsOneStepNamedByItsLastEdit) {
     {
         CTrackGuard g = m_doc.OpenTrack(1);

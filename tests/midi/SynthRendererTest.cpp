@@ -11,9 +11,12 @@
 #include "midi/synth/CSynthEngine.h"
 #include "midi/synth/CSynthRenderer.h"
 #include "midi/synth/CWavWriter.h"
+#include "util/CIniProfile.h"
 
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <unistd.h>
@@ -229,6 +232,31 @@ TEST_F(SynthRenderer, FailuresSayWhyAndLeaveNoFile) {
             ++files;
         EXPECT_EQ(files, 3u) << "only the fixtures: " << c.message;
     }
+}
+
+TEST(SynthEngine, AudioDriversAreTheOnesLibfluidsynthTakesButNeverTheFileWriter) {
+    const std::vector<std::string> names = CSynthEngine::ListAudioDrivers();
+    EXPECT_FALSE(names.empty());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "file"), 0);
+    fluid_settings_t* settings = new_fluid_settings();
+    ASSERT_NE(settings, nullptr);
+    for (const std::string& name : names)
+        EXPECT_EQ(fluid_settings_setstr(settings, "audio.driver", name.c_str()), FLUID_OK) << name;
+    delete_fluid_settings(settings);
+}
+
+TEST(SynthSettings, AFailedWriteStillKeepsEveryKeyForTheNextSave) {
+    CIniProfile ini("/nonexistent-dir-for-zav/zav.ini");
+    SynthSettings s;
+    s.soundFont = "/x/gm.sf2";
+    s.gainPercent = 70;
+    s.reverb = false;
+    s.audioDriver = "jack";
+    s.period = 1024;
+    EXPECT_FALSE(s.Save(ini));
+    SynthSettings kept;
+    kept.Load(ini);
+    EXPECT_EQ(kept, s);
 }
 
 TEST(WavWriter, WritesAValidHeaderOnlyOnCommit) {

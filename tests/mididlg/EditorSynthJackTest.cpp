@@ -1,16 +1,25 @@
 // A first "MIDI演奏" of the editor plays through ZAV Synth with the profile's
 // settings: its audio reaches a JACK port of the test (a server of its own).
+// Settings changed in the dialog meanwhile wait for the next play.
 #include "app/AppFixture.h"
 #include "midi/JackAudioProbe.h"
 
+#include "app/CMainFrame.h"
+#include "midi/backend/CSynthBackend.h"
+
 #include "doc/CZAVDoc.h"
 #include "mididlg/CMidiController.h"
+#include "mididlg/CSynthDlg.h"
 #include "model/CSong.h"
 #include "model/ModelTestUtil.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
 
 #include <jack/jack.h>
+
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +55,7 @@ protected:
         m_probe.Close();
         m_server.Stop(HasFailure());
         unsetenv("ZAV_MIDI_BACKEND");
+        CSynthBackend::Instance().SetSettings({});
     }
 
     miditest::JackTestServer m_server;
@@ -68,6 +78,19 @@ TEST_F(EditorSynthJack, AFirstPlayWithNoDevicesChosenSoundsThroughZavSynth) {
     const std::string connect = m_probe.ConnectFrom("^ZAV Synth:");
     ASSERT_TRUE(connect.empty()) << connect;
     EXPECT_GT(m_probe.PeakOver(40), 0.01f) << "no sound while the song plays";
+
+    // New settings while it plays: taken for the next play, the song goes on.
+    m_app->SetSynthDialogHook([](CSynthDlg& dlg) {
+        dlg.findChild<QSpinBox*>(QStringLiteral("gainEdit"))->setValue(20);
+        dlg.findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+        return dlg.result() == QDialog::Accepted;
+    });
+    ASSERT_TRUE(m_app->GetRouter().Execute(ID_SET_SYNTH));
+    EXPECT_EQ(CSynthBackend::Instance().GetSettings().gainPercent, 20);
+    EXPECT_TRUE(m_app->GetMidi()->IsPlaying());
+    EXPECT_EQ(m_app->GetMainFrame()->statusBar()->currentMessage(),
+              QStringLiteral("ZAV Synth の新しい設定は次の演奏から有効になります"));
+    EXPECT_GT(m_probe.PeakOver(40), 0.01f) << "silent after the settings changed";
 
     ASSERT_TRUE(m_app->GetRouter().Execute(ID_MIDI_STOP));
     EXPECT_FALSE(m_app->GetMidi()->IsPlaying());

@@ -5,12 +5,20 @@
 #include "doc/CZAVDoc.h"
 #include "midi/backend/CSynthBackend.h"
 #include "mididlg/CMidiController.h"
+#include "mididlg/CSynthDlg.h"
 #include "model/CSong.h"
 #include "model/ModelTestUtil.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
+#include "util/CIniProfile.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -32,6 +40,12 @@ protected:
         unsetenv("ZAV_MIDI_BACKEND");
         unsetenv("JACK_DEFAULT_SERVER");
         CSynthBackend::Instance().SetSettings({});
+    }
+    QString PlayFailure() {
+        m_messages.clear();
+        EXPECT_TRUE(m_app->GetRouter().Execute(ID_MIDI_PLAY));
+        EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+        return m_messages.size() == 1 ? m_messages[0].text : QString();
     }
 };
 
@@ -57,6 +71,63 @@ TEST_F(EditorSynth, AFirstStartProposesZavSynthOnlyWhenItsSoundFontCanPlay) {
     WriteConfig("zav.ini", std::string("[ZAV Synth]\nSoundFont=") + kSoundFont + "\n");
     Start();
     EXPECT_EQ(m_app->GetMidiSettings().nameOut, "ZAV Synth");
+}
+
+TEST_F(EditorSynth, PlayingSaysWhyZavSynthCannotOpenAndTheDialogChangesItWithoutARestart) {
+    const std::string missing = TempPath("missing.sf2").string();
+    WriteConfig("zav.ini", "[Midi Device]\nNameOut=ZAV Synth\nOutCount=0\n"
+                           "[ZAV Synth]\nSoundFont=" +
+                               missing + "\nGain=55\nReverb=0\nChorus=1\nPeriod=512\n");
+    Start();
+    testutil::Fill(m_app->GetDocument()->GetSong().GetTrack(1), {testutil::Note(0, 60, 480)});
+    EXPECT_EQ(PlayFailure(),
+              QString::fromUtf8(CMidiController::kNoDeviceText) +
+                  QStringLiteral("\n\nZAV Synth を開けません: SoundFont がありません: ") +
+                  QString::fromStdString(missing));
+
+    // A SoundFont header (the quick check passes) and a driver that cannot
+    // start here: JACK, with no server running.
+    const std::string header = TempPath("header.sf2").string();
+    std::ofstream(header, std::ios::binary).write("RIFF\x04\x00\x00\x00sfbk", 12);
+    m_messages.clear();
+    m_app->SetSynthDialogHook([&](CSynthDlg& dlg) {
+        auto* soundFont = dlg.findChild<QLineEdit*>(QStringLiteral("soundFontEdit"));
+        auto* driver = dlg.findChild<QComboBox*>(QStringLiteral("driverCombo"));
+        auto* ok = dlg.findChild<QPushButton*>(QStringLiteral("okButton"));
+        EXPECT_EQ(soundFont->text(), QString::fromStdString(missing));
+        EXPECT_EQ(dlg.findChild<QSpinBox*>(QStringLiteral("gainEdit"))->value(), 55);
+        EXPECT_EQ(dlg.findChild<QSpinBox*>(QStringLiteral("periodEdit"))->value(), 512);
+        EXPECT_EQ(driver->currentText(), QStringLiteral("自動"));
+        dlg.show();
+        ok->click(); // the profile's missing SoundFont is not accepted as it is
+        EXPECT_TRUE(dlg.isVisible());
+        soundFont->setText(QString::fromStdString(header));
+        const int jack = driver->findData(QStringLiteral("jack"));
+        if (jack < 0)
+            return false;
+        driver->setCurrentIndex(jack);
+        dlg.findChild<QSpinBox*>(QStringLiteral("gainEdit"))->setValue(70);
+        ok->click();
+        return dlg.result() == QDialog::Accepted;
+    });
+    ASSERT_TRUE(m_app->GetRouter().Execute(ID_SET_SYNTH));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("SoundFont がありません")));
+    if (CSynthBackend::Instance().GetSettings().audioDriver != "jack")
+        GTEST_SKIP() << "this libfluidsynth has no JACK driver";
+
+    const CIniProfile saved(ConfigPath("zav.ini"));
+    EXPECT_EQ(saved.GetString("ZAV Synth", "SoundFont"), header);
+    EXPECT_EQ(saved.GetInt("ZAV Synth", "Gain", 0), 70);
+    EXPECT_EQ(saved.GetString("ZAV Synth", "AudioDriver"), "jack");
+    EXPECT_EQ(saved.GetInt("ZAV Synth", "Reverb", 1), 0);
+    EXPECT_EQ(saved.GetInt("ZAV Synth", "Period", 0), 512);
+    SynthSettings reloaded;
+    reloaded.Load(saved);
+    EXPECT_EQ(CSynthBackend::Instance().GetSettings(), reloaded);
+    // The next play already opens with them.
+    EXPECT_TRUE(PlayFailure().endsWith(
+        QStringLiteral("ZAV Synth を開けません: 音声を出力できません (オーディオ ドライバ jack)")));
 }
 
 } // namespace

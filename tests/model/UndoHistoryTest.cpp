@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using testutil::Note;
@@ -181,6 +183,101 @@ TEST_F(UndoHistoryTest, BudgetDropsOldStepsAndAStepOverItClearsAll) {
     EXPECT_EQ(h.Push(DeleteFirst()), 2u);
     EXPECT_EQ(h.GetCount(), 0u);
     EXPECT_FALSE(h.IsAtSavePoint());
+}
+
+// The summary as stored: the count and the records.
+std::pair<int32_t, std::vector<uint8_t>> Summary(const CTrack& t) {
+    const auto bytes = t.GetSong().GetPool().View(t.GetSummaryIndex());
+    return {t.GetSummaryLength(), {bytes.begin(), bytes.end()}};
+}
+
+// After each edit, and after its undo and redo, the summary of the track
+// held open (as an event list window holds it) is the full rebuild's.
+TEST_F(UndoHistoryTest, SummaryUpdatedAfterAnEditEqualsTheFullRebuild) {
+    using testutil::Control;
+    // 4/4 at 480: measures of 1920 ticks. Measure 2 is empty, measure 3
+    // holds a lone bend, the end lies in measure 4.
+    const auto bend = testutil::Event(5760, 0xE0, 0, 64);
+    const std::initializer_list<CMidiEvent> events{
+        Note(0, 60, 10),   Note(480, 62, 10), Control(1920, 7, 100), Note(2400, 64, 10), bend,
+        Note(7680, 67, 10)};
+    using Edit = std::function<void(CTrack&, UndoTrackChange&)>;
+    const auto change = [](std::size_t i, CMidiEvent e) {
+        return [=](CTrack& t, UndoTrackChange& c) {
+            c = RecordBefore(t, i, 1);
+            TrackEdits::Change(t, i, e);
+            RecordAfter(c, t, 1);
+        };
+    };
+    const auto replace = [](std::size_t first, std::size_t count, std::vector<CMidiEvent> with,
+                            std::optional<uint32_t> end = std::nullopt) {
+        return [=](CTrack& t, UndoTrackChange& c) {
+            c = RecordBefore(t, first, count);
+            TrackEdits::ReplaceRange(t, first, count, with, end);
+            RecordAfter(c, t, with.size());
+        };
+    };
+    const struct {
+        const char* name;
+        Edit edit;
+        bool redoable = true;
+    } cases[] = {
+        {"a field inside a measure", change(1, Note(480, 62, 10, 5))},
+        {"a kind inside a measure", change(1, testutil::Event(480, 0xC0, 3))},
+        {"a run across a measure boundary",
+         replace(1, 2, {testutil::Event(1800, 0xD0, 9), Note(2000, 61, 10)})},
+        {"the last event of a measure removed", replace(4, 1, {})},
+        {"an event added to an empty measure", replace(4, 0, {Control(4000, 10, 1)})},
+        {"an event appended past the end", replace(6, 0, {Control(9999, 11, 2)})},
+        {"the end moved back with the last event", replace(5, 1, {}, 3000)},
+        {"the end moved back before events",
+         [](CTrack& t, UndoTrackChange& c) {
+             CTrackEdit e;
+             e.Reset(t, 0, 1);
+             e.events = {Note(0, 59, 10)};
+             e.endTime = 3000;
+             c = RecordBefore(t, e.first, e.removeCount);
+             ASSERT_TRUE(e.Apply(t));
+             RecordAfter(c, t, e.events.size(), e.shift);
+         }},
+        {"the last event before the end removed", replace(5, 1, {})},
+        // The history cannot redo a run that leaves its neighbours' order.
+        {"a time out of order", change(0, Note(3000, 60, 10)), false},
+        {"with a shift",
+         [](CTrack& t, UndoTrackChange& c) {
+             CTrackEdit e;
+             e.Reset(t, 1, 2);
+             e.events = {Note(500, 50, 10)};
+             e.shift = 1920;
+             e.endTime = t.GetEndTime() + 1920;
+             c = RecordBefore(t, e.first, e.removeCount);
+             ASSERT_TRUE(e.Apply(t));
+             RecordAfter(c, t, e.events.size(), e.shift);
+         }},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        m_song.New();
+        testutil::Fill(m_song.GetTrack(1), events, 8000);
+        CTrackGuard open(m_song.GetTrack(1));
+        const auto matchesFullRebuild = [&](const char* when) {
+            const auto updated = Summary(*open);
+            open->RebuildCache(false);
+            EXPECT_EQ(updated, Summary(*open)) << when;
+        };
+        UndoStep step;
+        step.changes.emplace_back();
+        test.edit(*open, step.changes.back());
+        TouchAfterChange(*open, step.changes.back());
+        matchesFullRebuild("after the edit");
+        std::string why;
+        ASSERT_TRUE(ApplyUndoStep(m_song, step, true, why, nullptr)) << why;
+        matchesFullRebuild("after undo");
+        if (!test.redoable)
+            continue;
+        ASSERT_TRUE(ApplyUndoStep(m_song, step, false, why, nullptr)) << why;
+        matchesFullRebuild("after redo");
+    }
 }
 
 } // namespace

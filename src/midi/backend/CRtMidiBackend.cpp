@@ -70,7 +70,7 @@ void CRtMidiBackend::ListDevices(bool input, std::vector<MidiDeviceInfo>& out) {
 std::unique_ptr<CMidiOutConnection> CRtMidiBackend::OpenOutput(const std::string& name,
                                                                std::string& error) {
     if (!IsAvailable()) {
-        error = std::string(GetName()) + " is not available";
+        error = std::string(GetName()) + " を使えません";
         return nullptr;
     }
     auto sink = std::make_unique<RtMidiErrorSink>();
@@ -83,24 +83,25 @@ std::unique_ptr<CMidiOutConnection> CRtMidiBackend::OpenOutput(const std::string
             sink->Clear();
             midi->openPort(p.index, "Out");
             if (sink->Failed() || !midi->isPortOpen()) {
-                error = sink->Failed() ? sink->Text() : "the port could not be opened";
+                error = sink->Failed() ? "ポートを開けません (" + sink->Text() + ")"
+                                       : "ポートを開けません";
                 return nullptr;
             }
             return std::make_unique<CRtMidiOutConnection>(std::move(midi), std::move(sink),
                                                           GetCloseLingerMicros());
         }
     } catch (const std::exception& e) {
-        error = e.what();
+        error = std::string("MIDI システムを使えません (") + e.what() + ")";
         return nullptr;
     }
-    error = "no such device";
+    error = "デバイスが見つかりません";
     return nullptr;
 }
 
 std::unique_ptr<CMidiInConnection>
 CRtMidiBackend::OpenInput(const std::string& name, MidiInputHandler handler, std::string& error) {
     if (!IsAvailable()) {
-        error = std::string(GetName()) + " is not available";
+        error = std::string(GetName()) + " を使えません";
         return nullptr;
     }
     auto sink = std::make_unique<RtMidiErrorSink>();
@@ -114,9 +115,9 @@ CRtMidiBackend::OpenInput(const std::string& name, MidiInputHandler handler, std
                                              std::move(handler), error);
         }
     } catch (const std::exception& e) {
-        error = e.what();
+        error = std::string("MIDI システムを使えません (") + e.what() + ")";
         return nullptr;
     }
-    error = "no such device";
+    error = "デバイスが見つかりません";
     return nullptr;
 }

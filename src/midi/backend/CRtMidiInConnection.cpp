@@ -12,12 +12,13 @@ CRtMidiInConnection::Open(std::unique_ptr<RtMidiIn> midi, std::unique_ptr<RtMidi
         c->m_sink->Clear();
         midi->openPort(index, "In");
         if (c->m_sink->Failed() || !midi->isPortOpen()) {
-            error = c->m_sink->Failed() ? c->m_sink->Text() : "the port could not be opened";
+            error = c->m_sink->Failed() ? "ポートを開けません (" + c->m_sink->Text() + ")"
+                                        : "ポートを開けません";
             midi.reset(); // before the sink and handler it points to
             return nullptr;
         }
     } catch (const std::exception& e) {
-        error = e.what();
+        error = std::string("ポートを開けません (") + e.what() + ")";
         midi.reset();
         return nullptr;
     }

@@ -270,8 +270,13 @@ CSynthBackend::CSynthBackend() {
 CSynthBackend::~CSynthBackend() = default;
 
 void CSynthBackend::SetSettings(const SynthSettings& settings) {
+    std::unique_ptr<CSynthEngine> stale;
     std::lock_guard lock(m_mutex);
     m_settings = settings;
+    // An engine kept for other settings would never be taken again, and may
+    // hold a large SoundFont.
+    if (m_idle && !(m_idleSettings == settings))
+        stale = std::move(m_idle);
 }
 
 SynthSettings CSynthBackend::GetSettings() const {
@@ -297,7 +302,7 @@ void CSynthBackend::ListDevices(bool input, std::vector<MidiDeviceInfo>& out) {
 std::unique_ptr<CMidiOutConnection> CSynthBackend::OpenOutput(const std::string& name,
                                                               std::string& error) {
     if (name != SynthSettings::kDeviceName) {
-        error = "no such device: " + name;
+        error = "デバイスが見つかりません: " + name;
         return nullptr;
     }
     auto connection = std::make_unique<CSynthOutConnection>();
@@ -308,7 +313,7 @@ std::unique_ptr<CMidiOutConnection> CSynthBackend::OpenOutput(const std::string&
 
 std::unique_ptr<CMidiInConnection> CSynthBackend::OpenInput(const std::string&, MidiInputHandler,
                                                             std::string& error) {
-    error = "ZAV Synth has no input";
+    error = "ZAV Synth は入力デバイスではありません";
     return nullptr;
 }
 

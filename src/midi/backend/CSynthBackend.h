@@ -32,7 +32,8 @@ public:
     std::unique_ptr<CMidiInConnection> OpenInput(const std::string& name, MidiInputHandler handler,
                                                  std::string& error) override;
 
-    // The settings of the next open (the profile's "ZAV Synth" section).
+    // The settings of the next open (the profile's "ZAV Synth" section); a
+    // device open now keeps the ones it was opened with until it closes.
     void SetSettings(const SynthSettings& settings);
     SynthSettings GetSettings() const;
 

@@ -20,7 +20,7 @@ public:
         if (bytes.empty())
             return false;
         if (!CVirtualBackend::Instance().Record(m_name, bytes)) {
-            m_error = "the device is gone";
+            m_error = "デバイスがなくなりました";
             return false;
         }
         return true;
@@ -112,11 +112,11 @@ std::unique_ptr<CMidiOutConnection> CVirtualBackend::OpenOutput(const std::strin
                                                                 std::string& error) {
     std::lock_guard lock(m_mutex);
     if (std::find(m_outputs.begin(), m_outputs.end(), name) == m_outputs.end()) {
-        error = "no such device";
+        error = "デバイスが見つかりません";
         return nullptr;
     }
     if (m_failing.count(name)) {
-        error = "the device refused to open";
+        error = "デバイスを開けません";
         return nullptr;
     }
     ++m_openCount[name];
@@ -127,11 +127,11 @@ std::unique_ptr<CMidiInConnection>
 CVirtualBackend::OpenInput(const std::string& name, MidiInputHandler handler, std::string& error) {
     std::lock_guard lock(m_mutex);
     if (std::find(m_inputs.begin(), m_inputs.end(), name) == m_inputs.end()) {
-        error = "no such device";
+        error = "デバイスが見つかりません";
         return nullptr;
     }
     if (m_failing.count(name)) {
-        error = "the device refused to open";
+        error = "デバイスを開けません";
         return nullptr;
     }
     auto slot = std::make_shared<InputSlot>();

@@ -16,6 +16,12 @@ void QuietLog(int, const char*, void*) {}
 
 void QuietGlibLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+void AddDriver(void* names, const char*, const char* driver) {
+    // "file" writes a WAV file into the working folder: no sound.
+    if (std::strcmp(driver, "file") != 0)
+        static_cast<std::vector<std::string>*>(names)->push_back(driver);
+}
+
 } // namespace
 
 void CSynthEngine::SilenceLibraryLog() {
@@ -41,7 +47,8 @@ CSynthEngine::~CSynthEngine() {
 bool CSynthEngine::CheckSoundFont(const std::string& path, std::string& error) {
     if (path.empty()) {
         error = "GM SoundFont が見つかりません。timgm6mb-soundfont か fluid-soundfont-gm を"
-                "インストールするか、設定ファイルの [ZAV Synth] SoundFont で指定してください";
+                "インストールするか、「設定」メニューの「ZAV Synth」(zavtool では設定ファイルの "
+                "[ZAV Synth] SoundFont) で指定してください";
         return false;
     }
     struct stat st {};
@@ -75,6 +82,17 @@ bool CSynthEngine::CheckSoundFont(const std::string& path, std::string& error) {
         return false;
     }
     return true;
+}
+
+std::vector<std::string> CSynthEngine::ListAudioDrivers() {
+    SilenceLibraryLog();
+    std::vector<std::string> names;
+    fluid_settings_t* settings = new_fluid_settings();
+    if (!settings)
+        return names;
+    fluid_settings_foreach_option(settings, "audio.driver", &names, &AddDriver);
+    delete_fluid_settings(settings);
+    return names;
 }
 
 bool CSynthEngine::MakeSynth(const SynthSettings& settings, double sampleRate, std::string& error) {

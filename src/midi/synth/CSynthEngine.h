@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 typedef struct _fluid_hashtable_t fluid_settings_t;
 typedef struct _fluid_synth_t fluid_synth_t;
@@ -49,6 +50,11 @@ public:
     // A quick check without loading: the file is there, readable and a
     // SoundFont 2 file. False with the message for the user.
     static bool CheckSoundFont(const std::string& path, std::string& error);
+
+    // The audio drivers this libfluidsynth was built with, the values that
+    // SynthSettings::audioDriver can take ("alsa", "jack", "pulseaudio", ...;
+    // not "file", which writes a WAV file instead of sounding).
+    static std::vector<std::string> ListAudioDrivers();
 
 private:
     bool MakeSynth(const SynthSettings& settings, double sampleRate, std::string& error);

@@ -17,12 +17,15 @@ void SynthSettings::Load(const CIniProfile& profile) {
 }
 
 bool SynthSettings::Save(CIniProfile& profile) const {
-    return profile.WriteString(kSection, "SoundFont", soundFont) &&
-           profile.WriteInt(kSection, "Gain", gainPercent) &&
-           profile.WriteInt(kSection, "Reverb", reverb ? 1 : 0) &&
-           profile.WriteInt(kSection, "Chorus", chorus ? 1 : 0) &&
-           profile.WriteString(kSection, "AudioDriver", audioDriver) &&
-           profile.WriteInt(kSection, "Period", period);
+    // Every key even after a failure: the profile keeps them in memory, and
+    // the next write that succeeds saves them all together.
+    bool ok = profile.WriteString(kSection, "SoundFont", soundFont);
+    ok = profile.WriteInt(kSection, "Gain", gainPercent) && ok;
+    ok = profile.WriteInt(kSection, "Reverb", reverb ? 1 : 0) && ok;
+    ok = profile.WriteInt(kSection, "Chorus", chorus ? 1 : 0) && ok;
+    ok = profile.WriteString(kSection, "AudioDriver", audioDriver) && ok;
+    ok = profile.WriteInt(kSection, "Period", period) && ok;
+    return ok;
 }
 
 std::string SynthSettings::ResolveSoundFont() const {

@@ -29,7 +29,7 @@ struct SynthSettings {
 
     // Missing or malformed keys take their defaults; values are clamped.
     void Load(const CIniProfile& profile);
-    // False at the first write that fails.
+    // Writes every key; false when any write failed.
     bool Save(CIniProfile& profile) const;
 
     // The SoundFont to use: the one set, or the system's GM SoundFont (the
