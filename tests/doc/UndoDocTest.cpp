@@ -479,6 +479,14 @@ TEST_F(UndoDocTest, ADeletedTrackComesBackWholeAtItsIndex) {
     const std::size_t live = song.GetPool().GetLiveCount();
     const std::size_t count = song.GetTrackCount();
     CTrack* behind = &Track(3);
+    {
+        // Held open by something that is no window: it would be left with
+        // nothing, so the delete is refused.
+        CTrackGuard held = m_doc.OpenTrack(2);
+        EXPECT_FALSE(m_doc.DeleteTrack(2));
+        EXPECT_EQ(song.GetTrackCount(), count);
+        EXPECT_FALSE(m_doc.IsModified());
+    }
     ASSERT_TRUE(m_doc.DeleteTrack(2));
     EXPECT_EQ(m_doc.GetUndoName(), QStringLiteral("トラック削除"));
     m_doc.EndEditGroup();
