@@ -2,14 +2,15 @@
 // SoundFont and rate, in one run: a 60-second song on 16 channels with many
 // notes, rendered to a 16-bit WAV file, with reverb and chorus on and off.
 // Each iteration renders with both; the counters give wall and CPU seconds
-// of both (zav_s, zav_cpu_s, fs_s, fs_cpu_s), their ratios (ZAV /
-// fluidsynth), and the CPU ratio per second of audio rendered (the two end
-// the release tail at different points).
+// of both (zav_s, zav_cpu_s, fs_s, fs_cpu_s), ZAV's channel groups, their
+// ratios (ZAV / fluidsynth), and the CPU ratio per second of audio rendered
+// (the two end the release tail at different points).
 #include "midi/synth/CSynthRenderer.h"
 #include "midi/synth/SynthSettings.h"
 #include "model/CSong.h"
-#include "model/CTrackGuard.h"
 #include "smf/SmfFile.h"
+
+#include "BenchSynthSong.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -28,49 +28,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-
-// 16 tracks on 16 channels (10: drums), 120 BPM, 480 ticks per quarter: 60
-// seconds hold 120 quarters. Each channel plays a note or a chord every
-// 120 to 600 ticks (about 7,000 notes in all), with a volume change now and
-// then: about 180 voices sound at once on average (TimGM6mb's releases are
-// long), mostly below libfluidsynth's polyphony of 256, so that voice
-// stealing hardly changes the work of either renderer.
-void BuildSong(CSong& song) {
-    song.New(); // tracks 1..16 on channels 0..15
-    std::mt19937 rng(17);
-    const uint32_t end = 120 * 480;
-    for (int ch = 0; ch < 16; ++ch) {
-        CTrack* track = song.GetTrack(static_cast<std::size_t>(ch + 1));
-        track->SetChannel(ch);
-        CTrackGuard g(track);
-        CMidiEvent pc;
-        pc.status = static_cast<uint8_t>(0xC0 | ch);
-        pc.data1 = static_cast<uint8_t>((ch * 8 + 1) % 128);
-        g->InsertEvent(pc, -1);
-        for (uint32_t t = 0; t < end; t += 120 + rng() % 480) {
-            if (rng() % 8 == 0) {
-                CMidiEvent cc;
-                cc.time = t;
-                cc.status = static_cast<uint8_t>(0xB0 | ch);
-                cc.data1 = 7;
-                cc.data2 = static_cast<uint8_t>(80 + rng() % 48);
-                g->InsertEvent(cc, -1);
-            }
-            const int notes = rng() % 4 == 0 ? 3 : 1;
-            for (int n = 0; n < notes; ++n) {
-                CMidiEvent e;
-                e.time = t;
-                e.status = static_cast<uint8_t>(0x90 | ch);
-                e.data1 = static_cast<uint8_t>(ch == 9 ? 35 + rng() % 47 : 40 + rng() % 40);
-                e.data2 = static_cast<uint8_t>(60 + rng() % 60);
-                e.value = 60 + rng() % 240;
-                g->InsertEvent(e, -1);
-            }
-        }
-        g->SetEndTime(end);
-        g.SetChanged();
-    }
-}
 
 std::string FindFluidsynth() {
     for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
@@ -138,7 +95,7 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
         return;
     }
     CSong song;
-    BuildSong(song);
+    benchsong::BuildDenseGmSong(song);
     const fs::path dir = song.GetTempDir();
     const fs::path mid = dir / "song.mid", zavWav = dir / "zav.wav", fsWav = dir / "fs.wav";
     if (!SmfFile::Save(song, mid).ok) {
@@ -151,12 +108,15 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
     double zavTotal = 0, fsTotal = 0, zavCpu = 0, fsCpu = 0, fsAudio = 0;
     int fsRuns = 0;
     uint64_t frames = 0;
+    int groups = 0;
     for (auto _ : state) {
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         const auto start = std::chrono::steady_clock::now();
+        CSynthRenderer::Options options;
+        options.groups = static_cast<int>(state.range(1));
         const CSynthRenderer::Result r =
-            CSynthRenderer::RenderToFile(song, settings, CSynthRenderer::Options{}, zavWav);
+            CSynthRenderer::RenderToFile(song, settings, options, zavWav);
         const double zav =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!r.ok) {
@@ -166,6 +126,7 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
         getrusage(RUSAGE_SELF, &after);
         zavCpu += CpuSeconds(after) - CpuSeconds(before);
         frames = r.frames;
+        groups = r.groups;
         state.SetIterationTime(zav);
         zavTotal += zav;
         if (!fluidsynth.empty()) {
@@ -182,6 +143,7 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["audio_s"] = static_cast<double>(frames) / 44100.0;
+    state.counters["groups"] = groups;
     state.counters["zav_s"] = zavTotal / n;
     state.counters["zav_cpu_s"] = zavCpu / n;
     if (fsRuns > 0) {
@@ -195,11 +157,11 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
             (zavCpu / n / (static_cast<double>(frames) / 44100.0)) / (fsCpu / fsRuns / fsAudio);
     }
 }
-// Argument: reverb and chorus on (1) or off (0), for both renderers.
+// Arguments: reverb and chorus on (1) or off (0), for both renderers; ZAV's
+// channel groups (0: one per core, 1: one synthesizer).
 BENCHMARK(BM_RenderSixtySeconds)
-    ->ArgName("effects")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"effects", "groups"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

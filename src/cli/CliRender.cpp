@@ -1,6 +1,6 @@
 // zavtool render IN -o OUT.wav [--soundfont SF2] [--rate 44100|48000]
-// [--tracks A-B] [--from MEASURE] [--format 16|float]: the song rendered
-// offline through ZAV Synth into a WAV file.
+// [--tracks A-B] [--from MEASURE] [--format 16|float] [--threads N]: the song
+// rendered offline through ZAV Synth into a WAV file.
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 
@@ -26,6 +26,7 @@ extern const CliCommand kCliRender{
     "render", "SMF を内蔵シンセサイザ ZAV Synth で WAV ファイルに書き出す",
     "使い方: zavtool render IN -o OUT.wav [--soundfont SF2] [--rate 44100|48000]\n"
     "                      [--tracks A-B] [--from MEASURE] [--format 16|float]\n"
+    "                      [--threads N]\n"
     "\n"
     "SMF IN を ZAV Synth (General MIDI SoundFont による内蔵シンセサイザ) で演奏した音を、\n"
     "実時間より速くステレオの WAV ファイル OUT に書き出します。演奏と同じく、トラックの\n"
@@ -41,6 +42,9 @@ extern const CliCommand kCliRender{
     "                    ミュートになりますが、トラック 0 (テンポなど) は常に鳴ります\n"
     "  --from MEASURE    書き出しを始める小節 (0 から、画面と同じ番号)\n"
     "  --format 16|float 16 ビット整数 (既定) か 32 ビット浮動小数点\n"
+    "  --threads N       チャンネルを N 組に分けて並列に書き出す (1〜16、既定: CPU の\n"
+    "                    コア数)。音は同じですが、同時発音数 256 は組ごとです。1 で\n"
+    "                    シンセサイザ一つ\n"
     "\n"
     "音量、リバーブ、コーラスは設定ファイル zav.ini の [ZAV Synth] に従います\n"
     "(Gain, Reverb, Chorus)。\n",
@@ -61,8 +65,9 @@ bool ParseTrackRange(const std::string& text, int& first, int& last) {
 }
 
 int RunRender(std::span<const std::string_view> argv) {
-    const CliArgs args(kCliRender, argv,
-                       {"-o", "--soundfont", "--rate", "--tracks", "--from", "--format"});
+    const CliArgs args(
+        kCliRender, argv,
+        {"-o", "--soundfont", "--rate", "--tracks", "--from", "--format", "--threads"});
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
@@ -81,6 +86,11 @@ int RunRender(std::span<const std::string_view> argv) {
         if (*format != "16" && *format != "float")
             return args.UsageError("--format は 16 か float です: " + *format);
         options.floatSamples = *format == "float";
+    }
+    if (const std::string* threads = args.Get("--threads")) {
+        if (!ListHelpers::ParseSignedDecimal(*threads, options.groups) || options.groups < 1 ||
+            options.groups > 16)
+            return args.UsageError("--threads には 1〜16 の整数を指定してください: " + *threads);
     }
     int measure = 0;
     if (const std::string* from = args.Get("--from")) {

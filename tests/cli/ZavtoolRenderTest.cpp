@@ -67,7 +67,8 @@ TEST_F(ZavtoolRender, WritesAStereoWavOfTheSong) {
         std::string options;
         uint32_t rate;
         int bits;
-    } const cases[] = {{"", 44100, 16}, {" --rate 48000 --format float", 48000, 32}};
+    } const cases[] = {
+        {"", 44100, 16}, {" --rate 48000 --format float", 48000, 32}, {" --threads 1", 44100, 16}};
     for (const Case& c : cases) {
         const fs::path out = dir / "out.wav";
         const Result r = Run("render " + In() + " -o " + out.string() + sf + c.options);
@@ -104,6 +105,8 @@ TEST_F(ZavtoolRender, RefusesBadArgumentsAndBadSoundFontsWithoutAFile) {
         {base + " -o " + out.string() + " --tracks 3-1", 2, "--tracks"},
         {base + " -o " + out.string() + " --tracks 7", 2, "--tracks"},
         {base + " -o " + out.string() + " --from x", 2, "--from"},
+        {base + " -o " + out.string() + " --threads 0", 2, "--threads"},
+        {base + " -o " + out.string() + " --threads 17", 2, "--threads"},
         {"render " + In() + " -o " + out.string() + " --soundfont " + (dir / "no.sf2").string(), 1,
          "SoundFont がありません"},
         {"render " + In() + " -o " + out.string() + " --soundfont " + In(), 1,

@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -32,8 +33,11 @@ public:
     }
 
     // Starts the server and points JACK_DEFAULT_SERVER at it. False when it
-    // could not be started (see the log).
-    bool Start(const std::string& jackd, int rate, int period) {
+    // could not be started (see the log). Not `synchronous`: as an ordinary
+    // server runs, where a client late for its cycle is an xrun. `realtime`:
+    // with realtime scheduling (when the system grants it).
+    bool Start(const std::string& jackd, int rate, int period, bool synchronous = true,
+               bool realtime = false) {
         m_name = "zav-test-" + std::to_string(getpid());
         m_log = std::filesystem::temp_directory_path() / (m_name + ".log");
         m_pid = fork();
@@ -52,8 +56,14 @@ public:
             // and the data of that cycle is lost (a property of JACK without
             // realtime scheduling, not of the code under test).
             const std::string r = std::to_string(rate), p = std::to_string(period);
-            execl(jackd.c_str(), "jackd", "--no-realtime", "--sync", "-n", m_name.c_str(), "-d",
-                  "dummy", "-r", r.c_str(), "-p", p.c_str(), static_cast<char*>(nullptr));
+            std::vector<const char*> args = {"jackd", realtime ? "--realtime" : "--no-realtime"};
+            if (synchronous)
+                args.push_back("--sync");
+            for (const char* a :
+                 {"-n", m_name.c_str(), "-d", "dummy", "-r", r.c_str(), "-p", p.c_str()})
+                args.push_back(a);
+            args.push_back(nullptr);
+            execv(jackd.c_str(), const_cast<char* const*>(args.data()));
             _exit(127);
         }
         setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);

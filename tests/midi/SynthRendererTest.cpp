@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@ protected:
         CSynthRenderer::Options options;
         options.sampleRate = kRate;
         options.startTick = startTick;
+        options.groups = groups;
         a.result = CSynthRenderer::Render(song, settings, options,
                                           [&a](const float* frames, std::size_t n) {
                                               for (std::size_t i = 0; i < n; ++i) {
@@ -65,6 +67,7 @@ protected:
 
     SynthSettings settings;
     CSong song;
+    int groups = 0;
 };
 
 double Energy(const std::vector<float>& s, std::size_t from, std::size_t to) {
@@ -107,20 +110,75 @@ TEST_F(SynthRenderer, OnsetsSitAtTheSamplesOfTheirTicksAcrossATempoChange) {
     CSong& s = song;
     s.New();
     // 500000 µs per quarter, then 437500 from tick 1440: the second segment
-    // starts when the tempo event falls due.
+    // starts when the tempo event falls due. The notes take turns on two
+    // channels, so that two channel groups both have some.
     Fill(s.GetTrack(0), {Tempo(s, 0, 500'000), Tempo(s, 1440, 437'500)});
     const uint32_t ticks[] = {7, 481, 1000, 1447, 1999, 2890, 3333};
-    Fill(s.GetTrack(1), {Short(0, 0xC0, 0), Note(ticks[0], 72, 120), Note(ticks[1], 72, 120),
-                         Note(ticks[2], 72, 120), Note(ticks[3], 72, 120), Note(ticks[4], 72, 120),
-                         Note(ticks[5], 72, 120), Note(ticks[6], 72, 120)});
-    const Audio a = Render();
-    ASSERT_TRUE(a.result.ok) << a.result.error;
-    for (uint32_t t : ticks) {
-        const int64_t due = t < 1440 ? CPlayer::DueMicros(t, 0, 0, 500'000, 480)
-                                     : CPlayer::DueMicros(t, 1440, 1'500'000, 437'500, 480);
-        const std::size_t expected = CSynthRenderer::FrameAt(due, kRate) + first;
-        const std::size_t found = BestMatch(a.left, ref, expected - 200, expected + 200);
-        EXPECT_NEAR(double(found), double(expected), 1.0) << "note at tick " << t;
+    Fill(s.GetTrack(1), {Short(0, 0xC0, 0), Note(ticks[0], 72, 120), Note(ticks[2], 72, 120),
+                         Note(ticks[4], 72, 120), Note(ticks[6], 72, 120)});
+    s.GetTrack(2)->SetChannel(1);
+    Fill(s.GetTrack(2), {Short(0, 0xC1, 0), Note(ticks[1], 72, 120, 100, 1),
+                         Note(ticks[3], 72, 120, 100, 1), Note(ticks[5], 72, 120, 100, 1)});
+    for (const int g : {1, 2}) {
+        groups = g;
+        const Audio a = Render();
+        ASSERT_TRUE(a.result.ok) << a.result.error;
+        EXPECT_EQ(a.result.groups, g);
+        for (uint32_t t : ticks) {
+            const int64_t due = t < 1440 ? CPlayer::DueMicros(t, 0, 0, 500'000, 480)
+                                         : CPlayer::DueMicros(t, 1440, 1'500'000, 437'500, 480);
+            const std::size_t expected = CSynthRenderer::FrameAt(due, kRate) + first;
+            const std::size_t found = BestMatch(a.left, ref, expected - 200, expected + 200);
+            EXPECT_NEAR(double(found), double(expected), 1.0)
+                << "note at tick " << t << ", " << g << " groups";
+        }
+    }
+}
+
+TEST_F(SynthRenderer, ChannelGroupsSoundAsOneSynthesizerWithTheEffects) {
+    settings.reverb = settings.chorus = true;
+    // Five channels with their own sounds, the drums among them, and more
+    // effect send on some; notes off the 64-sample grid.
+    const int programs[] = {0, 24, 48, 0, 73};
+    const int channels[] = {0, 1, 2, 9, 4};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const int ch = channels[i];
+        CTrack* track = song.GetTrack(i + 1);
+        track->SetChannel(ch);
+        const auto st = [ch](int status) { return status | ch; };
+        Fill(track, {Short(0, st(0xC0), programs[i]), Short(0, st(0xB0), 91, 30 + 20 * int(i)),
+                     Short(0, st(0xB0), 93, 90 - 20 * int(i)),
+                     Note(13 + 37 * uint32_t(i), ch == 9 ? 38 : 55 + 3 * int(i), 300, 100, ch),
+                     Note(500 + 11 * uint32_t(i), ch == 9 ? 42 : 62 + 2 * int(i), 700, 90, ch),
+                     Short(600, st(0xB0), 7, 70),
+                     Note(1201 + 5 * uint32_t(i), ch == 9 ? 46 : 50 + int(i), 480, 110, ch)});
+    }
+    groups = 1;
+    const Audio one = Render();
+    ASSERT_TRUE(one.result.ok) << one.result.error;
+    const double signal =
+        Energy(one.left, 0, one.left.size()) + Energy(one.right, 0, one.right.size());
+    ASSERT_GT(signal, 1.0);
+    // Not bit for bit: a libfluidsynth voice sounds a little different
+    // depending on what its slot played before (70 to 100 dB down here; the
+    // effects add nothing measurable), and the groups' engines have other
+    // pasts. A channel's message missed by a group would be heard far above.
+    for (const int g : {2, 3}) {
+        groups = g;
+        const Audio split = Render();
+        ASSERT_TRUE(split.result.ok) << split.result.error;
+        EXPECT_EQ(split.result.groups, g);
+        ASSERT_EQ(split.left.size(), one.left.size());
+        double worst = 0, noise = 0;
+        for (std::size_t i = 0; i < one.left.size(); ++i)
+            for (const double d :
+                 {double(split.left[i]) - one.left[i], double(split.right[i]) - one.right[i]}) {
+                worst = std::max(worst, std::fabs(d));
+                noise += d * d;
+            }
+        const double snr = 10 * std::log10(signal / std::max(noise, 1e-30));
+        std::printf("%d groups: max |difference| %.3g, SNR %.1f dB\n", g, worst, snr);
+        EXPECT_GT(snr, 60.0) << g << " groups";
     }
 }
 

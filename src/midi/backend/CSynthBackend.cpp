@@ -17,6 +17,15 @@
 
 namespace {
 
+// Written by the audio thread only; read and reset by others.
+struct {
+    std::atomic<uint64_t> periods{0};
+    std::atomic<uint64_t> late{0};
+    std::atomic<int64_t> maxMicros{0};
+    std::atomic<int64_t> totalMicros{0};
+    std::atomic<int64_t> periodMicros{0};
+} g_stats;
+
 // Single producer (the sending thread), single consumer (the audio thread).
 // Records: time stamp (8 bytes), length (2 bytes), the message bytes.
 class CMessageRing {
@@ -211,7 +220,19 @@ bool CSynthOutConnection::SendAt(std::span<const uint8_t> bytes, int64_t dueMicr
 int CSynthOutConnection::Process(void* self, int len, int, float*[], int nout, float* out[]) {
     if (nout < 2)
         return FLUID_OK;
-    return static_cast<CSynthOutConnection*>(self)->Render(len, out[0], out[1]);
+    auto* connection = static_cast<CSynthOutConnection*>(self);
+    const int64_t start = CSteadyPlayClock::Now();
+    const int result = connection->Render(len, out[0], out[1]);
+    const int64_t took = CSteadyPlayClock::Now() - start;
+    const auto period = static_cast<int64_t>(len * 1e6 / connection->m_rate);
+    g_stats.periods.fetch_add(1, std::memory_order_relaxed);
+    g_stats.totalMicros.fetch_add(took, std::memory_order_relaxed);
+    g_stats.periodMicros.store(period, std::memory_order_relaxed);
+    if (took > period)
+        g_stats.late.fetch_add(1, std::memory_order_relaxed);
+    if (took > g_stats.maxMicros.load(std::memory_order_relaxed))
+        g_stats.maxMicros.store(took, std::memory_order_relaxed);
+    return result;
 }
 
 // Audio thread.
@@ -268,6 +289,24 @@ CSynthBackend::CSynthBackend() {
 }
 
 CSynthBackend::~CSynthBackend() = default;
+
+CSynthBackend::AudioStats CSynthBackend::GetAudioStats() {
+    AudioStats s;
+    s.periods = g_stats.periods.load(std::memory_order_relaxed);
+    s.late = g_stats.late.load(std::memory_order_relaxed);
+    s.maxMicros = g_stats.maxMicros.load(std::memory_order_relaxed);
+    s.totalMicros = g_stats.totalMicros.load(std::memory_order_relaxed);
+    s.periodMicros = g_stats.periodMicros.load(std::memory_order_relaxed);
+    return s;
+}
+
+void CSynthBackend::ResetAudioStats() {
+    // A callback running meanwhile may leave its own figures: harmless.
+    g_stats.periods.store(0, std::memory_order_relaxed);
+    g_stats.late.store(0, std::memory_order_relaxed);
+    g_stats.maxMicros.store(0, std::memory_order_relaxed);
+    g_stats.totalMicros.store(0, std::memory_order_relaxed);
+}
 
 void CSynthBackend::SetSettings(const SynthSettings& settings) {
     std::unique_ptr<CSynthEngine> stale;

@@ -3,6 +3,7 @@
 #include "midi/backend/CMidiBackend.h"
 #include "midi/synth/SynthSettings.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -36,6 +37,18 @@ public:
     // device open now keeps the ones it was opened with until it closes.
     void SetSettings(const SynthSettings& settings);
     SynthSettings GetSettings() const;
+
+    // How long the audio callback of the open device took, since it opened
+    // or since the last reset (for benchmarks; lock-free on the audio side).
+    struct AudioStats {
+        uint64_t periods = 0;
+        uint64_t late = 0;     // callbacks longer than their period
+        int64_t maxMicros = 0; // the longest callback
+        int64_t totalMicros = 0;
+        int64_t periodMicros = 0;
+    };
+    static AudioStats GetAudioStats();
+    static void ResetAudioStats();
 
     // An engine made for these settings and rate, or null; and back after use.
     // Keeping the last one spares loading the SoundFont at every start.

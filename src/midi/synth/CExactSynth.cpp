@@ -30,14 +30,16 @@ std::unique_ptr<CSynthEngine> CExactSynth::MakeEngine(std::string& error) {
     dry.reverb = false;
     dry.chorus = false;
     auto engine = std::make_unique<CSynthEngine>();
-    const bool made = m_dry.empty()
-                          ? engine->Create(dry, m_rate, error)
-                          : engine->CreateSharing(*m_dry.front()->engine, dry, m_rate, error);
+    const CSynthEngine* owner = m_dry.empty() ? m_lender : m_dry.front()->engine.get();
+    const bool made = owner ? engine->CreateSharing(*owner, dry, m_rate, error)
+                            : engine->Create(dry, m_rate, error);
     return made ? std::move(engine) : nullptr;
 }
 
-bool CExactSynth::Create(const SynthSettings& settings, double sampleRate, std::string& error) {
+bool CExactSynth::Create(const SynthSettings& settings, double sampleRate, std::string& error,
+                         const CSynthEngine* soundFontOwner) {
     m_settings = settings;
+    m_lender = soundFontOwner;
     m_rate = sampleRate;
     auto first = MakeEngine(error);
     if (!first)

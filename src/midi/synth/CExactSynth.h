@@ -17,7 +17,7 @@ class CSynthEngine;
 // goes to an engine whose block grid is aligned to the note's frame: an
 // engine that is already playing on that grid, or an idle one moved onto it,
 // or a new one (at most 64 engines, one per phase; they all play the
-// SoundFont that the first one loaded). Note-offs
+// SoundFont that the first one loaded, or one lent at Create). Note-offs
 // go to the engines that hold the key; every other message goes to all of
 // them (and is replayed into an engine made later), so channel state is the
 // same everywhere. The engines render dry: reverb and chorus have to come
@@ -31,7 +31,10 @@ public:
     CExactSynth(const CExactSynth&) = delete;
     CExactSynth& operator=(const CExactSynth&) = delete;
 
-    bool Create(const SynthSettings& settings, double sampleRate, std::string& error);
+    // `soundFontOwner`, when given, lends its SoundFont instead of loading it
+    // again; it must outlive this synthesizer.
+    bool Create(const SynthSettings& settings, double sampleRate, std::string& error,
+                const CSynthEngine* soundFontOwner = nullptr);
 
     // The frame the rendering has reached: the next Handle applies there.
     uint64_t GetFrame() const { return m_cursor; }
@@ -49,6 +52,7 @@ private:
     std::size_t EngineForNoteOn();
     std::unique_ptr<CSynthEngine> MakeEngine(std::string& error);
 
+    const CSynthEngine* m_lender = nullptr;
     SynthSettings m_settings;
     double m_rate = 44100;
     uint64_t m_cursor = 0;

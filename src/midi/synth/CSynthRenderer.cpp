@@ -13,6 +13,7 @@
 #include <fluidsynth.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
@@ -173,10 +174,11 @@ private:
     bool m_stopped = false;
 };
 
-// Renders the timeline chunk by chunk until the queue is stopped: the
-// messages of each frame are applied when rendering has reached it.
+// Renders `messages` chunk by chunk until the queue is stopped: the messages
+// of each frame are applied when rendering has reached it.
 template <typename Synth>
-void Produce(const Timeline& timeline, CChunkQueue& queue, Synth&& renderSpan,
+void Produce(const std::vector<Timeline::Message>& messages, const std::vector<uint8_t>& bytes,
+             CChunkQueue& queue, Synth&& renderSpan,
              const std::function<void(std::span<const uint8_t>)>& handle) {
     std::size_t next = 0;
     uint64_t cursor = 0;
@@ -186,16 +188,16 @@ void Produce(const Timeline& timeline, CChunkQueue& queue, Synth&& renderSpan,
         uint64_t at = cursor;
         while (at < end) {
             uint64_t stop = end;
-            if (next < timeline.messages.size())
-                stop = std::min(stop, std::max(at, timeline.messages[next].frame));
+            if (next < messages.size())
+                stop = std::min(stop, std::max(at, messages[next].frame));
             if (stop > at) {
                 renderSpan(left.data() + (at - cursor), right.data() + (at - cursor),
                            static_cast<int>(stop - at));
                 at = stop;
             }
-            while (next < timeline.messages.size() && timeline.messages[next].frame <= at) {
-                const auto& m = timeline.messages[next++];
-                handle({timeline.bytes.data() + m.offset, m.length});
+            while (next < messages.size() && messages[next].frame <= at) {
+                const auto& m = messages[next++];
+                handle({bytes.data() + m.offset, m.length});
             }
         }
         std::vector<float> chunk(2 * kChunk);
@@ -209,7 +211,92 @@ void Produce(const Timeline& timeline, CChunkQueue& queue, Synth&& renderSpan,
     }
 }
 
+// What one channel costs to render, roughly: the frames its notes sound,
+// each with half a second of release.
+std::array<double, 16> ChannelLoads(const Timeline& timeline, int sampleRate) {
+    std::array<double, 16> load{};
+    std::array<uint64_t, 16 * 128> on{};
+    std::array<bool, 16 * 128> sounding{};
+    const double release = sampleRate / 2.0;
+    for (const Timeline::Message& m : timeline.messages) {
+        const uint8_t* b = timeline.bytes.data() + m.offset;
+        const uint8_t kind = b[0] & 0xF0;
+        if (m.length < 3 || (kind != 0x90 && kind != 0x80))
+            continue;
+        const int ch = b[0] & 0x0F;
+        const std::size_t key = static_cast<std::size_t>(ch * 128 + (b[1] & 0x7F));
+        if (sounding[key]) {
+            load[ch] += static_cast<double>(m.frame - on[key]) + release;
+            sounding[key] = false;
+        }
+        if (kind == 0x90 && b[2] != 0) {
+            on[key] = m.frame;
+            sounding[key] = true;
+        }
+    }
+    const uint64_t last = timeline.messages.empty() ? 0 : timeline.messages.back().frame;
+    for (std::size_t key = 0; key < sounding.size(); ++key)
+        if (sounding[key])
+            load[key / 128] += static_cast<double>(last - on[key]) + release;
+    return load;
+}
+
+// The channels split into at most `wanted` groups of about equal load (the
+// heaviest channel first, each to the lightest group); channels without notes
+// go to the first. The group of each channel; `groups` is how many are used.
+std::array<int, 16> SplitChannels(const Timeline& timeline, int sampleRate, int wanted,
+                                  int& groups) {
+    const std::array<double, 16> load = ChannelLoads(timeline, sampleRate);
+    std::array<int, 16> order{};
+    for (int ch = 0; ch < 16; ++ch)
+        order[ch] = ch;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return load[a] > load[b]; });
+    const int playing =
+        static_cast<int>(std::count_if(load.begin(), load.end(), [](double l) { return l > 0; }));
+    groups = std::clamp(std::min(wanted, playing), 1, 16);
+    std::array<int, 16> group{};
+    std::vector<double> total(static_cast<std::size_t>(groups), 0.0);
+    for (int ch : order) {
+        if (load[ch] <= 0)
+            break;
+        const auto lightest = std::min_element(total.begin(), total.end()) - total.begin();
+        group[ch] = static_cast<int>(lightest);
+        total[static_cast<std::size_t>(lightest)] += load[ch];
+    }
+    return group;
+}
+
+// One channel group: its messages, its voices and its effects engine, each
+// rendered on a thread of its own.
+struct Group {
+    std::vector<Timeline::Message> messages;
+    CExactSynth voices;
+    std::unique_ptr<CSynthEngine> effects;
+    CChunkQueue dryQueue, fxQueue;
+    std::thread dryThread, fxThread;
+};
+
+void RenderEffects(CSynthEngine& effects, std::vector<float>& dry, std::vector<float>& fx, float* l,
+                   float* r, int n) {
+    // Dry output goes to scratch; the returns are the result.
+    const auto size = static_cast<std::size_t>(n);
+    // libfluidsynth adds into the buffers.
+    std::fill(fx.begin(), fx.begin() + 4 * n, 0.0f);
+    std::fill(dry.begin(), dry.begin() + 2 * n, 0.0f);
+    float* dryOut[2] = {dry.data(), dry.data() + size};
+    float* fxOut[4] = {fx.data(), fx.data() + size, fx.data() + 2 * size, fx.data() + 3 * size};
+    fluid_synth_process(effects.GetSynth(), n, 4, fxOut, 2, dryOut);
+    for (std::size_t i = 0; i < size; ++i) {
+        l[i] = fxOut[0][i] + fxOut[2][i];
+        r[i] = fxOut[1][i] + fxOut[3][i];
+    }
+}
+
 } // namespace
+
+int CSynthRenderer::DefaultGroups() {
+    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+}
 
 CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& settings,
                                               const Options& options, Sink sink) {
@@ -219,50 +306,66 @@ CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& 
         result.error = "演奏するイベントがありません";
         return result;
     }
-    CExactSynth voices;
-    if (!voices.Create(settings, options.sampleRate, result.error))
-        return result;
-    // The effects: an ordinary engine that plays everything too (on its own
-    // 64-sample grid, with cheaper interpolation: only its effect returns are
-    // heard).
-    std::unique_ptr<CSynthEngine> effects;
-    if (settings.reverb || settings.chorus) {
-        effects = std::make_unique<CSynthEngine>();
-        SynthSettings fx = settings;
-        if (!effects->CreateSharing(voices.GetFirstEngine(), fx, options.sampleRate, result.error))
+    int count = 1;
+    const std::array<int, 16> groupOf = SplitChannels(
+        timeline, options.sampleRate, options.groups > 0 ? options.groups : DefaultGroups(), count);
+    std::vector<std::unique_ptr<Group>> groups;
+    // Every engine plays the SoundFont that the first one loaded: they go
+    // before it.
+    struct Releaser {
+        std::vector<std::unique_ptr<Group>>& groups;
+        ~Releaser() {
+            while (!groups.empty())
+                groups.pop_back();
+        }
+    } releaser{groups};
+    for (int g = 0; g < count; ++g) {
+        auto group = std::make_unique<Group>();
+        const CSynthEngine* lender = g == 0 ? nullptr : &groups.front()->voices.GetFirstEngine();
+        if (!group->voices.Create(settings, options.sampleRate, result.error, lender))
             return result;
-        fluid_synth_set_interp_method(effects->GetSynth(), -1, FLUID_INTERP_LINEAR);
+        // The effects: an ordinary engine that plays the group's channels too
+        // (on its own 64-sample grid, with cheaper interpolation: only its
+        // effect returns are heard). Reverb and chorus are linear and the
+        // same in every group's engine, so the groups' returns add up to
+        // those of one engine.
+        if (settings.reverb || settings.chorus) {
+            group->effects = std::make_unique<CSynthEngine>();
+            const CSynthEngine& owner =
+                g == 0 ? group->voices.GetFirstEngine() : groups.front()->voices.GetFirstEngine();
+            if (!group->effects->CreateSharing(owner, settings, options.sampleRate, result.error))
+                return result;
+            fluid_synth_set_interp_method(group->effects->GetSynth(), -1, FLUID_INTERP_LINEAR);
+        }
+        groups.push_back(std::move(group));
+    }
+    for (const Timeline::Message& m : timeline.messages) {
+        const uint8_t status = timeline.bytes[m.offset];
+        if (status < 0xF0) {
+            groups[static_cast<std::size_t>(groupOf[status & 0x0F])]->messages.push_back(m);
+        } else {
+            for (auto& g : groups)
+                g->messages.push_back(m);
+        }
     }
 
-    CChunkQueue dryQueue, fxQueue;
-    std::thread dryThread([&] {
-        Produce(
-            timeline, dryQueue, [&](float* l, float* r, int n) { voices.Render(l, r, n); },
-            [&](std::span<const uint8_t> m) { voices.Handle(m); });
-    });
-    std::thread fxThread;
-    if (effects) {
-        fxThread = std::thread([&] {
-            std::vector<float> dry(2 * kChunk), fx(4 * kChunk);
+    for (auto& gp : groups) {
+        Group& g = *gp;
+        g.dryThread = std::thread([&] {
             Produce(
-                timeline, fxQueue,
-                [&](float* l, float* r, int n) {
-                    // Dry output goes to scratch; the returns are the result.
-                    const auto size = static_cast<std::size_t>(n);
-                    // libfluidsynth adds into the buffers.
-                    std::fill(fx.begin(), fx.begin() + 4 * n, 0.0f);
-                    std::fill(dry.begin(), dry.begin() + 2 * n, 0.0f);
-                    float* dryOut[2] = {dry.data(), dry.data() + size};
-                    float* fxOut[4] = {fx.data(), fx.data() + size, fx.data() + 2 * size,
-                                       fx.data() + 3 * size};
-                    fluid_synth_process(effects->GetSynth(), n, 4, fxOut, 2, dryOut);
-                    for (std::size_t i = 0; i < size; ++i) {
-                        l[i] = fxOut[0][i] + fxOut[2][i];
-                        r[i] = fxOut[1][i] + fxOut[3][i];
-                    }
-                },
-                [&](std::span<const uint8_t> m) { effects->Handle(m); });
+                g.messages, timeline.bytes, g.dryQueue,
+                [&](float* l, float* r, int n) { g.voices.Render(l, r, n); },
+                [&](std::span<const uint8_t> m) { g.voices.Handle(m); });
         });
+        if (g.effects) {
+            g.fxThread = std::thread([&] {
+                std::vector<float> dry(2 * kChunk), fx(4 * kChunk);
+                Produce(
+                    g.messages, timeline.bytes, g.fxQueue,
+                    [&](float* l, float* r, int n) { RenderEffects(*g.effects, dry, fx, l, r, n); },
+                    [&](std::span<const uint8_t> m) { g.effects->Handle(m); });
+            });
+        }
     }
 
     const uint64_t lastEvent = timeline.messages.back().frame;
@@ -273,11 +376,19 @@ CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& 
     bool cancelled = false;
     bool done = false;
     while (!done) {
-        std::vector<float> chunk = dryQueue.Pop();
-        if (effects) {
-            const std::vector<float> fx = fxQueue.Pop();
-            for (std::size_t i = 0; i < chunk.size(); ++i)
-                chunk[i] += fx[i];
+        std::vector<float> chunk;
+        for (auto& g : groups) {
+            for (CChunkQueue* queue : {&g->dryQueue, &g->fxQueue}) {
+                if (queue == &g->fxQueue && !g->effects)
+                    continue;
+                std::vector<float> part = queue->Pop();
+                if (chunk.empty()) {
+                    chunk = std::move(part);
+                    continue;
+                }
+                for (std::size_t i = 0; i < chunk.size(); ++i)
+                    chunk[i] += part[i];
+            }
         }
         // Past the last event, the first quiet stretch ends the song: after
         // the last note-off everything only decays.
@@ -311,11 +422,15 @@ CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& 
             break;
         }
     }
-    dryQueue.Stop();
-    fxQueue.Stop();
-    dryThread.join();
-    if (fxThread.joinable())
-        fxThread.join();
+    for (auto& g : groups) {
+        g->dryQueue.Stop();
+        g->fxQueue.Stop();
+    }
+    for (auto& g : groups) {
+        g->dryThread.join();
+        if (g->fxThread.joinable())
+            g->fxThread.join();
+    }
     if (failed || cancelled) {
         result.error = cancelled ? "中断しました" : "書き込みに失敗しました";
         return result;
@@ -325,6 +440,7 @@ CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& 
     result.ok = true;
     result.frames = cursor;
     result.lastEventFrame = lastEvent;
+    result.groups = count;
     return result;
 }
 

@@ -12,8 +12,14 @@ class CSong;
 // Renders a song offline through ZAV Synth, from the same play list the
 // player builds (the tracks that sound under solo/mute, the chase of the
 // start position, tempo changes) with the player's due-time arithmetic, so
-// that a rendering sounds like playback. No threads of its own; faster than
-// real time. Every output port goes to the one synthesizer.
+// that a rendering sounds like playback, faster than real time. Every output
+// port goes to ZAV Synth.
+//
+// The channels are split into groups of about equal load, each group
+// rendered by synthesizers of its own on threads of their own, and the
+// groups' outputs are added up: the same sound as one group (the effects are
+// linear), but each group has its own polyphony of 256 voices, so a song that
+// needs more than 256 at once loses fewer of them to voice stealing.
 class CSynthRenderer {
 public:
     struct Options {
@@ -23,6 +29,9 @@ public:
         // After the last event, rendering goes on until the synthesizer is
         // silent, but no longer than this (reverb tails, endless sustains).
         double maxTailSeconds = 15.0;
+        // Channel groups rendered side by side; 0: DefaultGroups(). Never
+        // more than the channels that play notes.
+        int groups = 0;
         // Called now and then with the share done (0..1); false cancels.
         std::function<bool(double done)> progress;
     };
@@ -32,6 +41,7 @@ public:
         std::string error;           // for the user, when not ok
         uint64_t frames = 0;         // frames rendered
         uint64_t lastEventFrame = 0; // frame of the last event of the play list
+        int groups = 0;              // channel groups rendered
     };
 
     // Receives interleaved stereo frames as they are rendered; false stops
@@ -41,13 +51,16 @@ public:
     // Renders into `sink`. Each note starts at the exact frame of its due
     // time (CExactSynth renders the voices); reverb and chorus come from an
     // ordinary engine fed with the same messages, whose effect returns are
-    // mixed in. The two render on two threads; `sink` is called on the
-    // calling thread.
+    // mixed in. Each group's two render on two threads; `sink` is called on
+    // the calling thread.
     static Result Render(CSong& song, const SynthSettings& settings, const Options& options,
                          Sink sink);
     // Writes a WAV file atomically: on any failure nothing is left at `target`.
     static Result RenderToFile(CSong& song, const SynthSettings& settings, const Options& options,
                                const std::filesystem::path& target);
+
+    // One group per processor core, at most 16.
+    static int DefaultGroups();
 
     // Sample frame at which an event due `dueMicros` after the start sounds.
     static uint64_t FrameAt(int64_t dueMicros, int sampleRate) {

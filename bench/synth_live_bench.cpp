@@ -1,0 +1,282 @@
+// ZAV Synth live on a JACK server of the benchmark's own (dummy driver, 48 kHz,
+// 256-frame periods, asynchronous like an ordinary server) while the player
+// plays the dense General MIDI song of the render benchmark, with or without
+// the main window's track sheet scrolling all the time on the UI thread
+// (offscreen, the big song of the benchmarks).
+//
+// A client of the benchmark's own listens to the synthesizer's left output
+// and counts the server's xruns (xruns, xruns_per_min); the synthesizer's
+// own figures give its audio callbacks (callbacks), their mean and longest
+// durations (mean_ms, max_ms) and those longer than the period of 5.33 ms
+// (late). dsp_load is
+// the server's load in percent at the end, peak the loudest sample heard,
+// scrolls the scroll steps the UI thread made.
+//
+// JACK_LIVE_SECONDS sets how long each case plays (default 30);
+// JACK_LIVE_REALTIME=1 runs the server (and so its clients' process threads)
+// with realtime scheduling, where the system grants it.
+#include "QtBenchMain.h"
+
+#include "midi/JackTestServer.h"
+
+#include "app/CMainFrame.h"
+#include "app/CZAVApp.h"
+#include "doc/CZAVDoc.h"
+#include "midi/CPlayer.h"
+#include "midi/MidiDeviceSettings.h"
+#include "midi/backend/CSynthBackend.h"
+#include "midi/synth/SynthSettings.h"
+#include "sheet/CZAVView.h"
+
+#include "BenchSong.h"
+#include "BenchSynthSong.h"
+
+#include <benchmark/benchmark.h>
+#include <jack/jack.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRate = 48000;
+constexpr int kPeriod = 256;
+
+miditest::JackTestServer g_server;
+bool g_serverUp = false;
+
+void Quiet(const char*) {}
+
+// The listening client: xruns, and the loudest sample.
+class CLiveProbe {
+public:
+    ~CLiveProbe() { Close(); }
+
+    std::string Open() {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (!m_client && std::chrono::steady_clock::now() < deadline) {
+            if (!g_server.Running())
+                return "jackd exited; see " + g_server.GetLog().string();
+            jack_status_t st{};
+            m_client = jack_client_open("zav-live-bench", JackNoStartServer, &st);
+            if (!m_client)
+                std::this_thread::sleep_for(50ms);
+        }
+        if (!m_client)
+            return "jackd did not come up";
+        m_port = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        if (!m_port)
+            return "cannot register the audio port";
+        jack_set_process_callback(m_client, &CLiveProbe::Process, this);
+        jack_set_xrun_callback(m_client, &CLiveProbe::Xrun, this);
+        if (jack_activate(m_client) != 0)
+            return "cannot activate the client";
+        return {};
+    }
+
+    void Close() {
+        if (m_client)
+            jack_client_close(m_client);
+        m_client = nullptr;
+    }
+
+    std::string ConnectFrom(const char* pattern) {
+        const char** ports =
+            jack_get_ports(m_client, pattern, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
+        if (!ports || !ports[0]) {
+            jack_free(ports);
+            return std::string("no JACK audio output matches ") + pattern;
+        }
+        const std::string source = ports[0];
+        jack_free(ports);
+        if (jack_connect(m_client, source.c_str(), jack_port_name(m_port)) != 0)
+            return "cannot connect " + source;
+        return {};
+    }
+
+    void Reset() {
+        m_xruns.store(0);
+        m_peak.store(0);
+    }
+
+    int Xruns() const { return m_xruns.load(); }
+    float Peak() const { return m_peak.load(); }
+    float DspLoad() const { return m_client ? jack_cpu_load(m_client) : 0.0f; }
+
+private:
+    static int Process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<CLiveProbe*>(arg);
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(self->m_port, frames));
+        float peak = 0;
+        for (jack_nframes_t i = 0; i < frames; ++i)
+            peak = std::max(peak, std::fabs(in[i]));
+        if (peak > self->m_peak.load(std::memory_order_relaxed))
+            self->m_peak.store(peak, std::memory_order_relaxed);
+        return 0;
+    }
+    static int Xrun(void* arg) {
+        static_cast<CLiveProbe*>(arg)->m_xruns.fetch_add(1);
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    std::atomic<int> m_xruns{0};
+    std::atomic<float> m_peak{0};
+};
+
+CZAVApp* g_app = nullptr;
+
+void ShowBigSong() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    CZAVDoc& doc = *g_app->GetDocument();
+    FillBenchSong(doc.GetSong());
+    CMainFrame* frame = g_app->GetMainFrame();
+    frame->resize(1400, 900);
+    frame->show();
+    if (!QTest::qWaitForWindowExposed(frame))
+        qWarning("the main window was not exposed");
+    doc.UpdateAllViews(nullptr, 0);
+    QApplication::processEvents();
+}
+
+double Seconds() {
+    const char* env = std::getenv("JACK_LIVE_SECONDS");
+    const double s = env ? std::atof(env) : 30.0;
+    return s > 0 ? s : 30.0;
+}
+
+void BM_SynthLiveXruns(benchmark::State& state) {
+    if (!g_serverUp) {
+        state.SkipWithError("no JACK server (jackd2 not installed?)");
+        return;
+    }
+    const bool play = state.range(0) != 0;
+    const bool scroll = state.range(1) != 0;
+    ShowBigSong();
+    SynthSettings synth;
+    synth.soundFont = SynthSettings::FindSystemSoundFont();
+    if (synth.soundFont.empty()) {
+        state.SkipWithError("no GM SoundFont installed (timgm6mb-soundfont)");
+        return;
+    }
+    synth.audioDriver = "jack";
+    synth.period = kPeriod;
+    CSynthBackend::Instance().SetSettings(synth);
+
+    CLiveProbe probe;
+    if (const std::string why = probe.Open(); !why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    CSong song;
+    benchsong::BuildDenseGmSong(song);
+    MidiDeviceSettings devices;
+    devices.nameOut = SynthSettings::kDeviceName;
+    CZAVView& view = *g_app->GetView();
+    QScrollBar* bar = view.horizontalScrollBar();
+    const double seconds = Seconds();
+    int scrolls = 0;
+    CSynthBackend::AudioStats stats;
+    for (auto _ : state) {
+        CPlayer::StartError error{};
+        std::string failed, why;
+        std::unique_ptr<CPlayer> player;
+        if (play)
+            player = CPlayer::Launch(song, 0, devices, {}, error, nullptr, {}, &failed, &why);
+        if (play && !player) {
+            state.SkipWithError((failed + ": " + why).c_str());
+            return;
+        }
+        if (const std::string c = play ? probe.ConnectFrom("^ZAV Synth:") : std::string();
+            !c.empty()) {
+            state.SkipWithError(c.c_str());
+            return;
+        }
+        probe.Reset();
+        CSynthBackend::ResetAudioStats();
+        const auto start = std::chrono::steady_clock::now();
+        const auto end = start + std::chrono::duration<double>(seconds);
+        bool right = true;
+        int steps = 0;
+        while (std::chrono::steady_clock::now() < end) {
+            if (scroll) {
+                // Back and forth over 40 measures, one measure a step.
+                bar->triggerAction(right ? QAbstractSlider::SliderSingleStepAdd
+                                         : QAbstractSlider::SliderSingleStepSub);
+                if (++steps % 40 == 0)
+                    right = !right;
+                ++scrolls;
+                QApplication::processEvents();
+            } else {
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                std::this_thread::sleep_for(5ms);
+            }
+        }
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        stats = CSynthBackend::GetAudioStats();
+        player.reset();
+    }
+    state.counters["callbacks"] = static_cast<double>(stats.periods);
+    state.counters["late"] = static_cast<double>(stats.late);
+    state.counters["max_ms"] = static_cast<double>(stats.maxMicros) / 1000.0;
+    if (stats.periods > 0)
+        state.counters["mean_ms"] =
+            static_cast<double>(stats.totalMicros) / static_cast<double>(stats.periods) / 1000.0;
+    state.counters["period_ms"] = static_cast<double>(stats.periodMicros) / 1000.0;
+    state.counters["xruns"] = probe.Xruns();
+    state.counters["xruns_per_min"] = probe.Xruns() * 60.0 / seconds;
+    state.counters["dsp_load"] = probe.DspLoad();
+    state.counters["scrolls"] = scrolls;
+    state.counters["peak"] = probe.Peak();
+}
+// Arguments: the song plays through ZAV Synth (1) or only the server and the
+// listening client run (0: the xruns of the machine itself); the sheet
+// scrolls on the UI thread (1) or the UI idles (0).
+BENCHMARK(BM_SynthLiveXruns)
+    ->ArgNames({"play", "scroll"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    jack_set_error_function(&Quiet);
+    jack_set_info_function(&Quiet);
+    const std::string jackd = miditest::JackTestServer::FindJackd();
+    g_serverUp = !jackd.empty() && g_server.Start(jackd, kRate, kPeriod, /*synchronous=*/false,
+                                                  std::getenv("JACK_LIVE_REALTIME") != nullptr);
+    setenv("ZAV_MIDI_BACKEND", "jack", 1);
+    const int status = benchqt::RunQtBenchmarks(
+        argc, argv,
+        [] {
+            g_app = new CZAVApp;
+            return g_app->InitInstance({});
+        },
+        [] {
+            delete g_app;
+            g_app = nullptr;
+        });
+    if (g_serverUp)
+        g_server.Stop(false);
+    return status;
+}
