@@ -17,6 +17,7 @@
 // with realtime scheduling, where the system grants it.
 #include "QtBenchMain.h"
 
+#include "midi/JackAudioProbe.h"
 #include "midi/JackTestServer.h"
 
 #include "app/CMainFrame.h"
@@ -57,84 +58,6 @@ miditest::JackTestServer g_server;
 bool g_serverUp = false;
 
 void Quiet(const char*) {}
-
-// The listening client: xruns, and the loudest sample.
-class CLiveProbe {
-public:
-    ~CLiveProbe() { Close(); }
-
-    std::string Open() {
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (!m_client && std::chrono::steady_clock::now() < deadline) {
-            if (!g_server.Running())
-                return "jackd exited; see " + g_server.GetLog().string();
-            jack_status_t st{};
-            m_client = jack_client_open("zav-live-bench", JackNoStartServer, &st);
-            if (!m_client)
-                std::this_thread::sleep_for(50ms);
-        }
-        if (!m_client)
-            return "jackd did not come up";
-        m_port = jack_port_register(m_client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        if (!m_port)
-            return "cannot register the audio port";
-        jack_set_process_callback(m_client, &CLiveProbe::Process, this);
-        jack_set_xrun_callback(m_client, &CLiveProbe::Xrun, this);
-        if (jack_activate(m_client) != 0)
-            return "cannot activate the client";
-        return {};
-    }
-
-    void Close() {
-        if (m_client)
-            jack_client_close(m_client);
-        m_client = nullptr;
-    }
-
-    std::string ConnectFrom(const char* pattern) {
-        const char** ports =
-            jack_get_ports(m_client, pattern, JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput);
-        if (!ports || !ports[0]) {
-            jack_free(ports);
-            return std::string("no JACK audio output matches ") + pattern;
-        }
-        const std::string source = ports[0];
-        jack_free(ports);
-        if (jack_connect(m_client, source.c_str(), jack_port_name(m_port)) != 0)
-            return "cannot connect " + source;
-        return {};
-    }
-
-    void Reset() {
-        m_xruns.store(0);
-        m_peak.store(0);
-    }
-
-    int Xruns() const { return m_xruns.load(); }
-    float Peak() const { return m_peak.load(); }
-    float DspLoad() const { return m_client ? jack_cpu_load(m_client) : 0.0f; }
-
-private:
-    static int Process(jack_nframes_t frames, void* arg) {
-        auto* self = static_cast<CLiveProbe*>(arg);
-        const auto* in = static_cast<const float*>(jack_port_get_buffer(self->m_port, frames));
-        float peak = 0;
-        for (jack_nframes_t i = 0; i < frames; ++i)
-            peak = std::max(peak, std::fabs(in[i]));
-        if (peak > self->m_peak.load(std::memory_order_relaxed))
-            self->m_peak.store(peak, std::memory_order_relaxed);
-        return 0;
-    }
-    static int Xrun(void* arg) {
-        static_cast<CLiveProbe*>(arg)->m_xruns.fetch_add(1);
-        return 0;
-    }
-
-    jack_client_t* m_client = nullptr;
-    jack_port_t* m_port = nullptr;
-    std::atomic<int> m_xruns{0};
-    std::atomic<float> m_peak{0};
-};
 
 CZAVApp* g_app = nullptr;
 
@@ -178,8 +101,8 @@ void BM_SynthLiveXruns(benchmark::State& state) {
     synth.period = kPeriod;
     CSynthBackend::Instance().SetSettings(synth);
 
-    CLiveProbe probe;
-    if (const std::string why = probe.Open(); !why.empty()) {
+    miditest::JackAudioProbe probe;
+    if (const std::string why = probe.Open(g_server, "zav-live-bench"); !why.empty()) {
         state.SkipWithError(why.c_str());
         return;
     }

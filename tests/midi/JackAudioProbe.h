@@ -1,7 +1,8 @@
 #pragma once
 
 // An audio input port of the test's own on a JACK server, which keeps the
-// loudest sample it hears: how the JACK tests check that ZAV Synth sounds.
+// loudest sample it hears (how the JACK tests check that ZAV Synth sounds)
+// and counts the server's xruns (for the live benchmark).
 #include "JackTestServer.h"
 
 #include <jack/jack.h>
@@ -39,6 +40,7 @@ public:
         if (!m_port)
             return "cannot register the test's audio port";
         jack_set_process_callback(m_client, &JackAudioProbe::Process, this);
+        jack_set_xrun_callback(m_client, &JackAudioProbe::Xrun, this);
         if (jack_activate(m_client) != 0)
             return "cannot activate the test's client";
         return {};
@@ -78,7 +80,21 @@ public:
         return m_peak.load();
     }
 
+    // Starts counting xruns and the loudest sample afresh.
+    void Reset() {
+        m_xruns.store(0);
+        m_peak.store(0);
+    }
+    int Xruns() const { return m_xruns.load(); }
+    float Peak() const { return m_peak.load(); }
+    float DspLoad() const { return m_client ? jack_cpu_load(m_client) : 0.0f; }
+
 private:
+    static int Xrun(void* arg) {
+        static_cast<JackAudioProbe*>(arg)->m_xruns.fetch_add(1);
+        return 0;
+    }
+
     // JACK's process thread: the loudest sample since the last look.
     static int Process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackAudioProbe*>(arg);
@@ -97,6 +113,7 @@ private:
     jack_port_t* m_port = nullptr;
     std::atomic<float> m_peak{0};
     std::atomic<uint64_t> m_cycles{0};
+    std::atomic<int> m_xruns{0};
 };
 
 } // namespace miditest
