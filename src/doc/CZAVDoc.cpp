@@ -543,6 +543,12 @@ bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
         RecordAfter(step.changes[i], *guards[i], 0, shift);
     step.fieldsAfter = SongFields::Of(*m_song);
     Record(std::move(step));
+    SaveChangedTracks(guards);
+    SongChanged(nullptr, 0);
+    return true;
+}
+
+void CZAVDoc::SaveChangedTracks(std::vector<CTrackGuard>& guards) {
     bool saved = true;
     for (CTrackGuard& guard : guards) {
         guard.SetChanged();
@@ -551,8 +557,6 @@ bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
     if (!saved)
         m_host.ShowStatusMessage(
             QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。"));
-    SongChanged(nullptr, 0);
-    return true;
 }
 
 int CZAVDoc::InsertTrack(int index) {
@@ -631,14 +635,7 @@ bool CZAVDoc::DeleteMeasures(int32_t first, int32_t last, QString& why) {
         RecordAfter(step.changes[i], *guards[i], 0, -static_cast<int64_t>(end - start));
     step.fieldsAfter = SongFields::Of(*m_song);
     Record(std::move(step));
-    bool saved = true;
-    for (CTrackGuard& guard : guards) {
-        guard.SetChanged();
-        saved = guard.Release() && saved;
-    }
-    if (!saved)
-        m_host.ShowStatusMessage(
-            QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。"));
+    SaveChangedTracks(guards);
     // The time signatures changed even when no track held an event there.
     SongChanged(nullptr, 0);
     return true;

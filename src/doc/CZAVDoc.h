@@ -277,6 +277,9 @@ private:
     void Record(UndoTrackChange change, const char* name);
     // Pushes the open step onto the history.
     void FlushPending();
+    // Marks the tracks changed and saves them; a track that cannot be
+    // written stays in memory, and the status bar says so.
+    void SaveChangedTracks(std::vector<CTrackGuard>& guards);
     // The end of every change: an edit that recorded nothing clears the history.
     void CheckRecorded();
     void ForgetHistory(bool saved);
