@@ -135,8 +135,7 @@ CMTrkWnd::CMTrkWnd(CWindowContext& context, EventListShared& shared, CTrack* tra
     if (m_guard.IsLoaded())
         m_list->SetFilter(shared.defaultFilter);
     BuildMenus();
-    const QString number = index >= 0 ? QString::number(index) : QStringLiteral("??");
-    Create(QStringLiteral("MTrk[%1]:").arg(number));
+    Create(Caption(index));
     GoToLine(0);
 }
 
@@ -237,9 +236,18 @@ void CMTrkWnd::changeEvent(QEvent* event) {
 
 // --- Lines -----------------------------------------------------------------------------
 
+QString CMTrkWnd::Caption(int trackIndex) {
+    const QString number = trackIndex >= 0 ? QString::number(trackIndex) : QStringLiteral("??");
+    return QStringLiteral("MTrk[%1]:").arg(number);
+}
+
 bool CMTrkWnd::OnSettingsChanged(int flags) {
     const bool done = CListWnd::OnSettingsChanged(flags);
-    if ((flags & CZAVDoc::kSongChanged) == 0 || !m_guard.IsLoaded())
+    if ((flags & CZAVDoc::kSongChanged) == 0)
+        return done;
+    // Tracks inserted or deleted before this one renumber it.
+    setWindowTitle(Caption(GetDocument().GetSong().GetTrackIndex(GetTrack())));
+    if (!m_guard.IsLoaded())
         return done;
     m_list->RebuildLineIndex();
     m_guard->SetChanged();

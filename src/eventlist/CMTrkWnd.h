@@ -77,6 +77,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // "MTrk[n]:", n the track's index now ("??" once it has none).
+    static QString Caption(int trackIndex);
     class DocEdits;
 
     void BuildMenus();

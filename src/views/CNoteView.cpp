@@ -41,6 +41,11 @@ CNoteView::CNoteView(CNoteViewOwner& owner, CEnvironment& env)
     setAttribute(Qt::WA_DeleteOnClose);
     QWidget* ownerWindow = owner.GetNoteViewOwnerWindow();
     setWindowTitle(MakeCaption(ownerWindow ? ownerWindow->windowTitle() : QString()));
+    // The owner's caption carries its track number, which changes as tracks
+    // are inserted or deleted before it.
+    if (ownerWindow)
+        connect(ownerWindow, &QWidget::windowTitleChanged, this,
+                [this](const QString& caption) { setWindowTitle(MakeCaption(caption)); });
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

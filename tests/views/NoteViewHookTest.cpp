@@ -71,6 +71,18 @@ TEST_F(NoteViewHookTest, OpensFollowsTheCursorAndTheKeyShiftAndCloses) {
     Flush();
     EXPECT_EQ(view->GetKey(), 2);
 
+    // A track inserted before it renumbers the window and the view; undoing
+    // the insert numbers them back.
+    ASSERT_EQ(Doc().InsertTrack(1), 1);
+    Flush();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("MTrk[2]:"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Note View (MTrk[2]:)"));
+    QString why;
+    ASSERT_TRUE(Doc().Undo(why)) << why.toStdString();
+    Flush();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("MTrk[1]:"));
+    EXPECT_EQ(view->windowTitle(), QStringLiteral("Note View (MTrk[1]:)"));
+
     // Key function 21 closes it again.
     QPointer<QWidget> watched = view;
     EXPECT_TRUE(w->ExecuteKeyFunction(KeyFunctions::kNoteView, 0));
