@@ -18,6 +18,7 @@
 #include "ui/CEnvironment.h"
 
 #include "BenchTracks.h"
+#include "doc/DocTestHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,15 +29,6 @@
 #include <random>
 
 namespace {
-
-class NullHost : public CDocHost {
-public:
-    void AddToRecentFileList(const QString&) override {}
-    QString PromptFileName(QWidget*, const CAsker::FileRequest&) override { return {}; }
-    void ShowStatusMessage(const QString&) override {}
-    CChildWindow* GetStepEntryTarget() const override { return nullptr; }
-    void SetStepEntryTarget(CChildWindow*) override {}
-};
 
 class Owner : public CToolOwner {
 public:
@@ -53,7 +45,7 @@ struct Fixture {
         song.RebuildAllCaches();
         owner.range = WholeDenseRange(song);
     }
-    NullHost host;
+    StatusHost host;
     CAsker asker;
     CZAVDoc doc{host, asker};
     CCommandRouter router;

@@ -9,6 +9,7 @@
 
 #include "BenchTracks.h"
 #include "QtBenchMain.h"
+#include "doc/DocTestHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,22 +17,13 @@
 
 namespace {
 
-class NullHost : public CDocHost {
-public:
-    void AddToRecentFileList(const QString&) override {}
-    QString PromptFileName(QWidget*, const CAsker::FileRequest&) override { return {}; }
-    void ShowStatusMessage(const QString&) override {}
-    CChildWindow* GetStepEntryTarget() const override { return nullptr; }
-    void SetStepEntryTarget(CChildWindow*) override {}
-};
-
 struct Fixture {
     Fixture() {
         doc.OnNewDocument();
         FillDenseTracks(doc.GetSong());
         doc.GetSong().RebuildAllCaches();
     }
-    NullHost host;
+    StatusHost host;
     CAsker asker;
     CZAVDoc doc{host, asker};
 };

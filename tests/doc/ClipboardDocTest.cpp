@@ -6,6 +6,7 @@
 #include "smf/CClipPayload.h"
 #include "smf/CClipRange.h"
 #include "ui/CAsker.h"
+#include "doc/DocTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,6 @@
 #include <QMimeData>
 
 namespace {
-
-class StatusHost : public CDocHost {
-public:
-    void AddToRecentFileList(const QString&) override {}
-    QString PromptFileName(QWidget*, const CAsker::FileRequest&) override { return {}; }
-    void ShowStatusMessage(const QString& text) override { status.push_back(text); }
-    CChildWindow* GetStepEntryTarget() const override { return nullptr; }
-    void SetStepEntryTarget(CChildWindow*) override {}
-    std::vector<QString> status;
-};
 
 class ClipboardDocTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
 #include "ui/CAsker.h"
+#include "doc/DocTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +14,6 @@
 #include <filesystem>
 
 namespace {
-
-class NullHost : public CDocHost {
-public:
-    void AddToRecentFileList(const QString&) override {}
-    QString PromptFileName(QWidget*, const CAsker::FileRequest&) override { return {}; }
-    void ShowStatusMessage(const QString&) override {}
-    CChildWindow* GetStepEntryTarget() const override { return nullptr; }
-    void SetStepEntryTarget(CChildWindow*) override {}
-};
 
 class MeasureInsertTest : public ::testing::Test {
 protected:
@@ -36,7 +28,7 @@ protected:
         m_doc.SetModifiedFlag(false);
     }
 
-    NullHost m_host;
+    StatusHost m_host;
     CAsker m_asker;
     CZAVDoc m_doc{m_host, m_asker};
 };

@@ -4,6 +4,7 @@
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
 #include "ui/CAsker.h"
+#include "doc/DocTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-class NullHost : public CDocHost {
-public:
-    void AddToRecentFileList(const QString&) override {}
-    QString PromptFileName(QWidget*, const CAsker::FileRequest&) override { return {}; }
-    void ShowStatusMessage(const QString&) override {}
-    CChildWindow* GetStepEntryTarget() const override { return nullptr; }
-    void SetStepEntryTarget(CChildWindow*) override {}
-};
 
 class RecordingView : public CDocView {
 public:
@@ -166,7 +158,7 @@ TEST_F(SmfPropDlgTest, TextsAreStoredAsCp932AndUntouchedTextsKeepTheirBytes) {
 }
 
 TEST_F(SmfPropDlgTest, TheDocumentStoresThePropertiesAndRepaintsEverything) {
-    NullHost host;
+    StatusHost host;
     CZAVDoc doc(host, m_asker);
     doc.OnNewDocument();
     RecordingView view;

@@ -12,6 +12,7 @@
 #include "smf/CSmfWriter.h"
 #include "tools/ToolWalk.h"
 #include "ui/CAsker.h"
+#include "doc/DocTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +27,6 @@
 // Undo and redo through the document's edit operations: every kind of edit
 // in a seeded random order, checked against the written file.
 namespace {
-
-class StatusHost : public CDocHost {
-public:
-    void AddToRecentFileList(const QString&) override {}
-    QString PromptFileName(QWidget*, const CAsker::FileRequest&) override { return {}; }
-    void ShowStatusMessage(const QString& text) override { status.push_back(text); }
-    CChildWindow* GetStepEntryTarget() const override { return nullptr; }
-    void SetStepEntryTarget(CChildWindow*) override {}
-    std::vector<QString> status;
-};
 
 // An event list window as the document sees it.
 class FakeWindow : public QWidget, public CChildWindow {

@@ -15,6 +15,9 @@
 #include <string>
 #include <thread>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 namespace miditest {
 
 class JackAudioProbe {
@@ -114,6 +117,47 @@ private:
     std::atomic<float> m_peak{0};
     std::atomic<uint64_t> m_cycles{0};
     std::atomic<int> m_xruns{0};
+};
+
+// What the ZAV Synth JACK tests run on: a server of their own (48 kHz,
+// 256-frame periods), the JACK backend chosen for ZAV, and a probe on it.
+class SynthJackRig {
+public:
+    static constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+    // Why the rig cannot run on this machine; empty when it can.
+    static std::string Missing() {
+        if (JackTestServer::FindJackd().empty())
+            return "jackd is not installed (scripts/install-deps.sh installs jackd2)";
+        if (access(kSoundFont, R_OK) != 0)
+            return "timgm6mb-soundfont is not installed";
+        return {};
+    }
+
+    // Empty on success, else why. The probe's client is called `client`.
+    std::string Start(const char* client) {
+        jack_set_error_function(&Quiet);
+        jack_set_info_function(&Quiet);
+        if (!m_server.Start(JackTestServer::FindJackd(), 48000, 256))
+            return "jackd did not start; see " + m_server.GetLog().string();
+        setenv("ZAV_MIDI_BACKEND", "jack", 1);
+        return m_probe.Open(m_server, client);
+    }
+
+    // Safe when Start was not called; `failed` shows the server's log.
+    void Stop(bool failed) {
+        m_probe.Close();
+        m_server.Stop(failed);
+        unsetenv("ZAV_MIDI_BACKEND");
+    }
+
+    JackAudioProbe& Probe() { return m_probe; }
+
+private:
+    static void Quiet(const char*) {}
+
+    JackTestServer m_server;
+    JackAudioProbe m_probe;
 };
 
 } // namespace miditest

@@ -23,40 +23,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-void Quiet(const char*) {}
-
 class SynthJack : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string jackd = JackTestServer::FindJackd();
-        if (jackd.empty())
-            GTEST_SKIP() << "jackd is not installed (scripts/install-deps.sh installs jackd2)";
-        if (access(kSoundFont, R_OK) != 0)
-            GTEST_SKIP() << "timgm6mb-soundfont is not installed";
-        jack_set_error_function(&Quiet);
-        jack_set_info_function(&Quiet);
-        ASSERT_TRUE(m_server.Start(jackd, 48000, 256));
-        setenv("ZAV_MIDI_BACKEND", "jack", 1);
-        const std::string why = m_probe.Open(m_server, "zav-synth-e2e");
+        if (const std::string missing = miditest::SynthJackRig::Missing(); !missing.empty())
+            GTEST_SKIP() << missing;
+        const std::string why = m_rig.Start("zav-synth-e2e");
         ASSERT_TRUE(why.empty()) << why;
     }
 
-    void TearDown() override {
-        m_probe.Close();
-        m_server.Stop(HasFailure());
-        unsetenv("ZAV_MIDI_BACKEND");
-    }
+    void TearDown() override { m_rig.Stop(HasFailure()); }
 
-    JackTestServer m_server;
-    miditest::JackAudioProbe m_probe;
+    miditest::SynthJackRig m_rig;
 };
 
 TEST_F(SynthJack, SoundsWhilePlayingAndIsSilentAfterStop) {
     using namespace testutil;
     SynthSettings synth;
-    synth.soundFont = kSoundFont;
+    synth.soundFont = miditest::SynthJackRig::kSoundFont;
     synth.audioDriver = "jack";
     synth.reverb = false; // no tail: silence is exact
     synth.chorus = false;
@@ -79,12 +63,12 @@ TEST_F(SynthJack, SoundsWhilePlayingAndIsSilentAfterStop) {
     ASSERT_NE(player, nullptr) << failed << ": " << why;
 
     // The synthesizer's JACK client: connect its left output to the test.
-    const std::string connect = m_probe.ConnectFrom("^ZAV Synth:");
+    const std::string connect = m_rig.Probe().ConnectFrom("^ZAV Synth:");
     ASSERT_TRUE(connect.empty()) << connect;
 
-    EXPECT_GT(m_probe.PeakOver(40), 0.01f) << "no sound while the song plays";
+    EXPECT_GT(m_rig.Probe().PeakOver(40), 0.01f) << "no sound while the song plays";
     player.reset(); // "MIDI中断": the device is reset and closed
-    EXPECT_EQ(m_probe.PeakOver(20), 0.0f) << "sound after stop";
+    EXPECT_EQ(m_rig.Probe().PeakOver(20), 0.0f) << "sound after stop";
 }
 
 } // namespace

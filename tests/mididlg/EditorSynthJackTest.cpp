@@ -30,42 +30,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
-
-void Quiet(const char*) {}
-
 class EditorSynthJack : public AppFixture {
 protected:
     void SetUp() override {
         AppFixture::SetUp();
-        const std::string jackd = miditest::JackTestServer::FindJackd();
-        if (jackd.empty())
-            GTEST_SKIP() << "jackd is not installed (scripts/install-deps.sh installs jackd2)";
-        if (access(kSoundFont, R_OK) != 0)
-            GTEST_SKIP() << "timgm6mb-soundfont is not installed";
-        jack_set_error_function(&Quiet);
-        jack_set_info_function(&Quiet);
-        ASSERT_TRUE(m_server.Start(jackd, 48000, 256));
-        setenv("ZAV_MIDI_BACKEND", "jack", 1);
-        const std::string why = m_probe.Open(m_server, "zav-editor-synth");
+        if (const std::string missing = miditest::SynthJackRig::Missing(); !missing.empty())
+            GTEST_SKIP() << missing;
+        const std::string why = m_rig.Start("zav-editor-synth");
         ASSERT_TRUE(why.empty()) << why;
     }
     void TearDown() override {
         AppFixture::TearDown(); // the editor (and its synth client) first
-        m_probe.Close();
-        m_server.Stop(HasFailure());
-        unsetenv("ZAV_MIDI_BACKEND");
+        m_rig.Stop(HasFailure());
         CSynthBackend::Instance().SetSettings({});
     }
 
-    miditest::JackTestServer m_server;
-    miditest::JackAudioProbe m_probe;
+    miditest::SynthJackRig m_rig;
 };
 
 TEST_F(EditorSynthJack, AFirstPlayWithNoDevicesChosenSoundsThroughZavSynth) {
     // No "Midi Device" section: nothing chosen yet. The synth's section
     // sends its audio to JACK (the test's server) without reverb tails.
-    WriteConfig("zav.ini", std::string("[ZAV Synth]\nSoundFont=") + kSoundFont +
+    WriteConfig("zav.ini", std::string("[ZAV Synth]\nSoundFont=") +
+                               miditest::SynthJackRig::kSoundFont +
                                "\nAudioDriver=jack\nReverb=0\nChorus=0\n");
     Start();
     ASSERT_EQ(m_app->GetMidiSettings().nameOut, "ZAV Synth");
@@ -75,9 +62,9 @@ TEST_F(EditorSynthJack, AFirstPlayWithNoDevicesChosenSoundsThroughZavSynth) {
     ASSERT_TRUE(m_app->GetMidi()->IsPlaying())
         << (m_messages.empty() ? std::string() : m_messages[0].text.toStdString());
 
-    const std::string connect = m_probe.ConnectFrom("^ZAV Synth:");
+    const std::string connect = m_rig.Probe().ConnectFrom("^ZAV Synth:");
     ASSERT_TRUE(connect.empty()) << connect;
-    EXPECT_GT(m_probe.PeakOver(40), 0.01f) << "no sound while the song plays";
+    EXPECT_GT(m_rig.Probe().PeakOver(40), 0.01f) << "no sound while the song plays";
 
     // New settings while it plays: taken for the next play, the song goes on.
     m_app->SetSynthDialogHook([](CSynthDlg& dlg) {
@@ -90,7 +77,7 @@ TEST_F(EditorSynthJack, AFirstPlayWithNoDevicesChosenSoundsThroughZavSynth) {
     EXPECT_TRUE(m_app->GetMidi()->IsPlaying());
     EXPECT_EQ(m_app->GetMainFrame()->statusBar()->currentMessage(),
               QStringLiteral("ZAV Synth の新しい設定は次の演奏から有効になります"));
-    EXPECT_GT(m_probe.PeakOver(40), 0.01f) << "silent after the settings changed";
+    EXPECT_GT(m_rig.Probe().PeakOver(40), 0.01f) << "silent after the settings changed";
 
     ASSERT_TRUE(m_app->GetRouter().Execute(ID_MIDI_STOP));
     EXPECT_FALSE(m_app->GetMidi()->IsPlaying());

@@ -13,6 +13,7 @@
 #include "ui/CAsker.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
+#include "doc/DocTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -31,15 +32,6 @@
 // The tool dialogs over a document without the application: an owner that
 // gives a fixed edit range, and the dialogs' "実行" button.
 namespace {
-
-class NullHost : public CDocHost {
-public:
-    void AddToRecentFileList(const QString&) override {}
-    QString PromptFileName(QWidget*, const CAsker::FileRequest&) override { return {}; }
-    void ShowStatusMessage(const QString&) override {}
-    CChildWindow* GetStepEntryTarget() const override { return nullptr; }
-    void SetStepEntryTarget(CChildWindow*) override {}
-};
 
 class Owner : public CToolOwner {
 public:
@@ -82,7 +74,7 @@ protected:
         return w;
     }
 
-    NullHost m_host;
+    StatusHost m_host;
     CAsker m_asker;
     std::vector<QString> m_messages;
     CZAVDoc m_doc{m_host, m_asker};
