@@ -3,7 +3,7 @@
 // a page down, and a typed time that moves an event across 100,000 events
 // (the edit, the document's announcement and the repaint). The "lines"
 // counter is the number of lines formatted per operation.
-#include "QtBenchMain.h"
+#include "AppBenchMain.h"
 
 #include "app/CZAVApp.h"
 #include "doc/CChildWindow.h"
@@ -157,15 +157,5 @@ BENCHMARK(BM_TypedTimeMove)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    CZAVApp* app = nullptr;
-    return benchqt::RunQtBenchmarks(
-        argc, argv,
-        [&app] {
-            app = new CZAVApp;
-            return app->InitInstance({});
-        },
-        [&app] {
-            app->GetDocument()->CloseAllWindows();
-            delete app;
-        });
+    return benchqt::RunAppBenchmarks(argc, argv);
 }

@@ -2,7 +2,7 @@
 // click in a list of 10 to 1,000,000 event lines, including the paint of what
 // changed (offscreen). The "lines" counter is the number of lines formatted per
 // operation: it must not grow with the list.
-#include "QtBenchMain.h"
+#include "AppBenchMain.h"
 
 #include "app/CZAVApp.h"
 #include "doc/CZAVDoc.h"
@@ -164,15 +164,5 @@ BENCHMARK(BM_FullRepaint)->LIST_SIZES;
 } // namespace
 
 int main(int argc, char** argv) {
-    CZAVApp* app = nullptr;
-    return benchqt::RunQtBenchmarks(
-        argc, argv,
-        [&app] {
-            app = new CZAVApp;
-            return app->InitInstance({});
-        },
-        [&app] {
-            app->GetDocument()->CloseAllWindows();
-            delete app;
-        });
+    return benchqt::RunAppBenchmarks(argc, argv);
 }

@@ -3,7 +3,7 @@
 // window's sheet (what the user waits for after a scroll-bar arrow), and
 // opening the big song of the benchmarks up to the first painted sheet.
 // The "cells" counter is the number of measure cells drawn per operation.
-#include "QtBenchMain.h"
+#include "AppBenchMain.h"
 
 #include "app/CMainFrame.h"
 #include "app/CZAVApp.h"
@@ -161,15 +161,7 @@ BENCHMARK(BM_OpenBigSongToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations
 } // namespace
 
 int main(int argc, char** argv) {
-    CZAVApp* app = nullptr;
-    return benchqt::RunQtBenchmarks(
-        argc, argv,
-        [&app] {
-            app = new CZAVApp;
-            return app->InitInstance({});
-        },
-        [&app] {
-            delete app;
-            std::filesystem::remove(std::filesystem::temp_directory_path() / "zav-sheet-bench.mid");
-        });
+    return benchqt::RunAppBenchmarks(argc, argv, [] {
+        std::filesystem::remove(std::filesystem::temp_directory_path() / "zav-sheet-bench.mid");
+    });
 }

@@ -15,7 +15,7 @@
 // JACK_LIVE_SECONDS sets how long each case plays (default 30);
 // JACK_LIVE_REALTIME=1 runs the server (and so its clients' process threads)
 // with realtime scheduling, where the system grants it.
-#include "QtBenchMain.h"
+#include "AppBenchMain.h"
 
 #include "midi/JackAudioProbe.h"
 #include "midi/JackTestServer.h"
@@ -59,16 +59,14 @@ bool g_serverUp = false;
 
 void Quiet(const char*) {}
 
-CZAVApp* g_app = nullptr;
-
 void ShowBigSong() {
     static bool done = false;
     if (done)
         return;
     done = true;
-    CZAVDoc& doc = *g_app->GetDocument();
+    CZAVDoc& doc = *CZAVApp::Get()->GetDocument();
     FillBenchSong(doc.GetSong());
-    CMainFrame* frame = g_app->GetMainFrame();
+    CMainFrame* frame = CZAVApp::Get()->GetMainFrame();
     frame->resize(1400, 900);
     frame->show();
     if (!QTest::qWaitForWindowExposed(frame))
@@ -110,7 +108,7 @@ void BM_SynthLiveXruns(benchmark::State& state) {
     benchsong::BuildDenseGmSong(song);
     MidiDeviceSettings devices;
     devices.nameOut = SynthSettings::kDeviceName;
-    CZAVView& view = *g_app->GetView();
+    CZAVView& view = *CZAVApp::Get()->GetView();
     QScrollBar* bar = view.horizontalScrollBar();
     const double seconds = Seconds();
     int scrolls = 0;
@@ -189,16 +187,7 @@ int main(int argc, char** argv) {
     g_serverUp = !jackd.empty() && g_server.Start(jackd, kRate, kPeriod, /*synchronous=*/false,
                                                   std::getenv("JACK_LIVE_REALTIME") != nullptr);
     setenv("ZAV_MIDI_BACKEND", "jack", 1);
-    const int status = benchqt::RunQtBenchmarks(
-        argc, argv,
-        [] {
-            g_app = new CZAVApp;
-            return g_app->InitInstance({});
-        },
-        [] {
-            delete g_app;
-            g_app = nullptr;
-        });
+    const int status = benchqt::RunAppBenchmarks(argc, argv);
     if (g_serverUp)
         g_server.Stop(false);
     return status;
