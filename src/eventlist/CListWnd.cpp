@@ -4,6 +4,7 @@
 #include "doc/CZAVDoc.h"
 #include "eventlist/ListHelpers.h"
 #include "ui/AppIcons.h"
+#include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
 #include "ui/KeyFunctions.h"
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -143,6 +145,17 @@ void CListWnd::Create(const QString& caption) {
     resize(width(), height);
     show();
     ResetScrollRange();
+}
+
+void CListWnd::AddWindowItems(QMenu* menu) {
+    CCommandRouter& router = m_context.router;
+    menu->addAction(
+        router.CreateAction(ID_NEXT_WINDOW, QStringLiteral("&Next Window"), this, this));
+    menu->addAction(
+        router.CreateAction(ID_PREV_WINDOW, QStringLiteral("&Prev Window"), this, this));
+    menu->addSeparator();
+    menu->addAction(
+        router.CreateAction(ID_WINDOW_CLOSE, QStringLiteral("Close\tBreak"), this, this));
 }
 
 // --- Virtual operations -------------------------------------------------------

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class QMenu;
+
 class CSong;
 struct CWindowContext;
 class QKeyEvent;
@@ -112,6 +114,9 @@ protected:
     // Call at the end of the derived constructor (the virtual operations are
     // used from here on).
     void Create(const QString& caption);
+    // The last items of every list window's "&Option" menu: "&Next Window",
+    // "&Prev Window" and "Close\tBreak".
+    void AddWindowItems(QMenu* menu);
 
     CSong& GetSong() const { return m_song; }
     CWindowContext& GetContext() const { return m_context; }

@@ -181,10 +181,7 @@ void CMTrkWnd::BuildMenus() {
         add(option, ID_EVENT_SHOW, QStringLiteral("&Show..."));
     }
     option->addSeparator();
-    add(option, ID_NEXT_WINDOW, QStringLiteral("&Next Window"));
-    add(option, ID_PREV_WINDOW, QStringLiteral("&Prev Window"));
-    option->addSeparator();
-    add(option, ID_WINDOW_CLOSE, QStringLiteral("Close\tBreak"));
+    AddWindowItems(option);
 
     if (!m_firstTrack) {
         QMenu* events = menuBar()->addMenu(QStringLiteral("&Event"));

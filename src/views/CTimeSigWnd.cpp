@@ -29,13 +29,7 @@ CTimeSigWnd::CTimeSigWnd(CWindowContext& context) : CListWnd(context, kTimeSigWi
     CCommandRouter& router = context.router;
     QMenu* menu = menuBar()->addMenu(QStringLiteral("&Option"));
     router.WatchMenu(menu);
-    menu->addAction(
-        router.CreateAction(ID_NEXT_WINDOW, QStringLiteral("&Next Window"), this, this));
-    menu->addAction(
-        router.CreateAction(ID_PREV_WINDOW, QStringLiteral("&Prev Window"), this, this));
-    menu->addSeparator();
-    menu->addAction(
-        router.CreateAction(ID_WINDOW_CLOSE, QStringLiteral("Close\tBreak"), this, this));
+    AddWindowItems(menu);
     static const CAccelTable keys{{{Qt::Key_Pause, Qt::NoModifier, ID_WINDOW_CLOSE}}};
     keys.InstallShortcuts(this, router);
     Create(QStringLiteral("拍子設定"));
