@@ -6,6 +6,7 @@
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/CMidiBackend.h"
 #include "midi/synth/CExactSynth.h"
+#include "midi/synth/CSampleScratch.h"
 #include "midi/synth/CSynthEngine.h"
 #include "midi/synth/CWavWriter.h"
 #include "model/CSong.h"
@@ -456,16 +457,99 @@ CSynthRenderer::Result CSynthRenderer::RenderToFile(CSong& song, const SynthSett
         result.error = wav.GetError();
         return result;
     }
-    result = Render(song, settings, options,
-                    [&wav](const float* frames, std::size_t n) { return wav.Write(frames, n); });
-    if (!result.ok) {
-        if (!wav.GetError().empty())
-            result.error = wav.GetError();
-        return result; // the writer removes its temporary file
+    if (options.normalize) {
+        if (!RenderNormalized(song, settings, options, target.parent_path(), wav, result))
+            return result;
+    } else {
+        result = Render(song, settings, options, [&wav](const float* frames, std::size_t n) {
+            return wav.Write(frames, n);
+        });
+        if (!result.ok) {
+            if (!wav.GetError().empty())
+                result.error = wav.GetError();
+            return result; // the writer removes its temporary file
+        }
     }
     if (!wav.Commit()) {
         result.ok = false;
         result.error = wav.GetError();
+        return result;
     }
+    result.peak = wav.GetPeak();
+    result.overFullScale = wav.GetOverFullScale();
     return result;
+}
+
+double CSynthRenderer::NormalizeGain(float peak, bool floatSamples) {
+    if (!(peak > 0.0f))
+        return 1.0;
+    // The peak lands on -1 dBFS or just below it, never above: in 16-bit on
+    // the largest sample value not above it (29203), which the writer's
+    // rounding then hits exactly; in float on the largest float not above it.
+    if (!floatSamples)
+        return std::floor(kNormalPeak * 32767.0) / 32767.0 / static_cast<double>(peak);
+    float target = static_cast<float>(kNormalPeak);
+    if (target > kNormalPeak)
+        target = std::nextafter(target, 0.0f);
+    return static_cast<double>(target) / static_cast<double>(peak);
+}
+
+bool CSynthRenderer::RenderNormalized(CSong& song, const SynthSettings& settings,
+                                      const Options& options, const std::filesystem::path& folder,
+                                      CWavWriter& wav, Result& result) {
+    CSampleScratch scratch;
+    if (!scratch.Open(folder)) {
+        result.error = scratch.GetError();
+        return false;
+    }
+    // Rendering is most of the work; writing the scaled file the rest.
+    constexpr double kRenderShare = 0.9;
+    Options first = options;
+    if (options.progress)
+        first.progress = [&options](double done) { return options.progress(done * kRenderShare); };
+    float peak = 0;
+    result = Render(song, settings, first, [&](const float* frames, std::size_t n) {
+        for (std::size_t i = 0; i < 2 * n; ++i)
+            peak = std::max(peak, std::fabs(frames[i]));
+        return scratch.Write(frames, n);
+    });
+    if (!result.ok) {
+        if (!scratch.GetError().empty())
+            result.error = scratch.GetError();
+        return false;
+    }
+    result.gain = NormalizeGain(peak, options.floatSamples);
+    if (!scratch.Rewind()) {
+        result.ok = false;
+        result.error = scratch.GetError();
+        return false;
+    }
+    std::vector<float> chunk(2 * static_cast<std::size_t>(kChunk));
+    uint64_t written = 0;
+    while (true) {
+        std::size_t got = 0;
+        if (!scratch.Read(chunk.data(), kChunk, got)) {
+            result.ok = false;
+            result.error = scratch.GetError();
+            return false;
+        }
+        if (got == 0)
+            break;
+        for (std::size_t i = 0; i < 2 * got; ++i)
+            chunk[i] = static_cast<float>(chunk[i] * result.gain);
+        if (!wav.Write(chunk.data(), got)) {
+            result.ok = false;
+            result.error = wav.GetError();
+            return false;
+        }
+        written += got;
+        if (options.progress &&
+            !options.progress(kRenderShare + (1 - kRenderShare) * static_cast<double>(written) /
+                                                 static_cast<double>(scratch.GetFrames()))) {
+            result.ok = false;
+            result.error = "中断しました";
+            return false;
+        }
+    }
+    return true;
 }
