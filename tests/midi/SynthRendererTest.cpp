@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sched.h>
 #include <unistd.h>
 
 using namespace miditest;
@@ -433,6 +434,27 @@ TEST_F(SynthRenderer, NormalizePutsThePeakAtMinusOneDbfsInEitherFormatWithoutCli
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, "中断しました");
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST(SynthRendererGroups, TheDefaultIsOneChannelGroupPerTwoCoresTheRendererMayUse) {
+    // Each group runs two threads, so a group per core would oversubscribe.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            cpus.push_back(cpu);
+    for (const std::size_t n : {1, 2, 3, 4}) {
+        if (n > cpus.size())
+            break;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < n; ++i)
+            CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(CSynthRenderer::DefaultGroups(), std::max<int>(1, int(n) / 2)) << n << " cores";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 TEST(SynthEngine, AudioDriversAreTheOnesLibfluidsynthTakesButNeverTheFileWriter) {

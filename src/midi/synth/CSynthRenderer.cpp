@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace {
 
 // The player is only asked for its play list; no timer ever runs.
@@ -296,7 +298,16 @@ void RenderEffects(CSynthEngine& effects, std::vector<float>& dry, std::vector<f
 } // namespace
 
 int CSynthRenderer::DefaultGroups() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    // A group keeps two threads busy (its dry engines and its effects
+    // engine), so a group per core oversubscribes: on 2 cores two groups
+    // were no faster than one within the noise, took 5-20 % more CPU and
+    // 18-43 MB more memory. The cores counted are those we may run on.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0
+                          ? CPU_COUNT(&set)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores / 2, 1, 16);
 }
 
 CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& settings,

@@ -73,7 +73,8 @@ public:
     static Result RenderToFile(CSong& song, const SynthSettings& settings, const Options& options,
                                const std::filesystem::path& target);
 
-    // One group per processor core, at most 16.
+    // One group per two processor cores that the calling thread may run on
+    // (at least 1, at most 16).
     static int DefaultGroups();
 
     // The factor that puts `peak` (1 = full scale) at -1 dBFS in the format.
