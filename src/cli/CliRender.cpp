@@ -76,7 +76,9 @@ std::string PeakText(const CSynthRenderer::Result& result, bool normalized) {
     if (!(result.peak > 0.0f))
         return "無音";
     const double dB = 20 * std::log10(static_cast<double>(result.peak));
-    if (normalized)
+    if (normalized && result.peak < CSynthRenderer::kSilence)
+        std::snprintf(text, sizeof text, "ピーク %+.1f dBFS (無音のため正規化なし)", dB);
+    else if (normalized)
         std::snprintf(text, sizeof text, "ピーク %+.1f dBFS (正規化 %+.1f dB)", dB,
                       20 * std::log10(result.gain));
     else

@@ -425,7 +425,20 @@ TEST_F(SynthRenderer, NormalizePutsThePeakAtMinusOneDbfsInEitherFormatWithoutCli
         ++files;
     EXPECT_EQ(files, 1u) << "a scratch or temporary file was left behind";
 
+    // A rendering of silence stays silent: its noise is not made loud.
+    song.New();
+    Fill(song.GetTrack(1), {Control(0, 7, 0), Note(0, 60, 480)});
+    CSynthRenderer::Options quiet;
+    quiet.normalize = true;
+    const CSynthRenderer::Result silent =
+        CSynthRenderer::RenderToFile(song, settings, quiet, target);
+    ASSERT_TRUE(silent.ok) << silent.error;
+    EXPECT_EQ(silent.gain, 1.0);
+    EXPECT_LT(silent.peak, CSynthRenderer::kSilence);
+
     // Cancelled while the scaled file is written: nothing is left either.
+    song.New();
+    FillTutti(song, 1);
     fs::remove(target);
     CSynthRenderer::Options options;
     options.normalize = true;

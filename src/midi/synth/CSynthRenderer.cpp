@@ -139,8 +139,6 @@ bool BuildTimeline(CSong& song, const CSynthRenderer::Options& options, Timeline
 
 constexpr int kChunk = 8192;
 constexpr std::size_t kQueueDepth = 4;
-// Below -90 dBFS counts as silence for the end of the tail.
-constexpr float kSilence = 3.2e-5f;
 constexpr int kQuietBlock = 4096;
 
 // Chunks of interleaved stereo frames from a producer thread, in order.
@@ -411,7 +409,7 @@ CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& 
             float peak = 0;
             for (std::size_t i = 2 * b; i < 2 * (b + kQuietBlock); ++i)
                 peak = std::max(peak, std::fabs(chunk[i]));
-            if (peak < kSilence) {
+            if (peak < CSynthRenderer::kSilence) {
                 frames = b + kQuietBlock;
                 done = true;
                 break;
@@ -492,7 +490,8 @@ CSynthRenderer::Result CSynthRenderer::RenderToFile(CSong& song, const SynthSett
 }
 
 double CSynthRenderer::NormalizeGain(float peak, bool floatSamples) {
-    if (!(peak > 0.0f))
+    // Scaling silence up would only make its noise loud.
+    if (!(peak >= kSilence))
         return 1.0;
     // The peak lands on -1 dBFS or just below it, never above: in 16-bit on
     // the largest sample value not above it (29203), which the writer's

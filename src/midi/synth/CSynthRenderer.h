@@ -35,12 +35,16 @@ public:
         int groups = 0;
         // RenderToFile: scales the whole rendering so that its peak is
         // -1 dBFS in the file (a second pass over a scratch file beside the
-        // target). A silent rendering is written as it is.
+        // target). A silent rendering (peak below kSilence) is written as
+        // it is.
         bool normalize = false;
         // Called now and then with the share done (0..1); false cancels.
         std::function<bool(double done)> progress;
     };
 
+    // Below -90 dBFS counts as silence: for the end of the tail, and for
+    // normalizing, which leaves silence alone.
+    static constexpr float kSilence = 3.2e-5f;
     // -1 dBFS: a normalized file peaks there, or just below in 16-bit.
     static constexpr double kNormalPeak = 0.89125093813374556;
 
@@ -77,7 +81,8 @@ public:
     // (at least 1, at most 16).
     static int DefaultGroups();
 
-    // The factor that puts `peak` (1 = full scale) at -1 dBFS in the format.
+    // The factor that puts `peak` (1 = full scale) at -1 dBFS in the format;
+    // 1 for silence.
     static double NormalizeGain(float peak, bool floatSamples);
 
     // Sample frame at which an event due `dueMicros` after the start sounds.
