@@ -158,7 +158,7 @@ void BM_RenderSixtySeconds(benchmark::State& state) {
     }
 }
 // Arguments: reverb and chorus on (1) or off (0), for both renderers; ZAV's
-// channel groups (0: one per core, 1: one synthesizer).
+// channel groups (0: the default, one per two cores; 1: one synthesizer).
 BENCHMARK(BM_RenderSixtySeconds)
     ->ArgNames({"effects", "groups"})
     ->ArgsProduct({{1, 0}, {0, 1}})

@@ -7,7 +7,8 @@
 #include <algorithm>
 
 CliArgs::CliArgs(const CliCommand& command, std::span<const std::string_view> args,
-                 std::initializer_list<std::string_view> valued)
+                 std::initializer_list<std::string_view> valued,
+                 std::initializer_list<std::string_view> flags)
     : m_command(command) {
     bool optionsEnded = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -31,6 +32,12 @@ CliArgs::CliArgs(const CliCommand& command, std::span<const std::string_view> ar
             name = a.substr(0, eq);
             value = a.substr(eq + 1);
             hasValue = true;
+        }
+        if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+            if (hasValue && m_error.empty())
+                m_error = "オプション " + std::string(name) + " は値をとりません";
+            m_flags.emplace_back(name);
+            continue;
         }
         if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
             if (m_error.empty())
@@ -56,6 +63,10 @@ std::vector<std::string> CliArgs::GetAll(std::string_view option) const {
         if (name == option)
             out.push_back(value);
     return out;
+}
+
+bool CliArgs::Has(std::string_view flag) const {
+    return std::find(m_flags.begin(), m_flags.end(), flag) != m_flags.end();
 }
 
 const std::string* CliArgs::Get(std::string_view option) const {

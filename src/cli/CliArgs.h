@@ -13,14 +13,16 @@
 
 struct SmfProblem;
 
-// The arguments of one command: positional ones, and options that take a
-// value ("-o FILE", "--format 0" or "--format=0"). "--help" and "-h" ask for
-// the command's usage; "--" ends the options.
+// The arguments of one command: positional ones, options that take a value
+// ("-o FILE", "--format 0" or "--format=0") and flags that take none
+// ("--normalize"). "--help" and "-h" ask for the command's usage; "--" ends
+// the options.
 class CliArgs {
 public:
-    // `valued` lists the options that take a value.
+    // `valued` lists the options that take a value, `flags` those that don't.
     CliArgs(const CliCommand& command, std::span<const std::string_view> args,
-            std::initializer_list<std::string_view> valued);
+            std::initializer_list<std::string_view> valued,
+            std::initializer_list<std::string_view> flags = {});
 
     bool WantsHelp() const { return m_help; }
     // Empty when the arguments are well formed; otherwise why not.
@@ -31,6 +33,7 @@ public:
     const std::string* Get(std::string_view option) const;
     // Every value of an option that may be repeated, in the order given.
     std::vector<std::string> GetAll(std::string_view option) const;
+    bool Has(std::string_view flag) const;
 
     // Prints the usage (stdout) and returns 0, or prints the error and a
     // hint (stderr) and returns 2. Call when WantsHelp or GetError is set.
@@ -44,6 +47,7 @@ private:
     std::string m_error;
     std::vector<std::string> m_positional;
     std::map<std::string, std::string, std::less<>> m_options;
+    std::vector<std::string> m_flags;
     std::vector<std::pair<std::string, std::string>> m_given; // every option, in order
 };
 

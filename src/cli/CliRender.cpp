@@ -1,6 +1,8 @@
 // zavtool render IN -o OUT.wav [--soundfont SF2] [--rate 44100|48000]
-// [--tracks A-B] [--from MEASURE] [--format 16|float] [--threads N]: the song
-// rendered offline through ZAV Synth into a WAV file.
+// [--tracks A-B] [--from MEASURE] [--format 16|float] [--threads N]
+// [--normalize]: the song rendered offline through ZAV Synth into a WAV file.
+// The peak goes to stdout with the summary; samples beyond full scale are
+// warned about on stderr.
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 
@@ -12,6 +14,7 @@
 #include "util/CIniProfile.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 
 #include <unistd.h>
@@ -26,7 +29,7 @@ extern const CliCommand kCliRender{
     "render", "SMF を内蔵シンセサイザ ZAV Synth で WAV ファイルに書き出す",
     "使い方: zavtool render IN -o OUT.wav [--soundfont SF2] [--rate 44100|48000]\n"
     "                      [--tracks A-B] [--from MEASURE] [--format 16|float]\n"
-    "                      [--threads N]\n"
+    "                      [--threads N] [--normalize]\n"
     "\n"
     "SMF IN を ZAV Synth (General MIDI SoundFont による内蔵シンセサイザ) で演奏した音を、\n"
     "実時間より速くステレオの WAV ファイル OUT に書き出します。演奏と同じく、トラックの\n"
@@ -42,12 +45,15 @@ extern const CliCommand kCliRender{
     "                    ミュートになりますが、トラック 0 (テンポなど) は常に鳴ります\n"
     "  --from MEASURE    書き出しを始める小節 (0 から、画面と同じ番号)\n"
     "  --format 16|float 16 ビット整数 (既定) か 32 ビット浮動小数点\n"
-    "  --threads N       チャンネルを N 組に分けて並列に書き出す (1〜16、既定: CPU の\n"
-    "                    コア数)。音は同じですが、同時発音数 256 は組ごとです。1 で\n"
-    "                    シンセサイザ一つ\n"
+    "  --threads N       チャンネルを N 組に分けて並列に書き出す (1〜16、既定: CPU\n"
+    "                    コア 2 つに 1 組)。1 組が 2 スレッドを使います。音は同じ\n"
+    "                    ですが、同時発音数 256 は組ごとです\n"
+    "  --normalize       ピークが -1 dBFS になるように音量をそろえる (書き出し先の\n"
+    "                    フォルダに一時ファイルを使います)\n"
     "\n"
     "音量、リバーブ、コーラスは設定ファイル zav.ini の [ZAV Synth] に従います\n"
-    "(Gain, Reverb, Chorus)。\n",
+    "(Gain, Reverb, Chorus)。書き出しの後にピークを表示し、フルスケールを超えた\n"
+    "サンプル (16 ビットではクリップしたサンプル) があれば、その数を警告します。\n",
     RunRender};
 
 namespace {
@@ -64,10 +70,27 @@ bool ParseTrackRange(const std::string& text, int& first, int& last) {
            last >= first;
 }
 
+// "ピーク -3.1 dBFS", with the change that normalizing made.
+std::string PeakText(const CSynthRenderer::Result& result, bool normalized) {
+    char text[96];
+    if (!(result.peak > 0.0f))
+        return "無音";
+    const double dB = 20 * std::log10(static_cast<double>(result.peak));
+    if (normalized && result.peak < CSynthRenderer::kSilence)
+        std::snprintf(text, sizeof text, "ピーク %+.1f dBFS (無音のため正規化なし)", dB);
+    else if (normalized)
+        std::snprintf(text, sizeof text, "ピーク %+.1f dBFS (正規化 %+.1f dB)", dB,
+                      20 * std::log10(result.gain));
+    else
+        std::snprintf(text, sizeof text, "ピーク %+.1f dBFS", dB);
+    return text;
+}
+
 int RunRender(std::span<const std::string_view> argv) {
     const CliArgs args(
         kCliRender, argv,
-        {"-o", "--soundfont", "--rate", "--tracks", "--from", "--format", "--threads"});
+        {"-o", "--soundfont", "--rate", "--tracks", "--from", "--format", "--threads"},
+        {"--normalize"});
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
@@ -92,6 +115,7 @@ int RunRender(std::span<const std::string_view> argv) {
             options.groups > 16)
             return args.UsageError("--threads には 1〜16 の整数を指定してください: " + *threads);
     }
+    options.normalize = args.Has("--normalize");
     int measure = 0;
     if (const std::string* from = args.Get("--from")) {
         if (!ListHelpers::ParseSignedDecimal(*from, measure) || measure < 0)
@@ -153,9 +177,20 @@ int RunRender(std::span<const std::string_view> argv) {
     const double seconds = static_cast<double>(result.frames) / options.sampleRate;
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("書き出しました: %s (%.1f 秒, %d Hz, %s, %.1f 秒で)\n", out->c_str(), seconds,
+    std::printf("書き出しました: %s (%.1f 秒, %d Hz, %s, %s, %.1f 秒で)\n", out->c_str(), seconds,
                 options.sampleRate, options.floatSamples ? "32 ビット浮動小数点" : "16 ビット",
-                took);
+                PeakText(result, options.normalize).c_str(), took);
+    if (result.overFullScale > 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr,
+                     options.floatSamples
+                         ? "zavtool render: 警告: %llu サンプルがフルスケール (0 dBFS) を超えて"
+                           "います。再生や 16 ビットへの変換でクリップします。[ZAV Synth] の "
+                           "Gain を下げるか、--normalize を指定してください\n"
+                         : "zavtool render: 警告: %llu サンプルがクリップしました。[ZAV Synth] "
+                           "の Gain を下げるか、--normalize を指定してください\n",
+                     static_cast<unsigned long long>(result.overFullScale));
+    }
     return kExitOk;
 }
 

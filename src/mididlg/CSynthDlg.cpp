@@ -47,15 +47,15 @@ CSynthDlg::CSynthDlg(QWidget* parent, const SynthSettings& settings, CAsker& ask
                    this);
     m_default->setObjectName(QStringLiteral("defaultLabel"));
     m_default->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QPalette grey = m_default->palette();
-    grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
-    m_default->setPalette(grey);
 
     m_gain = new QSpinBox(this);
     m_gain->setObjectName(QStringLiteral("gainEdit"));
     m_gain->setRange(0, 1000);
     m_gain->setSuffix(QStringLiteral(" %"));
     m_gain->setValue(std::clamp(settings.gainPercent, 0, 1000));
+    auto* gainDefault =
+        new QLabel(QStringLiteral("既定: %1 %").arg(SynthSettings::kDefaultGain), this);
+    gainDefault->setObjectName(QStringLiteral("gainDefaultLabel"));
 
     m_reverb = new QCheckBox(QStringLiteral("リバーブ"), this);
     m_reverb->setObjectName(QStringLiteral("reverbCheck"));
@@ -98,6 +98,16 @@ CSynthDlg::CSynthDlg(QWidget* parent, const SynthSettings& settings, CAsker& ask
     buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancelButton"));
 
+    QPalette grey = m_default->palette();
+    grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
+    m_default->setPalette(grey);
+    gainDefault->setPalette(grey);
+
+    auto* gainRow = new QHBoxLayout;
+    gainRow->addWidget(m_gain);
+    gainRow->addWidget(gainDefault);
+    gainRow->addStretch(1);
+
     auto* effects = new QHBoxLayout;
     effects->addWidget(m_reverb);
     effects->addWidget(m_chorus);
@@ -109,7 +119,7 @@ CSynthDlg::CSynthDlg(QWidget* parent, const SynthSettings& settings, CAsker& ask
     grid->addWidget(browse, 0, 2);
     grid->addWidget(m_default, 1, 1, 1, 2);
     grid->addWidget(MakeLabel(QStringLiteral("音量"), m_gain, this), 2, 0);
-    grid->addWidget(m_gain, 2, 1, Qt::AlignLeft);
+    grid->addLayout(gainRow, 2, 1, 1, 2);
     grid->addWidget(new QLabel(QStringLiteral("エフェクト"), this), 3, 0);
     grid->addLayout(effects, 3, 1, 1, 2);
     grid->addWidget(MakeLabel(QStringLiteral("オーディオ ドライバ"), m_driver, this), 4, 0);

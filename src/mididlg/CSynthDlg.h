@@ -15,11 +15,11 @@ class QLineEdit;
 class QSpinBox;
 
 // "ZAV Synth 設定": the SoundFont (empty: the system's GM SoundFont, whose
-// path the dialog shows), gain, reverb, chorus, audio driver and period of
-// the built-in synthesizer, edited on a copy of the settings. OK refuses a
-// SoundFont that is set but missing or no SoundFont, says why through
-// `asker` and stays open. Nothing reaches the profile or the synthesizer
-// unless the caller takes GetSettings() after OK.
+// path the dialog shows), gain (its default shown beside it), reverb,
+// chorus, audio driver and period of the built-in synthesizer, edited on a
+// copy of the settings. OK refuses a SoundFont that is set but missing or no
+// SoundFont, says why through `asker` and stays open. Nothing reaches the
+// profile or the synthesizer unless the caller takes GetSettings() after OK.
 class CSynthDlg : public QDialog {
     Q_OBJECT
 public:

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +93,58 @@ TEST_F(ZavtoolRender, WritesAStereoWavOfTheSong) {
     EXPECT_NE(testutil::ReadWholeFile(dir / "one.wav"), testutil::ReadWholeFile(dir / "out.wav"));
 }
 
+TEST_F(ZavtoolRender, ShowsThePeakAndWarnsOfSamplesBeyondFullScaleUnlessNormalized) {
+    const std::string sf = " --soundfont " + std::string(kSoundFont);
+    const fs::path out = dir / "out.wav";
+    struct Case {
+        const char* gain; // the profile's, or none
+        std::string options;
+        const char* peak;    // in the summary on stdout
+        const char* warning; // on stderr, or none
+    } const cases[] = {
+        {nullptr, "", "ピーク -", nullptr},
+        {"1000", "", "ピーク +", "サンプルがクリップしました"},
+        {"1000", " --format float", "ピーク +", "サンプルがフルスケール (0 dBFS) を超えています"},
+        {"1000", " --normalize", "ピーク -1.0 dBFS (正規化 -", nullptr},
+        {"1000", " --normalize --format float", "ピーク -1.0 dBFS (正規化 -", nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.gain ? c.gain : "default") + c.options;
+        std::ofstream(dir / "config" / "zav.ini")
+            << (c.gain ? "[ZAV Synth]\nGain=" + std::string(c.gain) + "\n" : "");
+        const Result r = Run("render " + In() + " -o " + out.string() + sf + c.options);
+        ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
+        EXPECT_NE(r.out.find(c.peak), std::string::npos) << what << "\n" << r.out;
+        if (!c.warning) {
+            EXPECT_EQ(r.err, "") << what;
+            continue;
+        }
+        // "zavtool render: 警告: N サンプルが...": N of the file's samples.
+        const std::string prefix = "zavtool render: 警告: ";
+        ASSERT_EQ(r.err.rfind(prefix, 0), 0u) << what << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.warning), std::string::npos) << what << "\n" << r.err;
+        const long long count = std::stoll(r.err.substr(prefix.size()));
+        const std::string wav = testutil::ReadWholeFile(out);
+        long long beyond = 0;
+        const bool isFloat = c.options.find("float") != std::string::npos;
+        for (std::size_t at = 44; at < wav.size(); at += isFloat ? 4 : 2) {
+            if (isFloat) {
+                float v;
+                std::memcpy(&v, wav.data() + at, 4);
+                beyond += std::fabs(v) > 1.0f;
+            } else {
+                const auto v = int16_t(uint8_t(wav[at]) | uint8_t(wav[at + 1]) << 8);
+                beyond += v == 32767 || v == -32767; // clipped, or on full scale
+            }
+        }
+        EXPECT_GT(count, 0) << what;
+        if (isFloat)
+            EXPECT_EQ(count, beyond) << what;
+        else
+            EXPECT_LE(count, beyond) << what;
+    }
+}
+
 TEST_F(ZavtoolRender, RefusesBadArgumentsAndBadSoundFontsWithoutAFile) {
     const fs::path out = dir / "bad.wav";
     const std::string base = "render " + In() + " --soundfont " + kSoundFont;
@@ -107,6 +161,7 @@ TEST_F(ZavtoolRender, RefusesBadArgumentsAndBadSoundFontsWithoutAFile) {
         {base + " -o " + out.string() + " --from x", 2, "--from"},
         {base + " -o " + out.string() + " --threads 0", 2, "--threads"},
         {base + " -o " + out.string() + " --threads 17", 2, "--threads"},
+        {base + " -o " + out.string() + " --normalize=yes", 2, "--normalize"},
         {"render " + In() + " -o " + out.string() + " --soundfont " + (dir / "no.sf2").string(), 1,
          "SoundFont がありません"},
         {"render " + In() + " -o " + out.string() + " --soundfont " + In(), 1,

@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <sched.h>
 #include <unistd.h>
 
 using namespace miditest;
@@ -292,6 +294,182 @@ TEST_F(SynthRenderer, FailuresSayWhyAndLeaveNoFile) {
     }
 }
 
+// A dense orchestral tutti at fortissimo: winds, brass and strings in
+// two to four parts each (GM's default volume of 100) and timpani, all
+// striking their chords together in the ostinato rhythm of quarter and two
+// eighths that makes a symphony's climax the loudest passage of a GM file.
+void FillTutti(CSong& song, int bars) {
+    struct Section {
+        int program, pan;
+        std::vector<int> notes; // above A2
+    };
+    const Section sections[] = {
+        {73, 70, {36, 40}},     {68, 60, {24, 28}},         {71, 50, {16, 19}},
+        {70, 50, {0, 7}},       {60, 40, {12, 19, 24, 16}}, {56, 80, {24, 31}},
+        {48, 30, {24, 31, 36}}, {48, 45, {19, 24, 28}},     {41, 75, {12, 19}},
+        {42, 90, {0, 12}},      {43, 100, {-12, 0}},
+    };
+    constexpr int kVelocity = 112;
+    constexpr int kA2 = 45;
+    Fill(song.GetTrack(0), {Tempo(song, 0, 833'333)}); // 72 per minute
+    for (int part = 0; part < 12; ++part) {
+        const int ch = part < 9 ? part : part + 1; // not the drums' channel
+        CTrackGuard g(song.GetTrack(static_cast<std::size_t>(ch) + 1));
+        const auto add = [&](const CMidiEvent& e) { g->InsertEvent(e, -1); };
+        const Section& s = part < 11 ? sections[part] : Section{47, 64, {0}};
+        add(Short(0, 0xC0 | ch, s.program));
+        add(Short(0, 0xB0 | ch, 7, 100));
+        add(Short(0, 0xB0 | ch, 10, s.pan));
+        for (uint32_t bar = 0; bar < static_cast<uint32_t>(bars); ++bar) {
+            for (const auto& [start, length] :
+                 {std::pair<uint32_t, uint32_t>{0, 480}, {480, 240}, {720, 240}}) {
+                for (const int n : s.notes)
+                    add(Note(bar * 960 + start, kA2 + n, length - 10, kVelocity, ch));
+            }
+        }
+        g->SetEndTime(static_cast<uint32_t>(bars) * 960);
+        g.SetChanged();
+    }
+}
+
+float Peak(const Audio& a) {
+    float peak = 0;
+    for (const std::vector<float>* s : {&a.left, &a.right})
+        for (const float v : *s)
+            peak = std::max(peak, std::fabs(v));
+    return peak;
+}
+
+TEST_F(SynthRenderer, ADenseOrchestralTuttiStaysBelowMinusOneDbfsAtTheDefaults) {
+    settings = SynthSettings{};
+    settings.soundFont = kSoundFont;
+    FillTutti(song, 2);
+    const Audio a = Render();
+    ASSERT_TRUE(a.result.ok) << a.result.error;
+    const float peak = Peak(a);
+    std::printf("tutti at the default gain: peak %+.2f dBFS\n", 20 * std::log10(peak));
+    EXPECT_LE(peak, CSynthRenderer::kNormalPeak);
+    EXPECT_GT(peak, 0.1f) << "the tutti is no longer loud: it shows nothing";
+}
+
+// The 16-bit samples, or the float ones, of a WAV file that CWavWriter wrote.
+std::vector<float> ReadWav(const fs::path& file) {
+    const std::string bytes = testutil::ReadWholeFile(file);
+    std::vector<float> samples;
+    if (bytes.size() < 44)
+        return samples;
+    const bool isFloat = bytes[20] == 3;
+    for (std::size_t at = 44; at + (isFloat ? 4 : 2) <= bytes.size(); at += isFloat ? 4 : 2) {
+        if (isFloat) {
+            float v;
+            std::memcpy(&v, bytes.data() + at, 4);
+            samples.push_back(v);
+        } else {
+            samples.push_back(
+                static_cast<int16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8));
+        }
+    }
+    return samples;
+}
+
+TEST_F(SynthRenderer, NormalizePutsThePeakAtMinusOneDbfsInEitherFormatWithoutClipping) {
+    // Far too loud at 4.0, and far too quiet at 0.01.
+    FillTutti(song, 1);
+    const fs::path dir = song.GetTempDir() / "normalize";
+    fs::create_directory(dir);
+    const fs::path target = dir / "out.wav";
+    for (const int gain : {400, 1}) {
+        settings.gainPercent = gain;
+        for (const bool isFloat : {false, true}) {
+            CSynthRenderer::Options options;
+            options.floatSamples = isFloat;
+            const CSynthRenderer::Result plain =
+                CSynthRenderer::RenderToFile(song, settings, options, target);
+            ASSERT_TRUE(plain.ok) << plain.error;
+            const std::vector<float> before = ReadWav(target);
+            options.normalize = true;
+            double shown = -1;
+            options.progress = [&shown](double done) {
+                EXPECT_GE(done, shown);
+                shown = done;
+                return true;
+            };
+            const CSynthRenderer::Result r =
+                CSynthRenderer::RenderToFile(song, settings, options, target);
+            ASSERT_TRUE(r.ok) << r.error;
+            EXPECT_EQ(shown, 1.0);
+            EXPECT_EQ(r.overFullScale, 0u);
+            EXPECT_LE(r.peak, CSynthRenderer::kNormalPeak);
+            EXPECT_NEAR(r.peak, CSynthRenderer::kNormalPeak, 3e-5); // 0.0003 dB
+            const std::vector<float> after = ReadWav(target);
+            ASSERT_EQ(after.size(), before.size());
+            float peak = 0;
+            for (const float v : after)
+                peak = std::max(peak, std::fabs(v));
+            const std::string what = std::to_string(gain) + (isFloat ? " %, float" : " %, 16-bit");
+            if (isFloat) {
+                EXPECT_LE(peak, CSynthRenderer::kNormalPeak) << what;
+                EXPECT_GT(peak, CSynthRenderer::kNormalPeak - 1e-7) << what;
+                // The same sound, only scaled.
+                for (std::size_t i = 0; i < after.size(); i += 97)
+                    ASSERT_NEAR(after[i], before[i] * r.gain, 1e-6) << what << ", sample " << i;
+            } else {
+                // -1.0002 dBFS: the largest 16-bit value not above -1 dBFS.
+                EXPECT_EQ(peak, 29203.0f) << what;
+                EXPECT_LT(gain == 400 ? r.gain : 1 / r.gain, 1.0) << what;
+            }
+        }
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir))
+        ++files;
+    EXPECT_EQ(files, 1u) << "a scratch or temporary file was left behind";
+
+    // A rendering of silence stays silent: its noise is not made loud.
+    song.New();
+    Fill(song.GetTrack(1), {Control(0, 7, 0), Note(0, 60, 480)});
+    CSynthRenderer::Options quiet;
+    quiet.normalize = true;
+    const CSynthRenderer::Result silent =
+        CSynthRenderer::RenderToFile(song, settings, quiet, target);
+    ASSERT_TRUE(silent.ok) << silent.error;
+    EXPECT_EQ(silent.gain, 1.0);
+    EXPECT_LT(silent.peak, CSynthRenderer::kSilence);
+
+    // Cancelled while the scaled file is written: nothing is left either.
+    song.New();
+    FillTutti(song, 1);
+    fs::remove(target);
+    CSynthRenderer::Options options;
+    options.normalize = true;
+    options.progress = [](double done) { return done < 0.95; };
+    const CSynthRenderer::Result r = CSynthRenderer::RenderToFile(song, settings, options, target);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "中断しました");
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST(SynthRendererGroups, TheDefaultIsOneChannelGroupPerTwoCoresTheRendererMayUse) {
+    // Each group runs two threads, so a group per core would oversubscribe.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            cpus.push_back(cpu);
+    for (const std::size_t n : {1, 2, 3, 4}) {
+        if (n > cpus.size())
+            break;
+        cpu_set_t some;
+        CPU_ZERO(&some);
+        for (std::size_t i = 0; i < n; ++i)
+            CPU_SET(cpus[i], &some);
+        ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+        EXPECT_EQ(CSynthRenderer::DefaultGroups(), std::max<int>(1, int(n) / 2)) << n << " cores";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+}
+
 TEST(SynthEngine, AudioDriversAreTheOnesLibfluidsynthTakesButNeverTheFileWriter) {
     const std::vector<std::string> names = CSynthEngine::ListAudioDrivers();
     EXPECT_FALSE(names.empty());
@@ -301,6 +479,39 @@ TEST(SynthEngine, AudioDriversAreTheOnesLibfluidsynthTakesButNeverTheFileWriter)
     for (const std::string& name : names)
         EXPECT_EQ(fluid_settings_setstr(settings, "audio.driver", name.c_str()), FLUID_OK) << name;
     delete_fluid_settings(settings);
+}
+
+TEST(SynthSettings, AStoredGainKeepsItsMeaningAndOnlyAGainLeftUnsetFollowsTheDefault) {
+    const int def = SynthSettings::kDefaultGain;
+    struct Case {
+        const char* profile;
+        int gain;
+    } const cases[] = {
+        {"", def},
+        {"[ZAV Synth]\nSoundFont=/x/gm.sf2\n", def},
+        {"[ZAV Synth]\nGain=40\n", 40}, // what earlier versions wrote by default
+        {"[ZAV Synth]\nGain=55\n", 55},
+        {"[ZAV Synth]\nGain=loud\n", def},
+        {"[ZAV Synth]\nGain=5000\n", 1000},
+    };
+    for (const Case& c : cases) {
+        CIniProfile ini;
+        ini.Parse(c.profile);
+        SynthSettings s;
+        s.Load(ini);
+        EXPECT_EQ(s.gainPercent, c.gain) << c.profile;
+    }
+    // Saved at the default, the gain is left out, so that it follows the
+    // default of a later version; any other value is written.
+    CIniProfile ini;
+    ini.Parse("[ZAV Synth]\nGain=40\n");
+    SynthSettings s;
+    s.gainPercent = def;
+    s.Save(ini);
+    EXPECT_FALSE(ini.Find(SynthSettings::kSection, "Gain").has_value());
+    s.gainPercent = 40;
+    s.Save(ini);
+    EXPECT_EQ(ini.GetInt(SynthSettings::kSection, "Gain", 0), 40);
 }
 
 TEST(SynthSettings, AFailedWriteStillKeepsEveryKeyForTheNextSave) {
@@ -325,18 +536,21 @@ TEST(WavWriter, WritesAValidHeaderOnlyOnCommit) {
         ASSERT_TRUE(w.Open(target, 48000, f));
         const float frames[] = {0.5f, -0.5f, 2.0f, -2.0f};
         ASSERT_TRUE(w.Write(frames, 2));
+        ASSERT_TRUE(w.Write(frames, 1));
+        EXPECT_EQ(w.GetPeak(), 2.0f);
+        EXPECT_EQ(w.GetOverFullScale(), 2u) << "clipped in 16-bit, beyond 0 dBFS in float";
         EXPECT_FALSE(fs::exists(target) && !f) << "visible before Commit";
         ASSERT_TRUE(w.Commit());
         const std::string bytes = testutil::ReadWholeFile(target);
         const std::size_t sample = f ? 4 : 2;
-        ASSERT_EQ(bytes.size(), 44 + 4 * sample);
+        ASSERT_EQ(bytes.size(), 44 + 6 * sample);
         EXPECT_EQ(bytes.substr(0, 4), "RIFF");
         EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
         EXPECT_EQ(uint8_t(bytes[20]), f ? 3 : 1);
         EXPECT_EQ(uint8_t(bytes[22]), 2);
         EXPECT_EQ(uint8_t(bytes[24]) | uint8_t(bytes[25]) << 8 | uint8_t(bytes[26]) << 16, 48000);
         EXPECT_EQ(uint8_t(bytes[34]), 8 * sample);
-        EXPECT_EQ(uint8_t(bytes[40]), 4 * sample);
+        EXPECT_EQ(uint8_t(bytes[40]), 6 * sample);
         if (!f) {
             // 0.5 → 16384 (rounded), 2.0 clips to 32767.
             EXPECT_EQ(uint8_t(bytes[44]) | uint8_t(bytes[45]) << 8, 16384);

@@ -134,6 +134,8 @@ TEST_F(SynthDlg, ShowsTheSettingsAndGivesTheEditedOnesBackOnOk) {
     EXPECT_EQ(gain->maximum(), 1000);
     EXPECT_EQ(period->minimum(), 64);
     EXPECT_EQ(period->maximum(), 8192);
+    EXPECT_EQ(Find<QLabel>(dlg, "gainDefaultLabel")->text(),
+              QStringLiteral("既定: %1 %").arg(SynthSettings::kDefaultGain));
 
     // "参照..." fills the field from the file dialog; cancel leaves it alone.
     fileAnswer = QString::fromStdString(chosen.string());

@@ -6,6 +6,7 @@
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/CMidiBackend.h"
 #include "midi/synth/CExactSynth.h"
+#include "midi/synth/CSampleScratch.h"
 #include "midi/synth/CSynthEngine.h"
 #include "midi/synth/CWavWriter.h"
 #include "model/CSong.h"
@@ -21,6 +22,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -136,8 +139,6 @@ bool BuildTimeline(CSong& song, const CSynthRenderer::Options& options, Timeline
 
 constexpr int kChunk = 8192;
 constexpr std::size_t kQueueDepth = 4;
-// Below -90 dBFS counts as silence for the end of the tail.
-constexpr float kSilence = 3.2e-5f;
 constexpr int kQuietBlock = 4096;
 
 // Chunks of interleaved stereo frames from a producer thread, in order.
@@ -295,7 +296,16 @@ void RenderEffects(CSynthEngine& effects, std::vector<float>& dry, std::vector<f
 } // namespace
 
 int CSynthRenderer::DefaultGroups() {
-    return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    // A group keeps two threads busy (its dry engines and its effects
+    // engine), so a group per core oversubscribes: on 2 cores two groups
+    // were no faster than one within the noise, took 5-20 % more CPU and
+    // 18-43 MB more memory. The cores counted are those we may run on.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int cores = ::sched_getaffinity(0, sizeof set, &set) == 0
+                          ? CPU_COUNT(&set)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores / 2, 1, 16);
 }
 
 CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& settings,
@@ -399,7 +409,7 @@ CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& 
             float peak = 0;
             for (std::size_t i = 2 * b; i < 2 * (b + kQuietBlock); ++i)
                 peak = std::max(peak, std::fabs(chunk[i]));
-            if (peak < kSilence) {
+            if (peak < CSynthRenderer::kSilence) {
                 frames = b + kQuietBlock;
                 done = true;
                 break;
@@ -456,16 +466,100 @@ CSynthRenderer::Result CSynthRenderer::RenderToFile(CSong& song, const SynthSett
         result.error = wav.GetError();
         return result;
     }
-    result = Render(song, settings, options,
-                    [&wav](const float* frames, std::size_t n) { return wav.Write(frames, n); });
-    if (!result.ok) {
-        if (!wav.GetError().empty())
-            result.error = wav.GetError();
-        return result; // the writer removes its temporary file
+    if (options.normalize) {
+        if (!RenderNormalized(song, settings, options, target.parent_path(), wav, result))
+            return result;
+    } else {
+        result = Render(song, settings, options, [&wav](const float* frames, std::size_t n) {
+            return wav.Write(frames, n);
+        });
+        if (!result.ok) {
+            if (!wav.GetError().empty())
+                result.error = wav.GetError();
+            return result; // the writer removes its temporary file
+        }
     }
     if (!wav.Commit()) {
         result.ok = false;
         result.error = wav.GetError();
+        return result;
     }
+    result.peak = wav.GetPeak();
+    result.overFullScale = wav.GetOverFullScale();
     return result;
+}
+
+double CSynthRenderer::NormalizeGain(float peak, bool floatSamples) {
+    // Scaling silence up would only make its noise loud.
+    if (!(peak >= kSilence))
+        return 1.0;
+    // The peak lands on -1 dBFS or just below it, never above: in 16-bit on
+    // the largest sample value not above it (29203), which the writer's
+    // rounding then hits exactly; in float on the largest float not above it.
+    if (!floatSamples)
+        return std::floor(kNormalPeak * 32767.0) / 32767.0 / static_cast<double>(peak);
+    float target = static_cast<float>(kNormalPeak);
+    if (target > kNormalPeak)
+        target = std::nextafter(target, 0.0f);
+    return static_cast<double>(target) / static_cast<double>(peak);
+}
+
+bool CSynthRenderer::RenderNormalized(CSong& song, const SynthSettings& settings,
+                                      const Options& options, const std::filesystem::path& folder,
+                                      CWavWriter& wav, Result& result) {
+    CSampleScratch scratch;
+    if (!scratch.Open(folder)) {
+        result.error = scratch.GetError();
+        return false;
+    }
+    // Rendering is most of the work; writing the scaled file the rest.
+    constexpr double kRenderShare = 0.9;
+    Options first = options;
+    if (options.progress)
+        first.progress = [&options](double done) { return options.progress(done * kRenderShare); };
+    float peak = 0;
+    result = Render(song, settings, first, [&](const float* frames, std::size_t n) {
+        for (std::size_t i = 0; i < 2 * n; ++i)
+            peak = std::max(peak, std::fabs(frames[i]));
+        return scratch.Write(frames, n);
+    });
+    if (!result.ok) {
+        if (!scratch.GetError().empty())
+            result.error = scratch.GetError();
+        return false;
+    }
+    result.gain = NormalizeGain(peak, options.floatSamples);
+    if (!scratch.Rewind()) {
+        result.ok = false;
+        result.error = scratch.GetError();
+        return false;
+    }
+    std::vector<float> chunk(2 * static_cast<std::size_t>(kChunk));
+    uint64_t written = 0;
+    while (true) {
+        std::size_t got = 0;
+        if (!scratch.Read(chunk.data(), kChunk, got)) {
+            result.ok = false;
+            result.error = scratch.GetError();
+            return false;
+        }
+        if (got == 0)
+            break;
+        for (std::size_t i = 0; i < 2 * got; ++i)
+            chunk[i] = static_cast<float>(chunk[i] * result.gain);
+        if (!wav.Write(chunk.data(), got)) {
+            result.ok = false;
+            result.error = wav.GetError();
+            return false;
+        }
+        written += got;
+        if (options.progress &&
+            !options.progress(kRenderShare + (1 - kRenderShare) * static_cast<double>(written) /
+                                                 static_cast<double>(scratch.GetFrames()))) {
+            result.ok = false;
+            result.error = "中断しました";
+            return false;
+        }
+    }
+    return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 class CSong;
+class CWavWriter;
 
 // Renders a song offline through ZAV Synth, from the same play list the
 // player builds (the tracks that sound under solo/mute, the chase of the
@@ -32,9 +33,20 @@ public:
         // Channel groups rendered side by side; 0: DefaultGroups(). Never
         // more than the channels that play notes.
         int groups = 0;
+        // RenderToFile: scales the whole rendering so that its peak is
+        // -1 dBFS in the file (a second pass over a scratch file beside the
+        // target). A silent rendering (peak below kSilence) is written as
+        // it is.
+        bool normalize = false;
         // Called now and then with the share done (0..1); false cancels.
         std::function<bool(double done)> progress;
     };
+
+    // Below -90 dBFS counts as silence: for the end of the tail, and for
+    // normalizing, which leaves silence alone.
+    static constexpr float kSilence = 3.2e-5f;
+    // -1 dBFS: a normalized file peaks there, or just below in 16-bit.
+    static constexpr double kNormalPeak = 0.89125093813374556;
 
     struct Result {
         bool ok = false;
@@ -42,6 +54,12 @@ public:
         uint64_t frames = 0;         // frames rendered
         uint64_t lastEventFrame = 0; // frame of the last event of the play list
         int groups = 0;              // channel groups rendered
+        // RenderToFile: of the samples written, the largest magnitude
+        // (1 = full scale) and how many were beyond full scale
+        // (CWavWriter::GetOverFullScale); the factor applied by normalize.
+        float peak = 0;
+        uint64_t overFullScale = 0;
+        double gain = 1.0;
     };
 
     // Receives interleaved stereo frames as they are rendered; false stops
@@ -59,12 +77,22 @@ public:
     static Result RenderToFile(CSong& song, const SynthSettings& settings, const Options& options,
                                const std::filesystem::path& target);
 
-    // One group per processor core, at most 16.
+    // One group per two processor cores that the calling thread may run on
+    // (at least 1, at most 16).
     static int DefaultGroups();
+
+    // The factor that puts `peak` (1 = full scale) at -1 dBFS in the format;
+    // 1 for silence.
+    static double NormalizeGain(float peak, bool floatSamples);
 
     // Sample frame at which an event due `dueMicros` after the start sounds.
     static uint64_t FrameAt(int64_t dueMicros, int sampleRate) {
         return static_cast<uint64_t>((dueMicros * static_cast<int64_t>(sampleRate) + 500'000) /
                                      1'000'000);
     }
+
+private:
+    static bool RenderNormalized(CSong& song, const SynthSettings& settings, const Options& options,
+                                 const std::filesystem::path& folder, CWavWriter& wav,
+                                 Result& result);
 };

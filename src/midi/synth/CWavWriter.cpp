@@ -42,6 +42,8 @@ bool CWavWriter::Open(const fs::path& target, int sampleRate, bool floatSamples)
     m_rate = sampleRate;
     m_float = floatSamples;
     m_frames = 0;
+    m_peak = 0;
+    m_over = 0;
     struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return Fail("出力先がフォルダです: " + target.string());
@@ -112,6 +114,13 @@ bool CWavWriter::Write(const float* interleaved, std::size_t frames) {
         return Fail("ファイルが開いていません");
     if ((m_frames + frames) * 2 * (m_float ? 4 : 2) > 0xFFFFFFFFull - kHeaderSize)
         return Fail("WAV ファイルの上限 (4 GiB) を超えます: " + m_target.string());
+    float peak = m_peak;
+    uint64_t over = 0;
+    for (std::size_t i = 0; i < frames * 2; ++i) {
+        const float a = std::fabs(interleaved[i]);
+        peak = std::max(peak, a);
+        over += a > 1.0f;
+    }
     bool ok;
     if (m_float) {
         // The machine is little-endian like the format (x86-64, arm64 Linux).
@@ -126,8 +135,11 @@ bool CWavWriter::Write(const float* interleaved, std::size_t frames) {
         }
         ok = WriteAll(bytes.data(), bytes.size());
     }
-    if (ok)
+    if (ok) {
         m_frames += frames;
+        m_peak = peak;
+        m_over += over;
+    }
     return ok;
 }
 

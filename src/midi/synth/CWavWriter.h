@@ -19,6 +19,11 @@ public:
     bool Open(const std::filesystem::path& target, int sampleRate, bool floatSamples);
     // Interleaved stereo frames, nominally within -1..1 (16-bit clips).
     bool Write(const float* interleaved, std::size_t frames);
+    // Of the samples written so far: the largest magnitude (1 = full scale),
+    // and how many were beyond full scale — clipped in 16-bit; kept in float,
+    // where they clip when played or converted.
+    float GetPeak() const { return m_peak; }
+    uint64_t GetOverFullScale() const { return m_over; }
     // Fixes the header, flushes to disk and renames over the target.
     bool Commit();
     // Removes the temporary file.
@@ -38,5 +43,7 @@ private:
     int m_rate = 44100;
     bool m_float = false;
     uint64_t m_frames = 0;
+    float m_peak = 0;
+    uint64_t m_over = 0;
     std::string m_error;
 };

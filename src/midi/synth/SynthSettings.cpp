@@ -20,7 +20,10 @@ bool SynthSettings::Save(CIniProfile& profile) const {
     // Every key even after a failure: the profile keeps them in memory, and
     // the next write that succeeds saves them all together.
     bool ok = profile.WriteString(kSection, "SoundFont", soundFont);
-    ok = profile.WriteInt(kSection, "Gain", gainPercent) && ok;
+    // A gain left at the default follows the default of later versions.
+    ok = (gainPercent == kDefaultGain ? profile.DeleteKey(kSection, "Gain")
+                                      : profile.WriteInt(kSection, "Gain", gainPercent)) &&
+         ok;
     ok = profile.WriteInt(kSection, "Reverb", reverb ? 1 : 0) && ok;
     ok = profile.WriteInt(kSection, "Chorus", chorus ? 1 : 0) && ok;
     ok = profile.WriteString(kSection, "AudioDriver", audioDriver) && ok;

@@ -8,7 +8,7 @@ class CIniProfile;
 // "ZAV Synth"; every key is optional:
 //   SoundFont    path of a .sf2 file; empty: the system's GM SoundFont
 //   Gain         synthesizer gain in hundredths, 0..1000 (100 = 1.0, the
-//                scale of libfluidsynth's synth.gain; default 40)
+//                scale of libfluidsynth's synth.gain); absent: kDefaultGain
 //   Reverb       1/0 (default 1)
 //   Chorus       1/0 (default 1)
 //   AudioDriver  "" (automatic: PipeWire, PulseAudio, JACK, then ALSA; a
@@ -20,8 +20,12 @@ struct SynthSettings {
     static constexpr const char* kSection = "ZAV Synth";
     static constexpr const char* kDeviceName = "ZAV Synth";
 
+    // Keeps dense orchestral songs below -1 dBFS with either system GM
+    // SoundFont (at most -2 dBFS measured); 40 clipped them by up to 6 dB.
+    static constexpr int kDefaultGain = 15;
+
     std::string soundFont;
-    int gainPercent = 40;
+    int gainPercent = kDefaultGain;
     bool reverb = true;
     bool chorus = true;
     std::string audioDriver;
@@ -29,7 +33,9 @@ struct SynthSettings {
 
     // Missing or malformed keys take their defaults; values are clamped.
     void Load(const CIniProfile& profile);
-    // Writes every key; false when any write failed.
+    // Writes every key but a gain at its default, which is removed instead,
+    // so that the profile holds only a gain the user chose. False when any
+    // write failed.
     bool Save(CIniProfile& profile) const;
 
     // The SoundFont to use: the one set, or the system's GM SoundFont (the
