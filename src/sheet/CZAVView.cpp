@@ -535,7 +535,17 @@ void CZAVView::contextMenuEvent(QContextMenuEvent* event) {
 void CZAVView::keyPressEvent(QKeyEvent* event) {
     const auto mods =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    switch (mods == Qt::NoModifier ? event->key() : 0) {
+    // The arrows scroll with Shift or Ctrl held too; with Alt they are a
+    // system key, left to the window (the scroll area would scroll).
+    const bool alt = mods & Qt::AltModifier;
+    const int key = event->key();
+    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
+                       key == Qt::Key_Down;
+    if (arrow && alt) {
+        event->ignore();
+        return;
+    }
+    switch (mods == Qt::NoModifier || arrow ? key : 0) {
     case Qt::Key_Left:
         horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         return;

@@ -199,6 +199,31 @@ TEST_F(SheetViewTest, ScrollingMovesPixelsAndPaintsWhatCameIntoView) {
     EXPECT_EQ(view->GetScrollMeasure(), 0);
 }
 
+TEST_F(SheetViewTest, ArrowsScrollWithShiftOrCtrlHeldButNotWithAlt) {
+    Song().GetTrack(1)->SetEndTime(1920 * 100);
+    while (Song().GetTrackCount() < 40)
+        Song().InsertTrack(-1);
+    doc->UpdateAllViews(nullptr, 0);
+    // The main window's own view: keys reach it through the frame.
+    CZAVView* frameView = m_app->GetView();
+    const Qt::KeyboardModifiers held[] = {Qt::ShiftModifier, Qt::ControlModifier,
+                                          Qt::ShiftModifier | Qt::ControlModifier};
+    for (Qt::KeyboardModifiers mods : held) {
+        QTest::keyClick(frameView, Qt::Key_Right, mods);
+        QTest::keyClick(frameView, Qt::Key_Down, mods);
+        EXPECT_EQ(frameView->GetScrollMeasure(), 1) << mods;
+        EXPECT_EQ(frameView->GetScrollTrack(), 2) << mods;
+        QTest::keyClick(frameView, Qt::Key_Left, mods);
+        QTest::keyClick(frameView, Qt::Key_Up, mods);
+        EXPECT_EQ(frameView->GetScrollMeasure(), 0) << mods;
+        EXPECT_EQ(frameView->GetScrollTrack(), 1) << mods;
+    }
+    QTest::keyClick(frameView, Qt::Key_Right, Qt::AltModifier);
+    QTest::keyClick(frameView, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frameView->GetScrollMeasure(), 0);
+    EXPECT_EQ(frameView->GetScrollTrack(), 1);
+}
+
 TEST_F(SheetViewTest, ClicksStepTrackSettingsAndMarkTheSongModified) {
     doc->SetModifiedFlag(false);
     const CTrack* t1 = Song().GetTrack(1);
