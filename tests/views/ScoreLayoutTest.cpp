@@ -109,10 +109,21 @@ TEST(ScoreLayout, AccidentalsCarryThroughThePaintedRange) {
     EXPECT_EQ(Accidentals(0, {61, 73}), (std::vector<int>{kSharp, -1}));
 }
 
+TEST(ScoreLayout, TheLeftMarginKeepsClefsKeyAndNotesApart) {
+    // Clefs, then seven key-signature symbols, then a note's accidental
+    // (drawn a cell left of the note) and ledger line before the first beat.
+    EXPECT_LE(kClefLeft + kClefWidth, kKeyLeft);
+    EXPECT_EQ(kKeyRight, kKeyLeft + 6 * kKeySpacing + kCellWidth);
+    EXPECT_LE(kKeyRight, kGridLeft - kCellWidth);
+    EXPECT_LE(kKeyRight, kGridLeft - 2); // a ledger line starts 2 left of its note
+    // The window shows as much music as before the margin grew.
+    EXPECT_EQ(kClientWidth - kGridLeft, 8 * kPixelsPerQuarter + 40);
+}
+
 TEST(ScoreLayout, TicksToPixels) {
-    EXPECT_EQ(TickToX(1920, 1920, 480, kGridLeft), 42);
-    EXPECT_EQ(TickToX(1920, 1920, 480, kPositionLeft), 47); // 5 right of the first beat
-    EXPECT_EQ(TickToX(2400, 1920, 480, kGridLeft), 90);
+    EXPECT_EQ(TickToX(1920, 1920, 480, kGridLeft), kGridLeft);
+    EXPECT_EQ(TickToX(1920, 1920, 480, kPositionLeft), kGridLeft + 5); // 5 right of the first beat
+    EXPECT_EQ(TickToX(2400, 1920, 480, kGridLeft), kGridLeft + 48);
     EXPECT_EQ(TickToX(0, 0, 0, 0), 0);       // a time base of 0 does not divide by 0
     EXPECT_EQ(DurationPixels(100, 480), 10); // at most 10: no duration bar
     EXPECT_EQ(DurationPixels(120, 480), 12);
@@ -126,10 +137,12 @@ TEST(ScoreLayout, BeatAndBarLinesPerTimeSignature) {
     map.Recompute(false);
     std::vector<GridLine> lines;
     const int32_t last = LayOutGrid(map, 0, 0, 466, lines);
+    const int g = kGridLeft;
     const std::vector<GridLine> want = {
-        {90, false},  {138, false}, {186, false}, {234, true}, // 4/4 from 42
-        {282, false}, {330, false}, {378, true},               // 3/4
-        {402, false}, {426, false}, {450, false}, {474, false}, {498, false}, {522, true}, // 6/8
+        {g + 48, false},  {g + 96, false},  {g + 144, false}, {g + 192, true}, // 4/4
+        {g + 240, false}, {g + 288, false}, {g + 336, true},                   // 3/4
+        {g + 360, false}, {g + 384, false}, {g + 408, false},
+        {g + 432, false}, {g + 456, false}, {g + 480, true}, // 6/8
     };
     ASSERT_EQ(lines.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
