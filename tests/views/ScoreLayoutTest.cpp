@@ -192,4 +192,51 @@ TEST(ScoreLayout, KeySignatureFoundAtOrBeforeTheTick) {
     other->Close();
 }
 
+TEST(ScoreLayout, KeySignatureLookUpReadsOnlyTheMeasuresWithMetaEvents) {
+    // Notes in every measure, key signatures in measures 2 and 50 (and a
+    // text event in 30): the same answers as a walk over every event.
+    CSong song;
+    song.New();
+    CTrack* track = song.GetTrack(1);
+    track->Open();
+    for (uint32_t t = 0; t < 1920 * 80; t += 240) {
+        CMidiEvent note;
+        note.Init(0x90, song);
+        note.time = t;
+        track->InsertEventByTime(note);
+    }
+    auto meta = [&](uint32_t time, int type, int sharps) {
+        CMidiEvent e;
+        e.Init(type, song);
+        e.time = time;
+        const uint8_t data[2] = {static_cast<uint8_t>(sharps), 0};
+        e.SetData(data, song);
+        track->InsertEventByTime(e);
+    };
+    meta(1920 * 2 + 480, 0x59, 3);
+    meta(1920 * 30, 0x01, 0);
+    meta(1920 * 50, 0x59, -4);
+    track->SetEndTime(1920 * 80);
+    track->RebuildCache(false);
+    ASSERT_GT(track->GetSummaryLength(), 0);
+    struct Case {
+        uint32_t tick;
+        bool found;
+        int sharps;
+    };
+    const Case cases[] = {
+        {0, false, 0},           {1920 * 2 + 479, false, 0}, {1920 * 2 + 480, true, 3},
+        {1920 * 31, true, 3},    {1920 * 50 - 1, true, 3},   {1920 * 50, true, -4},
+        {1920 * 200, true, -4},  {0xFFFFFFFFu, true, -4},
+    };
+    for (const Case& c : cases) {
+        int sharps = 99;
+        EXPECT_EQ(FindKeySignature(*track, c.tick, sharps), c.found) << c.tick;
+        EXPECT_EQ(sharps, c.found ? c.sharps : 99) << c.tick;
+    }
+    EXPECT_EQ(track->FindSummaryMeasure(0x40, 49), 30);
+    EXPECT_EQ(track->FindSummaryMeasure(0x40, 1), -1);
+    track->Close();
+}
+
 } // namespace
