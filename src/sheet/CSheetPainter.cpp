@@ -184,8 +184,8 @@ void CSheetPainter::DrawStrip(int kind) {
     const bool markers = kind == kCellMarkers;
     const auto labels = SheetText::LayOutStrip(
         markers ? SheetText::Markers(m_song) : SheetText::TimeSignatures(m_song),
-        markers ? SheetText::StripKind::kMarkers : SheetText::StripKind::kTimeSignatures,
-        m_state.h, rect.width() / cw, cw, m_layout.W());
+        markers ? SheetText::StripKind::kMarkers : SheetText::StripKind::kTimeSignatures, m_state.h,
+        rect.width() / cw, cw, m_layout.W());
     m_p.save();
     m_p.setClipRect(rect);
     for (const auto& label : labels) {

@@ -545,8 +545,8 @@ QString CZAVView::ToolTipAt(const QPoint& point) const {
     const CSheetLayout layout = GetLayout();
     const int64_t first = GetScrollMeasure();
     const int64_t last = first + (viewport()->width() - layout.X0()) / layout.CellWidth();
-    const auto entries = hit.kind == kCellMarkers ? SheetText::Markers(song)
-                                                  : SheetText::TimeSignatures(song);
+    const auto entries =
+        hit.kind == kCellMarkers ? SheetText::Markers(song) : SheetText::TimeSignatures(song);
     constexpr int kMaxLines = 30;
     QStringList lines;
     int more = 0;
@@ -558,7 +558,7 @@ QString CZAVView::ToolTipAt(const QPoint& point) const {
             continue;
         }
         lines << QStringLiteral("%1: %2").arg(e.measure).arg(
-                     QString::fromStdString(Cp932::ToUtf8(e.cp932)));
+            QString::fromStdString(Cp932::ToUtf8(e.cp932)));
     }
     if (more > 0)
         lines << QStringLiteral("ほか %1 件").arg(more);
@@ -585,8 +585,8 @@ void CZAVView::keyPressEvent(QKeyEvent* event) {
     // system key, left to the window (the scroll area would scroll).
     const bool alt = mods & Qt::AltModifier;
     const int key = event->key();
-    const bool arrow = key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
-                       key == Qt::Key_Down;
+    const bool arrow =
+        key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
     if (arrow && alt) {
         event->ignore();
         return;

@@ -100,8 +100,7 @@ std::vector<StripEntry> TimeSignatures(const CSong& song) {
 }
 
 std::vector<StripLabel> LayOutStrip(const std::vector<StripEntry>& entries, StripKind kind,
-                                    int64_t first, int64_t columns, int cellWidth,
-                                    int charWidth) {
+                                    int64_t first, int64_t columns, int cellWidth, int charWidth) {
     std::vector<StripLabel> out;
     const int64_t w = std::max(1, charWidth);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -116,7 +115,8 @@ std::vector<StripLabel> LayOutStrip(const std::vector<StripEntry>& entries, Stri
         if (i + 1 < entries.size()) {
             const int64_t room =
                 (static_cast<int64_t>(entries[i + 1].measure) - e.measure) * cellWidth - 3;
-            cells = room <= 0 ? 0 : static_cast<std::size_t>(std::min<int64_t>(room / w, INT32_MAX));
+            cells =
+                room <= 0 ? 0 : static_cast<std::size_t>(std::min<int64_t>(room / w, INT32_MAX));
         }
         if (cells >= e.cp932.size()) {
             label.cp932 = e.cp932;

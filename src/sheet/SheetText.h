@@ -63,7 +63,6 @@ enum class StripKind { kMarkers, kTimeSignatures };
 // last shows its text. `cellWidth` (a measure column) and `charWidth` (W) are
 // pixels.
 std::vector<StripLabel> LayOutStrip(const std::vector<StripEntry>& entries, StripKind kind,
-                                    int64_t first, int64_t columns, int cellWidth,
-                                    int charWidth);
+                                    int64_t first, int64_t columns, int cellWidth, int charWidth);
 
 } // namespace SheetText

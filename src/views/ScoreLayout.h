@@ -26,12 +26,12 @@ constexpr int kCellHeight = 20;
 // The left margin, from the client's left: the clefs, the key signature (at
 // most seven symbols), then room for a note's accidental before the first beat,
 // so that nothing a note draws reaches the key signature.
-constexpr int kClefLeft = 2;   // x of both clefs
-constexpr int kClefWidth = 22; // the wider clef, the bass clef with its dots
+constexpr int kClefLeft = 2;                         // x of both clefs
+constexpr int kClefWidth = 22;                       // the wider clef, the bass clef with its dots
 constexpr int kKeyLeft = kClefLeft + kClefWidth + 2; // x of the first key-signature symbol
 constexpr int kKeySpacing = 5;                       // between key-signature symbols
 constexpr int kKeyRight = kKeyLeft + 6 * kKeySpacing + kCellWidth; // right of the 7th symbol
-constexpr int kGridLeft = kKeyRight + kCellWidth + 2; // x of the first beat
+constexpr int kGridLeft = kKeyRight + kCellWidth + 2;              // x of the first beat
 constexpr int kPositionLeft = kGridLeft + 5; // x of the play position at the first tick
 // The steps of the clefs' lines: G4 for the treble clef, F3 for the bass clef.
 constexpr int kTrebleClefStep = 4;

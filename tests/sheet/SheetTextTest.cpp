@@ -123,13 +123,17 @@ TEST(SheetStrip, NoLabelRunsIntoTheNextTick) {
          {{0, "4/"}, {1, "2/"}, {2, "3/"}, {3, "12/8"}, {5, "4/4"}, {7, "6/"}, {8, "5/4"}}},
         {"no room for the numerator", {{3, "12/8"}, {4, "4/4"}}, ts, {{3, ""}, {4, "4/4"}}},
         {"room for the whole signature", {{0, "12/8"}, {2, "3/4"}}, ts, {{0, "12/8"}, {2, "3/4"}}},
-        {"markers are cut", {{0, "Intro"}, {1, "Verse"}, {9, "End"}}, mk,
+        {"markers are cut",
+         {{0, "Intro"}, {1, "Verse"}, {9, "End"}},
+         mk,
          {{0, "In"}, {1, "Verse"}, {9, "End"}}},
         {"the last of a measure shows", {{2, "A"}, {2, "B"}}, mk, {{2, ""}, {2, "B"}}},
         // Two cells hold one two-byte character, never half of one.
         {"two-byte text", {{0, "\x82\xa0\x82\xa2"}, {1, "x"}}, mk, {{0, "\x82\xa0"}, {1, "x"}}},
         {"half a two-byte character", {{0, "a\x82\xa0"}, {1, "x"}}, mk, {{0, "a"}, {1, "x"}}},
-        {"two-byte text with room", {{0, "\x82\xa0\x82\xa2"}, {2, "x"}}, mk,
+        {"two-byte text with room",
+         {{0, "\x82\xa0\x82\xa2"}, {2, "x"}},
+         mk,
          {{0, "\x82\xa0\x82\xa2"}, {2, "x"}}},
     };
     for (const Case& c : cases)

@@ -121,8 +121,14 @@ TEST_F(SheetViewTest, PaintsCellStatesAndFramesAtTheirPixels) {
     EXPECT_EQ(at(500, 150), c.face.rgb());
     // The selection (track 1, measure 0): two pixels of highlight inside
     // each edge, on the blank ring around the cell's fill.
-    for (auto [x, y] : {std::pair{241, 55}, {242, 55}, {250, 48}, {250, 49}, {259, 55},
-                        {260, 55}, {250, 62}, {250, 63}})
+    for (auto [x, y] : {std::pair{241, 55},
+                        {242, 55},
+                        {250, 48},
+                        {250, 49},
+                        {259, 55},
+                        {260, 55},
+                        {250, 62},
+                        {250, 63}})
         EXPECT_EQ(at(x, y), c.selection.rgb()) << x << "," << y;
     EXPECT_EQ(at(243, 55), c.window.rgb());
     // Separator, raised track number, white value field.

@@ -122,18 +122,18 @@ TEST_F(NoteViewTest, PaintsStaffGridNotesAndPosition) {
     const int G = kGridLeft;
 
     EXPECT_EQ(image.pixel(kPositionLeft, 2), bar); // play position, 5 right of the first beat
-    EXPECT_EQ(image.pixel(300, c - 40), text); // top staff line
-    EXPECT_EQ(image.pixel(300, c + 40), text); // bottom staff line
-    EXPECT_EQ(image.pixel(300, c), face);      // no line through middle C ...
-    EXPECT_EQ(image.pixel(G - 1, c), text);    // ... but middle C's ledger line
-    EXPECT_EQ(image.pixel(G + 192, c), text);  // bar line between the staves
-    EXPECT_EQ(image.pixel(G + 48, c - 38), grey); // dashed beat line, every second pixel
+    EXPECT_EQ(image.pixel(300, c - 40), text);     // top staff line
+    EXPECT_EQ(image.pixel(300, c + 40), text);     // bottom staff line
+    EXPECT_EQ(image.pixel(300, c), face);          // no line through middle C ...
+    EXPECT_EQ(image.pixel(G - 1, c), text);        // ... but middle C's ledger line
+    EXPECT_EQ(image.pixel(G + 192, c), text);      // bar line between the staves
+    EXPECT_EQ(image.pixel(G + 48, c - 38), grey);  // dashed beat line, every second pixel
     EXPECT_EQ(image.pixel(G + 48, c - 39), face);
     EXPECT_EQ(image.pixel(G + 28, c), grey);      // middle C's duration bar (48 px)
     EXPECT_EQ(image.pixel(G + 47, c - 48), text); // C6's first ledger line (x G+46..G+59)
     EXPECT_EQ(image.pixel(G + 47, c - 56), text); // and its second
     EXPECT_EQ(image.pixel(G + 58, c - 56), text);
-    EXPECT_EQ(image.pixel(G + 63, c - 56), face);               // C6 has no duration bar
+    EXPECT_EQ(image.pixel(G + 63, c - 56), face);           // C6 has no duration bar
     EXPECT_GT(Inked(image, QRect(G + 1, c - 2, 8, 5)), 10); // middle C's head
 }
 

@@ -141,8 +141,8 @@ TEST(ScoreLayout, BeatAndBarLinesPerTimeSignature) {
     const std::vector<GridLine> want = {
         {g + 48, false},  {g + 96, false},  {g + 144, false}, {g + 192, true}, // 4/4
         {g + 240, false}, {g + 288, false}, {g + 336, true},                   // 3/4
-        {g + 360, false}, {g + 384, false}, {g + 408, false},
-        {g + 432, false}, {g + 456, false}, {g + 480, true}, // 6/8
+        {g + 360, false}, {g + 384, false}, {g + 408, false}, {g + 432, false},
+        {g + 456, false}, {g + 480, true}, // 6/8
     };
     ASSERT_EQ(lines.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -225,9 +225,9 @@ TEST(ScoreLayout, KeySignatureLookUpReadsOnlyTheMeasuresWithMetaEvents) {
         int sharps;
     };
     const Case cases[] = {
-        {0, false, 0},           {1920 * 2 + 479, false, 0}, {1920 * 2 + 480, true, 3},
-        {1920 * 31, true, 3},    {1920 * 50 - 1, true, 3},   {1920 * 50, true, -4},
-        {1920 * 200, true, -4},  {0xFFFFFFFFu, true, -4},
+        {0, false, 0},          {1920 * 2 + 479, false, 0}, {1920 * 2 + 480, true, 3},
+        {1920 * 31, true, 3},   {1920 * 50 - 1, true, 3},   {1920 * 50, true, -4},
+        {1920 * 200, true, -4}, {0xFFFFFFFFu, true, -4},
     };
     for (const Case& c : cases) {
         int sharps = 99;
