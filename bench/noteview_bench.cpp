@@ -1,5 +1,5 @@
 // The score view's repaint after a cursor move (SetPosition, then the paint),
-// on tracks of 1,000 to 100,000 events (offscreen). Only the visible
+// on tracks of 1,000 to 1,000,000 events (offscreen). Only the visible
 // measures' events are laid out, so the time should not grow with the track.
 // The "notes" counter is the number of note heads the last paint drew.
 
@@ -35,6 +35,8 @@ void BM_CursorMoveRepaint(benchmark::State& state) {
     track->Open();
     const uint32_t last =
         AppendDenseEvents(track->GetEvents(), static_cast<int>(state.range(0)), 7);
+    // As a read or edited track has it: the key look-up reads it.
+    track->RebuildCache(false);
     CEnvironment env;
     Owner owner(track);
     owner.show();
@@ -55,7 +57,12 @@ void BM_CursorMoveRepaint(benchmark::State& state) {
     track->Close();
 }
 
-BENCHMARK(BM_CursorMoveRepaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CursorMoveRepaint)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -106,7 +106,7 @@ const std::vector<MenuDef>& MainMenu() {
           {ID_LOG_OUTPUT, "ログ出力(&L)"}}},
         {"表示(&V)",
          {{ID_NEXT_WINDOW, "次のウィンドウ(&N)\tHome"},
-          {ID_PREV_WINDOW, "前のウィンドウ(&P)\tEnf"},
+          {ID_PREV_WINDOW, "前のウィンドウ(&P)\tEnd"},
           {0, nullptr},
           {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"},
           {ID_VIEW_MIDI_BAR, "Midi接続ﾊﾞｰ(&M)"},

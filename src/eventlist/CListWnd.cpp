@@ -113,7 +113,10 @@ CListWnd::CListWnd(CWindowContext& context, int kind, int columns, CTrack* track
     m_scrollBar = new QScrollBar(Qt::Vertical, body);
     m_scrollBar->setObjectName(QStringLiteral("ListScrollBar"));
     m_scrollBar->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(m_canvas, 0);
+    m_scrollBar->setMinimumHeight(1);
+    // The canvas takes any width the window gets beyond its own (a maximised
+    // window), so that the scroll bar stays at the right edge.
+    layout->addWidget(m_canvas, 1);
     layout->addWidget(m_scrollBar, 0);
     setCentralWidget(body);
     setFocusProxy(m_canvas);
@@ -172,12 +175,14 @@ void CListWnd::RecalcLayout() {
     m_ascent = QFontMetrics(m_font).ascent();
     m_canvas->setFont(m_font);
 
-    // The width is fixed: the text area and the scroll bar, nothing to drag.
-    const int textWidth = TextAreaWidth();
-    m_canvas->setFixedWidth(textWidth);
-    m_canvas->setMinimumHeight(2 * m_charHeight + 3);
-    const int total = textWidth + m_scrollBar->sizeHint().width();
-    centralWidget()->setFixedWidth(total);
+    // The width is fixed: the text area with a margin that keeps the last
+    // column off the scroll bar, and the scroll bar; nothing to drag.
+    const int canvasWidth = TextAreaWidth() + RightMargin();
+    m_canvas->setMinimumWidth(canvasWidth);
+    // At its lowest the window shows the header and one whole line; the
+    // scroll bar shrinks with it rather than holding the window taller.
+    m_canvas->setMinimumHeight(2 * LinePitch());
+    const int total = canvasWidth + m_scrollBar->sizeHint().width();
     setMinimumWidth(total);
     setMaximumWidth(total);
     if (m_created) {
@@ -467,7 +472,7 @@ void CListWnd::ScrollTo(int first) {
     // Move the pixels of the lines by whole lines; Qt paints the uncovered
     // lines (or everything when the jump is longer than the window).
     const int pitch = LinePitch();
-    const QRect area(0, pitch, TextAreaWidth(), std::max(0, m_canvas->height() - pitch));
+    const QRect area(0, pitch, m_canvas->width(), std::max(0, m_canvas->height() - pitch));
     if (std::abs(delta) < GetPageSize() + 1)
         m_canvas->scroll(0, -delta * pitch, area);
     else
@@ -494,7 +499,7 @@ void CListWnd::HandleCanvasResize() {
 
 QRect CListWnd::LineRect(int line) const {
     // The line and the gap rows above and below it, where the cursor frame lies.
-    return QRect(0, (line - m_first + 1) * LinePitch(), TextAreaWidth(), LinePitch() + 1);
+    return QRect(0, (line - m_first + 1) * LinePitch(), m_canvas->width(), LinePitch() + 1);
 }
 
 void CListWnd::RedrawLine(int line) {
@@ -515,16 +520,18 @@ void CListWnd::PaintCanvas(QPaintEvent* event) {
     const int W = m_charWidth;
     const int H = m_charHeight;
     const int pitch = LinePitch();
-    const int textWidth = TextAreaWidth();
+    // The header, the rows and the end mark run to the scroll bar: the
+    // margin and any width a maximised window adds belong to the list.
+    const int width = m_canvas->width();
     const int clientHeight = m_canvas->height();
 
     if (dirty.top() < H) {
-        p.fillRect(QRect(0, 0, textWidth, H), GetSysColor(SysColor::Window));
+        p.fillRect(QRect(0, 0, width, H), GetSysColor(SysColor::Window));
         p.setPen(GetSysColor(SysColor::WindowText));
         ListDraw::DrawCellText(p, 1, m_ascent, W, GetHeaderText());
     }
-    p.fillRect(QRect(0, H, textWidth, 1), GetSysColor(SysColor::ButtonShadow));
-    p.fillRect(QRect(0, H + 1, textWidth, clientHeight - H - 1), GetSysColor(SysColor::ButtonFace));
+    p.fillRect(QRect(0, H, width, 1), GetSysColor(SysColor::ButtonShadow));
+    p.fillRect(QRect(0, H + 1, width, clientHeight - H - 1), GetSysColor(SysColor::ButtonFace));
 
     // Lines whose rows meet the dirty region, run by run (a scroll and a
     // cursor move give two bands far apart); line i spans rows (i+1)·pitch to
@@ -553,9 +560,9 @@ void CListWnd::PaintCanvas(QPaintEvent* event) {
             const int top = H + 2 + i * pitch;
             if (line >= count) {
                 if (line == count) {
-                    p.fillRect(QRect(0, top, textWidth, 1), Qt::black);
-                    p.fillRect(QRect(0, top + 1, textWidth, 1), Qt::white);
-                    p.fillRect(QRect(0, top + 2, textWidth, 1), Qt::black);
+                    p.fillRect(QRect(0, top, width, 1), Qt::black);
+                    p.fillRect(QRect(0, top + 1, width, 1), Qt::white);
+                    p.fillRect(QRect(0, top + 2, width, 1), Qt::black);
                 }
                 break;
             }
@@ -588,10 +595,6 @@ void CListWnd::PaintCanvas(QPaintEvent* event) {
             }
         }
     }
-
-    if (m_canvas->width() > textWidth)
-        p.fillRect(QRect(textWidth, 0, m_canvas->width() - textWidth, clientHeight),
-                   GetSysColor(SysColor::ScrollBar));
 }
 
 // --- Other windows ------------------------------------------------------------------

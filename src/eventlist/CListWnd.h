@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QRect>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -158,6 +159,8 @@ private:
     QRect LineRect(int line) const;
     int LinePitch() const { return m_charHeight + 1; }
     int TextAreaWidth() const { return m_charWidth * m_columns + 2; }
+    // Blank pixels right of the last column, before the scroll bar.
+    int RightMargin() const { return std::max(3, m_charWidth / 2); }
 
     CWindowContext& m_context;
     CSong& m_song;

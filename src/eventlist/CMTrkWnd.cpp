@@ -137,6 +137,10 @@ CMTrkWnd::CMTrkWnd(CWindowContext& context, EventListShared& shared, CTrack* tra
     BuildMenus();
     Create(Caption(index));
     GoToLine(0);
+    // A track's notes are read on the staff beside the list from the start;
+    // the conductor track has no notes to show.
+    if (!m_firstTrack)
+        ToggleNoteView();
 }
 
 CMTrkWnd::~CMTrkWnd() {

@@ -465,6 +465,29 @@ uint8_t CTrack::GetSummaryBits(int32_t measure) const {
     return 0;
 }
 
+int32_t CTrack::FindSummaryMeasure(uint8_t bits, int32_t measure) const {
+    if (measure < 0 || m_summaryLength <= 0)
+        return -1;
+    const std::span<const uint8_t> s = m_song.GetPool().View(m_summary);
+    // The records are in measure order: from the first one past `measure`
+    // back to the start.
+    std::size_t lo = 0, hi = s.size() / kSummaryRecord;
+    const uint32_t want = static_cast<uint32_t>(measure);
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (RecordMeasure(s.data() + mid * kSummaryRecord) <= want)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (std::size_t i = lo; i-- > 0;) {
+        const uint8_t* r = s.data() + i * kSummaryRecord;
+        if (r[4] & bits)
+            return static_cast<int32_t>(RecordMeasure(r));
+    }
+    return -1;
+}
+
 void CTrack::ClearTrack() {
     CDataPool& pool = m_song.GetPool();
     if (m_events) {

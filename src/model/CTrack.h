@@ -95,6 +95,10 @@ public:
     // the summary through these, not through its storage.
     int32_t GetSummaryLength() const;
     uint8_t GetSummaryBits(int32_t measure) const;
+    // The last measure at or before `measure` whose summary has any of
+    // `bits`; -1 when none has (also without a summary). Cost: the measures
+    // that hold events between the two, not the events.
+    int32_t FindSummaryMeasure(uint8_t bits, int32_t measure) const;
     const CEventArray* GetMarkers() const { return m_markers.get(); }
 
     const CMidiEvent& GetEnd() const { return m_end; }

@@ -46,10 +46,12 @@ protected:
         p.fillRect(all, GetSysColor(SysColor::ButtonFace));
         const int w = m_env.GetCharWidth();
         const int h = m_env.GetCharHeight();
-        // The four left columns of the track sheet, or half the preview.
+        // The four left columns of the track sheet, or half the preview; the
+        // score, with its clefs and key before the first beat, takes the rest.
         const int sheetWidth = std::min(all.width() / 2 - 1, 12 * w + 16 + 2);
         PaintSheet(p, QRect(all.left(), all.top(), sheetWidth, all.height()), w, h);
-        PaintScore(p, QRect(all.right() + 1 - sheetWidth, all.top(), sheetWidth, all.height()));
+        const int scoreLeft = all.left() + sheetWidth + kScoreGap;
+        PaintScore(p, QRect(scoreLeft, all.top(), all.right() + 1 - scoreLeft, all.height()));
     }
 
 private:
@@ -113,6 +115,7 @@ private:
         CScorePainter painter(p, inside, inside.top() + inside.height() / 2, colors);
         painter.FillBackground();
         painter.DrawPosition(inside.left() + ScoreLayout::kPositionLeft);
+        painter.DrawClefs();
         painter.DrawKeySignature(2);
         painter.DrawGrid({{inside.left() + ScoreLayout::kGridLeft, false}});
         painter.DrawStaff();

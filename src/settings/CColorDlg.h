@@ -18,6 +18,9 @@ class QPushButton;
 // UI thread only.
 class CColorDlg : public QDialog {
 public:
+    // Pixels between the preview's sheet and its score.
+    static constexpr int kScoreGap = 8;
+
     // Asks the user for a colour, starting from `color`; true with the choice
     // in `color`, false for cancel. Tests put their own in place of the
     // desktop's colour dialog.

@@ -37,6 +37,7 @@ SheetColors SheetColors::Current(const CEnvironment& env) {
     c.playOk = env.GetColor(CEnvironment::kPlayOk);
     c.playSolo = env.GetColor(CEnvironment::kPlaySolo);
     c.playMute = env.GetColor(CEnvironment::kPlayMute);
+    c.selection = GetSysColor(SysColor::Highlight);
     return c;
 }
 
@@ -180,22 +181,19 @@ void CSheetPainter::DrawStrip(int kind) {
     m_p.fillRect(rect, m_colors.window);
     m_p.fillRect(QRect(rect.left(), rect.bottom(), rect.width(), 1), m_colors.windowText);
     const int cw = m_layout.CellWidth();
-    const int64_t first = m_state.h;
-    const int64_t last = first + rect.width() / cw;
-    const auto entries =
-        kind == kCellMarkers ? SheetText::Markers(m_song) : SheetText::TimeSignatures(m_song);
-    int drawnEnd = rect.left();
-    for (const auto& e : entries) {
-        if (e.measure < first || e.measure > last)
-            continue;
-        const int x = m_layout.X0() + static_cast<int>(e.measure - first) * cw;
-        // A later entry covers the tail of the text before it.
-        if (x < drawnEnd)
-            m_p.fillRect(QRect(x, rect.top(), drawnEnd - x, rect.height() - 1), m_colors.window);
+    const bool markers = kind == kCellMarkers;
+    const auto labels = SheetText::LayOutStrip(
+        markers ? SheetText::Markers(m_song) : SheetText::TimeSignatures(m_song),
+        markers ? SheetText::StripKind::kMarkers : SheetText::StripKind::kTimeSignatures, m_state.h,
+        rect.width() / cw, cw, m_layout.W());
+    m_p.save();
+    m_p.setClipRect(rect);
+    for (const auto& label : labels) {
+        const int x = m_layout.X0() + static_cast<int>(label.column) * cw;
         m_p.fillRect(QRect(x, rect.bottom() - 2, 1, 3), m_colors.windowText);
-        DrawText(x + 2, rect.top(), e.cp932, m_colors.windowText);
-        drawnEnd = x + 2 + static_cast<int>(e.cp932.size()) * m_layout.W();
+        DrawText(x + 2, rect.top(), label.cp932, m_colors.windowText);
     }
+    m_p.restore();
 }
 
 void CSheetPainter::DrawRuler() {
@@ -319,22 +317,25 @@ void CSheetPainter::DrawMeasureCells(int row, int trackIndex, int firstColumn, i
 }
 
 void CSheetPainter::DrawSelection() {
+    // In the highlight colour, on the blank pixels between the cells' fills,
+    // so that it shows on every cell state.
     const SheetSelection& sel = m_state.selection;
     const QRect grid = Rect(kCellGrid);
     const QRect frame = ToQRect(m_layout.SelectionRect(sel, m_state.h, m_state.v));
-    const int right = frame.left() + frame.width() - 1;
-    const int bottom = frame.top() + frame.height() - 1;
-    auto line = [&](const QRect& r, const QColor& color) {
+    const int k = CSheetLayout::kSelectionLine;
+    const int right = frame.left() + frame.width() - k;
+    const int bottom = frame.top() + frame.height() - k;
+    auto line = [&](const QRect& r) {
         const QRect clipped = r.intersected(grid);
         if (!clipped.isEmpty())
-            m_p.fillRect(clipped, color);
+            m_p.fillRect(clipped, m_colors.selection);
     };
     if (sel.LeftMeasure() >= m_state.h)
-        line(QRect(frame.left(), frame.top(), 1, frame.height()), m_colors.shadow);
+        line(QRect(frame.left(), frame.top(), k, frame.height()));
     if (sel.TopTrack() >= m_state.v)
-        line(QRect(frame.left(), frame.top(), frame.width(), 1), m_colors.shadow);
+        line(QRect(frame.left(), frame.top(), frame.width(), k));
     if (grid.contains(right, grid.top()))
-        line(QRect(right, frame.top(), 1, frame.height()), m_colors.light);
+        line(QRect(right, frame.top(), k, frame.height()));
     if (grid.contains(grid.left(), bottom))
-        line(QRect(frame.left(), bottom, frame.width(), 1), m_colors.light);
+        line(QRect(frame.left(), bottom, frame.width(), k));
 }

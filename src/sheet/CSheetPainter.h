@@ -29,6 +29,7 @@ struct SheetColors {
     // a mid grey; the shadow keeps them visible under any scheme.
     QColor marks;
     QColor playOk, playSolo, playMute;
+    QColor selection; // the selection frame
 
     static SheetColors Current(const CEnvironment& env);
 };

@@ -7,6 +7,7 @@
 #include "doc/ZavClipboard.h"
 #include "model/CEditRange.h"
 #include "model/CSong.h"
+#include "sheet/SheetText.h"
 #include "sheet/TrackSteps.h"
 #include "smf/CClipRange.h"
 #include "ui/CAccelTable.h"
@@ -14,15 +15,18 @@
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
+#include "util/Cp932.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 namespace {
 
@@ -191,10 +195,11 @@ void CZAVView::RedrawSelection(const SheetSelection& before) {
         const QRect frame = QRect(r.left, r.top, r.Width(), r.Height()).intersected(grid);
         if (frame.isEmpty())
             continue;
-        region += QRect(frame.left(), frame.top(), frame.width(), 1);
-        region += QRect(frame.left(), frame.bottom(), frame.width(), 1);
-        region += QRect(frame.left(), frame.top(), 1, frame.height());
-        region += QRect(frame.right(), frame.top(), 1, frame.height());
+        const int k = CSheetLayout::kSelectionLine;
+        region += QRect(frame.left(), frame.top(), frame.width(), k);
+        region += QRect(frame.left(), frame.bottom() + 1 - k, frame.width(), k);
+        region += QRect(frame.left(), frame.top(), k, frame.height());
+        region += QRect(frame.right() + 1 - k, frame.top(), k, frame.height());
     }
     viewport()->update(region);
 }
@@ -532,10 +537,61 @@ void CZAVView::contextMenuEvent(QContextMenuEvent* event) {
         menu->exec(event->globalPos());
 }
 
+QString CZAVView::ToolTipAt(const QPoint& point) const {
+    const SheetHit hit = HitTest(point);
+    if (hit.kind != kCellMarkers && hit.kind != kCellTimeSigs)
+        return {};
+    const CSong& song = m_doc.GetSong();
+    const CSheetLayout layout = GetLayout();
+    const int64_t first = GetScrollMeasure();
+    const int64_t last = first + (viewport()->width() - layout.X0()) / layout.CellWidth();
+    const auto entries =
+        hit.kind == kCellMarkers ? SheetText::Markers(song) : SheetText::TimeSignatures(song);
+    constexpr int kMaxLines = 30;
+    QStringList lines;
+    int more = 0;
+    for (const auto& e : entries) {
+        if (e.measure < first || e.measure > last)
+            continue;
+        if (lines.size() == kMaxLines) {
+            ++more;
+            continue;
+        }
+        lines << QStringLiteral("%1: %2").arg(e.measure).arg(
+            QString::fromStdString(Cp932::ToUtf8(e.cp932)));
+    }
+    if (more > 0)
+        lines << QStringLiteral("ほか %1 件").arg(more);
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool CZAVView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = ToolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
 void CZAVView::keyPressEvent(QKeyEvent* event) {
     const auto mods =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    switch (mods == Qt::NoModifier ? event->key() : 0) {
+    // The arrows scroll with Shift or Ctrl held too; with Alt they are a
+    // system key, left to the window (the scroll area would scroll).
+    const bool alt = mods & Qt::AltModifier;
+    const int key = event->key();
+    const bool arrow =
+        key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+    if (arrow && alt) {
+        event->ignore();
+        return;
+    }
+    switch (mods == Qt::NoModifier || arrow ? key : 0) {
     case Qt::Key_Left:
         horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         return;

@@ -62,6 +62,9 @@ public:
     // The geometry at the current font (or the metrics set for tests).
     CSheetLayout GetLayout() const;
     SheetHit HitTest(const QPoint& point) const;
+    // The tooltip of a point of the viewport: the whole texts of the marker
+    // or time-signature strip's visible entries, whose labels may be cut.
+    QString ToolTipAt(const QPoint& point) const;
     // Fixed W and H instead of the font's (tests); 0 returns to the font.
     void SetMetrics(int charWidth, int charHeight);
 
@@ -99,6 +102,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void OnNextWindow();

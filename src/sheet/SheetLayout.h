@@ -101,6 +101,10 @@ struct SheetSelection {
 // Client sizes are those of the sheet's drawing area.
 class CSheetLayout {
 public:
+    // Width of the selection frame's lines, in pixels, inside its rectangle:
+    // they lie on the gaps around the cells' fills.
+    static constexpr int kSelectionLine = 2;
+
     CSheetLayout(int charWidth, int charHeight)
         : m_w(std::max(charWidth, 1)), m_h(std::max(charHeight, 1)) {}
 

@@ -3,6 +3,8 @@
 #include "model/CSong.h"
 #include "util/Cp932.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace SheetText {
@@ -93,6 +95,41 @@ std::vector<StripEntry> TimeSignatures(const CSong& song) {
         std::snprintf(buffer, sizeof buffer, "%u/%u", e.numerator,
                       e.denominatorPower < 32 ? 1u << e.denominatorPower : 0u);
         out.push_back({e.measure, buffer});
+    }
+    return out;
+}
+
+std::vector<StripLabel> LayOutStrip(const std::vector<StripEntry>& entries, StripKind kind,
+                                    int64_t first, int64_t columns, int cellWidth, int charWidth) {
+    std::vector<StripLabel> out;
+    const int64_t w = std::max(1, charWidth);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const StripEntry& e = entries[i];
+        if (e.measure < first || e.measure > first + columns)
+            continue;
+        StripLabel label{e.measure - first, {}};
+        // The text starts 2 pixels right of the tick and ends a pixel before
+        // the next entry's tick (the next entry may lie beyond the view, so
+        // that a label does not change as the sheet scrolls).
+        std::size_t cells = e.cp932.size();
+        if (i + 1 < entries.size()) {
+            const int64_t room =
+                (static_cast<int64_t>(entries[i + 1].measure) - e.measure) * cellWidth - 3;
+            cells =
+                room <= 0 ? 0 : static_cast<std::size_t>(std::min<int64_t>(room / w, INT32_MAX));
+        }
+        if (cells >= e.cp932.size()) {
+            label.cp932 = e.cp932;
+        } else if (kind == StripKind::kMarkers) {
+            label.cp932 = Cut(e.cp932, cells);
+        } else {
+            // "12/8" with no room becomes "12/": a numerator alone would read
+            // as a whole signature.
+            const std::size_t slash = e.cp932.find('/');
+            if (slash != std::string::npos && slash + 1 <= cells)
+                label.cp932 = e.cp932.substr(0, slash + 1);
+        }
+        out.push_back(std::move(label));
     }
     return out;
 }

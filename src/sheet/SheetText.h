@@ -49,4 +49,20 @@ std::vector<StripEntry> Markers(const CSong& song);
 // Every time signature, "numerator/denominator".
 std::vector<StripEntry> TimeSignatures(const CSong& song);
 
+// A label of a strip as it is drawn: its tick at measure column `column`
+// (from the first visible measure), its text from 2 pixels right of the tick.
+struct StripLabel {
+    int64_t column = 0;
+    std::string cp932; // empty: the tick alone
+};
+enum class StripKind { kMarkers, kTimeSignatures };
+// The labels of the entries in the visible measures `first` .. `first` +
+// `columns`. No label runs into the next entry's tick: one without room is cut
+// to the cells before it (a marker to its first cells; a time signature to its
+// numerator and "/", or to nothing), and of entries sharing a measure only the
+// last shows its text. `cellWidth` (a measure column) and `charWidth` (W) are
+// pixels.
+std::vector<StripLabel> LayOutStrip(const std::vector<StripEntry>& entries, StripKind kind,
+                                    int64_t first, int64_t columns, int cellWidth, int charWidth);
+
 } // namespace SheetText

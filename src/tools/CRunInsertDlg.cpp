@@ -22,7 +22,7 @@ CRunInsertDlg::CRunInsertDlg(CToolOwner& owner, CWindowContext& context, bool be
         m_input = new QComboBox(this);
         m_input->setObjectName(QStringLiteral("input"));
         m_input->addItems({QStringLiteral("直値指定"), QStringLiteral("％指定")});
-        m_limits = new QLabel(this);
+        m_limits = new QLabel(QStringLiteral("(-8192～8191)"), this);
         m_limits->setObjectName(QStringLiteral("limits"));
         auto* row = new QHBoxLayout;
         row->addWidget(m_input);
@@ -59,7 +59,7 @@ CRunInsertDlg::CRunInsertDlg(CToolOwner& owner, CWindowContext& context, bool be
     connect(m_first, &QSpinBox::valueChanged, this, &CRunInsertDlg::UpdateControls);
     connect(m_second, &QSpinBox::valueChanged, this, &CRunInsertDlg::UpdateControls);
     if (m_input)
-        connect(m_input, &QComboBox::currentIndexChanged, this, &CRunInsertDlg::UpdateControls);
+        connect(m_input, &QComboBox::currentIndexChanged, this, &CRunInsertDlg::OnInputChanged);
     UpdateControls();
 }
 
@@ -77,14 +77,22 @@ RunInsert CRunInsertDlg::GetValues() const {
     return v;
 }
 
-void CRunInsertDlg::UpdateControls() {
-    if (m_input) {
-        const bool percent = m_input->currentIndex() == 1;
-        m_limits->setText(percent ? QStringLiteral("％(-100～100)")
-                                  : QStringLiteral("(-8192～8191)"));
-        for (QSpinBox* spin : {m_first, m_second})
-            spin->setRange(percent ? -100 : -8192, percent ? 100 : 8191);
+void CRunInsertDlg::OnInputChanged() {
+    // The values keep the bend they stand for in the new unit; they are read
+    // before the new range would clamp them.
+    const auto input = static_cast<RunInsert::BendInput>(m_input->currentIndex());
+    const bool percent = input == RunInsert::BendInput::kPercent;
+    m_limits->setText(percent ? QStringLiteral("％(-100～100)") : QStringLiteral("(-8192～8191)"));
+    for (QSpinBox* spin : {m_first, m_second}) {
+        const int value = RunInsert::ConvertBendInput(spin->value(), m_shownInput, input);
+        spin->setRange(percent ? -100 : -8192, percent ? 100 : 8191);
+        spin->setValue(value);
     }
+    m_shownInput = input;
+    UpdateControls();
+}
+
+void CRunInsertDlg::UpdateControls() {
     const auto method = static_cast<RunInsert::Method>(m_method->currentIndex());
     const bool constant = method == RunInsert::Method::kConstant;
     m_second->setHidden(constant);

@@ -22,11 +22,13 @@ protected:
 
 private:
     void UpdateControls();
+    void OnInputChanged();
 
     bool m_bend;
     ToolRandom m_random;
     QSpinBox* m_controller = nullptr;
     QComboBox* m_input = nullptr;
+    RunInsert::BendInput m_shownInput = RunInsert::BendInput::kDirect;
     QLabel* m_limits = nullptr;
     QComboBox* m_method;
     QSpinBox* m_first;

@@ -46,6 +46,16 @@ int RunInsert::ToStoredValue(int value) const {
     return std::clamp(v, 0, 16383);
 }
 
+int RunInsert::ConvertBendInput(int value, BendInput from, BendInput to) {
+    if (from == to)
+        return value;
+    RunInsert shown;
+    shown.bend = true;
+    shown.bendInput = from;
+    const int stored = shown.ToStoredValue(value);
+    return to == BendInput::kDirect ? stored - 8192 : BendValueToPercent(stored);
+}
+
 bool MakeRunInsertEdit(const CTrack& track, uint32_t start, uint32_t end, const RunInsert& tool,
                        const ToolRandom& random, CTrackEdit& edit) {
     const uint32_t span = end > start ? end - start : 0;

@@ -33,6 +33,9 @@ struct RunInsert {
     // The stored value of a dialog value: the controller value, or the 14-bit
     // bend value (0..16383, 8192 the centre).
     int ToStoredValue(int value) const;
+    // A bend value shown under `from`, shown under `to` instead: through the
+    // 14-bit value, so 4096 direct is 50 %.
+    static int ConvertBendInput(int value, BendInput from, BendInput to);
 };
 
 // The edit of one open track for the range [start, end). False when nothing

@@ -18,6 +18,12 @@ void CScorePainter::DrawPosition(int x) {
     m_p.fillRect(x, m_client.top(), 1, m_client.height(), m_colors.timeBar);
 }
 
+void CScorePainter::DrawClefs() {
+    const int x = m_client.left() + kClefLeft;
+    ScoreSymbols::DrawClef(m_p, kTrebleClef, x, StepY(m_centre, kTrebleClefStep), m_colors.text);
+    ScoreSymbols::DrawClef(m_p, kBassClef, x, StepY(m_centre, kBassClefStep), m_colors.text);
+}
+
 void CScorePainter::DrawKeySignature(int key) {
     const auto symbols = KeySignature(key);
     for (std::size_t i = 0; i < symbols.size(); ++i) {

@@ -10,8 +10,8 @@
 class QPainter;
 
 // Paints the parts of a score on a client rectangle, in the order the score
-// view paints them: background, play position, key signature, beat and bar
-// lines, notes, staff lines last. Shared by the score view and the colour
+// view paints them: background, play position, clefs and key signature, beat
+// and bar lines, notes, staff lines last. Shared by the score view and the colour
 // dialog's preview so that both look the same. UI thread only.
 class CScorePainter {
 public:
@@ -28,6 +28,8 @@ public:
     void FillBackground();
     // A one-pixel line over the whole height at x.
     void DrawPosition(int x);
+    // The treble and bass clefs at the left edge.
+    void DrawClefs();
     void DrawKeySignature(int key);
     void DrawGrid(const std::vector<ScoreLayout::GridLine>& lines);
     // A note head at x on its step, with its duration bar (`durationPixels`

@@ -91,7 +91,8 @@ void CNoteView::SetPosition(uint32_t tick) {
         m_firstMeasure = map.TickToMeasureNumber(tick);
         m_firstTick = map.MeasureToTick(m_firstMeasure);
     }
-    m_key = FindKey(tick);
+    // The key signature stands at the left edge: the one in effect there.
+    m_key = FindKey(m_firstTick);
     m_canvas->update();
 }
 
@@ -141,6 +142,7 @@ void CNoteView::Paint(QPainter& p, const QRect& client) {
     const uint16_t tpq = song.GetTicksPerQuarter();
 
     painter.DrawPosition(TickToX(m_positionTick, m_firstTick, tpq, client.left() + kPositionLeft));
+    painter.DrawClefs();
     painter.DrawKeySignature(m_key);
     m_grid.clear();
     const int32_t lastMeasure =

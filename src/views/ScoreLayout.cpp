@@ -176,19 +176,38 @@ int32_t LayOutGrid(const CTimeSigMap& map, int32_t firstMeasure, int left, int w
 }
 
 bool FindKeySignature(const CTrack& track, uint32_t tick, int& sharps) {
+    const CDataPool& pool = track.GetSong().GetPool();
+    // The last key signature in [first, last), searched backwards.
+    auto scan = [&](std::size_t first, std::size_t last) {
+        for (std::size_t i = last; i-- > first;) {
+            const CMidiEvent& e = track.GetEvent(i);
+            if (e.IsMeta(0x59) && e.GetDataLength(pool) >= 1) {
+                sharps = static_cast<int8_t>(e.GetDataByte(0, pool));
+                return true;
+            }
+        }
+        return false;
+    };
+    const uint32_t end = tick == std::numeric_limits<uint32_t>::max() ? tick : tick + 1;
     std::size_t first = 0;
     std::size_t last = 0;
-    track.FindRangeByTime(0, tick == std::numeric_limits<uint32_t>::max() ? tick : tick + 1, first,
-                          last);
+    track.FindRangeByTime(0, end, first, last);
     if (tick == std::numeric_limits<uint32_t>::max())
         last = track.GetCount();
-    const CDataPool& pool = track.GetSong().GetPool();
-    for (std::size_t i = last; i-- > 0;) {
-        const CMidiEvent& e = track.GetEvent(i);
-        if (e.IsMeta(0x59) && e.GetDataLength(pool) >= 1) {
-            sharps = static_cast<int8_t>(e.GetDataByte(0, pool));
+    if (track.GetSummaryLength() <= 0) // the conductor track, or no summary built
+        return scan(0, last);
+    // The summary marks the measures that hold meta events: only those are
+    // read, so a long track of notes costs no more than a short one.
+    constexpr uint8_t kMetaBits = 0x40;
+    const CTimeSigMap& map = track.GetSong().GetTimeSigMap();
+    int32_t measure = track.FindSummaryMeasure(kMetaBits, map.TickToMeasureNumber(tick));
+    while (measure >= 0) {
+        std::size_t from = 0;
+        std::size_t to = 0;
+        track.FindRangeByMeasure(measure, measure, from, to);
+        if (scan(from, std::min(to, last)))
             return true;
-        }
+        measure = track.FindSummaryMeasure(kMetaBits, measure - 1);
     }
     return false;
 }

@@ -21,21 +21,31 @@ constexpr int kClientHeight = 304;
 constexpr int kScrollMin = -40;
 constexpr int kScrollMax = 35;
 constexpr int kScrollStart = -14;
-constexpr int kGridLeft = 42;     // x of the first beat, from the client's left
-constexpr int kPositionLeft = 47; // x of the play position at the first tick
-constexpr int kKeyLeft = 2;       // x of the first key-signature symbol
-constexpr int kKeySpacing = 5;    // between key-signature symbols
-constexpr int kCellWidth = 10;    // a symbol cell, 10 x 20
+constexpr int kCellWidth = 10; // a symbol cell, 10 x 20
 constexpr int kCellHeight = 20;
+// The left margin, from the client's left: the clefs, the key signature (at
+// most seven symbols), then room for a note's accidental before the first beat,
+// so that nothing a note draws reaches the key signature.
+constexpr int kClefLeft = 2;                         // x of both clefs
+constexpr int kClefWidth = 22;                       // the wider clef, the bass clef with its dots
+constexpr int kKeyLeft = kClefLeft + kClefWidth + 2; // x of the first key-signature symbol
+constexpr int kKeySpacing = 5;                       // between key-signature symbols
+constexpr int kKeyRight = kKeyLeft + 6 * kKeySpacing + kCellWidth; // right of the 7th symbol
+constexpr int kGridLeft = kKeyRight + kCellWidth + 2;              // x of the first beat
+constexpr int kPositionLeft = kGridLeft + 5; // x of the play position at the first tick
+// The steps of the clefs' lines: G4 for the treble clef, F3 for the bass clef.
+constexpr int kTrebleClefStep = 4;
+constexpr int kBassClefStep = -4;
 constexpr int kLedgerWidth = 14;    // from x - 2
 constexpr int kBeatLineHeight = 32; // dashed, over each staff
 constexpr int kBarLineHeight = 80;  // solid, over both staves
 constexpr int kMinDurationBar = 10; // a shorter note has no duration bar
-// The client width that shows four quarters on either side of the key.
-constexpr int kClientWidth = 2 * 4 * kPixelsPerQuarter + 82;
+// The client width that shows eight quarters after the left margin.
+constexpr int kClientWidth = kGridLeft + 8 * kPixelsPerQuarter + 40;
 
 // Cells of the symbol strip.
 enum Symbol { kSharp = 0, kNatural = 1, kFlat = 2, kNoteHead = 3 };
+enum Clef { kTrebleClef, kBassClef };
 // Accidental nibbles of the notation tables.
 enum Accidental { kNoAccidental = 0, kSharpSign = 1, kFlatSign = 3 };
 

@@ -19,6 +19,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -107,6 +108,27 @@ TEST_F(AppTest, CommandStatesFollowTheirHandlers) {
     EXPECT_FALSE(mru.IsEnabled());
     EXPECT_EQ(mru.GetText().value_or(QString()), QStringLiteral("最新のﾌｧｲﾙ"));
     EXPECT_FALSE(State(ID_FILE_MRU_FILE1 + 1).GetVisible().value_or(true));
+}
+
+TEST_F(AppTest, EveryShortcutShownInTheMenusIsAKeyName) {
+    Start();
+    int shown = 0;
+    for (QAction* top : m_app->GetMainFrame()->menuBar()->actions()) {
+        if (!top->menu())
+            continue;
+        for (QAction* item : top->menu()->actions()) {
+            const QString text = item->text();
+            const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+            if (tab < 0)
+                continue;
+            const QString keys = text.mid(tab + 1);
+            const QKeySequence sequence = QKeySequence::fromString(keys);
+            EXPECT_EQ(sequence.toString(), keys) << text.toStdString();
+            EXPECT_NE(sequence[0].key(), Qt::Key_unknown) << text.toStdString();
+            ++shown;
+        }
+    }
+    EXPECT_GE(shown, 5);
 }
 
 TEST_F(AppTest, LogToggleShowsItsCheckMark) {

@@ -6,8 +6,10 @@
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
+#include "ui/SysColors.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QTest>
 
@@ -272,7 +274,9 @@ TEST_F(ListWndTest, WidthIsFixedUntilTheFontChanges) {
     const int width = w->width();
     EXPECT_EQ(w->minimumWidth(), width);
     EXPECT_EQ(w->maximumWidth(), width);
-    EXPECT_EQ(w->GetCanvas()->width(), w->GetCharWidth() * 20 + 2);
+    // The last column keeps clear of the scroll bar by a few blank pixels.
+    EXPECT_GE(w->GetCanvas()->width() - (1 + w->GetCharWidth() * 20), 3);
+    EXPECT_EQ(w->GetScrollBar()->x(), w->GetCanvas()->width());
     w->resize(width + 120, w->height() + 30);
     Flush();
     EXPECT_EQ(w->width(), width);
@@ -283,9 +287,56 @@ TEST_F(ListWndTest, WidthIsFixedUntilTheFontChanges) {
     EXPECT_TRUE(w->OnSettingsChanged(1));
     Flush();
     EXPECT_GT(w->width(), width);
-    EXPECT_EQ(w->GetCanvas()->width(), env.GetCharWidth() * 20 + 2);
+    EXPECT_GE(w->GetCanvas()->width() - (1 + env.GetCharWidth() * 20), 3);
     EXPECT_EQ(w->minimumWidth(), w->maximumWidth());
     EXPECT_FALSE(w->OnSettingsChanged(2));
+}
+
+TEST_F(ListWndTest, AMaximisedWindowIsListToItsScrollBarAtTheRightEdge) {
+    Start();
+    TestListWnd* w = Open(3);
+    const int width = w->width();
+    w->showMaximized();
+    Flush();
+    if (w->width() <= width)
+        GTEST_SKIP() << "the platform keeps the fixed width";
+    QWidget* canvas = w->GetCanvas();
+    EXPECT_EQ(w->GetScrollBar()->geometry().right(), w->centralWidget()->width() - 1);
+    EXPECT_EQ(canvas->width(), w->GetScrollBar()->x());
+    // Header, rows and the end mark run to the scroll bar.
+    const QImage image = canvas->grab().toImage();
+    const int x = canvas->width() - 1;
+    const int h = w->GetCharHeight();
+    const int pitch = h + 1;
+    EXPECT_EQ(image.pixelColor(x, h / 2).rgb(), GetSysColor(SysColor::Window).rgb());
+    EXPECT_EQ(image.pixelColor(x, h).rgb(), GetSysColor(SysColor::ButtonShadow).rgb());
+    EXPECT_EQ(image.pixelColor(x, pitch + h / 2).rgb(), GetSysColor(SysColor::ButtonFace).rgb());
+    const int endMark = h + 2 + 3 * pitch; // below the third line
+    EXPECT_EQ(image.pixelColor(x, endMark).rgb(), QColor(Qt::black).rgb());
+    EXPECT_EQ(image.pixelColor(x, endMark + 1).rgb(), QColor(Qt::white).rgb());
+    // A click out there still places the cursor on the line.
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(x, pitch + 1 + h / 2 + pitch));
+    EXPECT_EQ(w->GetCursorLine(), 1);
+}
+
+TEST_F(ListWndTest, TheLowestWindowShowsTheHeaderAndOneLine) {
+    Start();
+    // Several font sizes: the smallest fonts are below the scroll bar's own
+    // minimum height.
+    CEnvironment& env = m_app->GetEnvironment();
+    TestListWnd* w = Open();
+    for (int height : {8, 12, 16, 24, 40}) {
+        env.GetRecord().GetLogFont().height = height;
+        env.InvalidateFont();
+        w->OnSettingsChanged(1);
+        Flush();
+        w->resize(w->width(), 1);
+        Flush();
+        const int h = w->GetCharHeight();
+        EXPECT_EQ(w->GetCanvas()->height(), 2 * h + 2) << height;
+        EXPECT_EQ(w->height(), w->menuBar()->height() + 2 * h + 2) << height;
+        EXPECT_EQ(w->GetPageSize(), 1) << height;
+    }
 }
 
 TEST_F(ListWndTest, NextAndPreviousWindowWrapToTheMainWindow) {

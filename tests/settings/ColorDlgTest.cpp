@@ -1,4 +1,5 @@
 #include "settings/CColorDlg.h"
+#include "views/ScoreLayout.h"
 
 #include "util/CIniProfile.h"
 
@@ -78,10 +79,11 @@ TEST_F(ColorDlgTest, TimeBarChoiceRepaintsThePreviewLine) {
     dlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     QWidget* preview = dlg.GetPreview();
-    // The score part is at the right edge, 2 pixels inside its frame; the
-    // line is 47 pixels from its left.
+    // The score part follows the sheet part, 2 pixels inside its frame; the
+    // line is where the score view draws it at the first tick.
     const int sheetWidth = std::min(preview->width() / 2 - 1, 12 * m_env.GetCharWidth() + 16 + 2);
-    const QPoint line(preview->width() - sheetWidth + 2 + 47, preview->height() / 2 - 44);
+    const QPoint line(sheetWidth + CColorDlg::kScoreGap + 2 + ScoreLayout::kPositionLeft,
+                      preview->height() / 2 - 44);
     auto pixel = [&] { return QColor(preview->grab().toImage().pixel(line)); };
     EXPECT_EQ(pixel(), m_env.GetColor(CEnvironment::kTimeBar));
     m_choice = QColor(0, 200, 0);

@@ -87,3 +87,65 @@ TEST_F(SheetTextTest, StripsListMarkersWithTextAndTimeSignatures) {
 }
 
 } // namespace
+
+namespace {
+
+using SheetText::LayOutStrip;
+using SheetText::StripEntry;
+using SheetText::StripKind;
+using SheetText::StripLabel;
+
+// {column, text} of each label, for a sheet with W = 8 (measure columns 20
+// pixels wide).
+std::vector<std::pair<int64_t, std::string>> Labels(const std::vector<StripEntry>& entries,
+                                                    StripKind kind, int64_t first = 0,
+                                                    int64_t columns = 30) {
+    std::vector<std::pair<int64_t, std::string>> out;
+    for (const StripLabel& l : LayOutStrip(entries, kind, first, columns, 20, 8))
+        out.push_back({l.column, l.cp932});
+    return out;
+}
+
+TEST(SheetStrip, NoLabelRunsIntoTheNextTick) {
+    struct Case {
+        const char* name;
+        std::vector<StripEntry> entries;
+        StripKind kind;
+        std::vector<std::pair<int64_t, std::string>> expected;
+    };
+    const auto ts = StripKind::kTimeSignatures;
+    const auto mk = StripKind::kMarkers;
+    const Case cases[] = {
+        // Two cells between neighbouring measures: the numerator and "/".
+        {"neighbours",
+         {{0, "4/4"}, {1, "2/4"}, {2, "3/8"}, {3, "12/8"}, {5, "4/4"}, {7, "6/8"}, {8, "5/4"}},
+         ts,
+         {{0, "4/"}, {1, "2/"}, {2, "3/"}, {3, "12/8"}, {5, "4/4"}, {7, "6/"}, {8, "5/4"}}},
+        {"no room for the numerator", {{3, "12/8"}, {4, "4/4"}}, ts, {{3, ""}, {4, "4/4"}}},
+        {"room for the whole signature", {{0, "12/8"}, {2, "3/4"}}, ts, {{0, "12/8"}, {2, "3/4"}}},
+        {"markers are cut",
+         {{0, "Intro"}, {1, "Verse"}, {9, "End"}},
+         mk,
+         {{0, "In"}, {1, "Verse"}, {9, "End"}}},
+        {"the last of a measure shows", {{2, "A"}, {2, "B"}}, mk, {{2, ""}, {2, "B"}}},
+        // Two cells hold one two-byte character, never half of one.
+        {"two-byte text", {{0, "\x82\xa0\x82\xa2"}, {1, "x"}}, mk, {{0, "\x82\xa0"}, {1, "x"}}},
+        {"half a two-byte character", {{0, "a\x82\xa0"}, {1, "x"}}, mk, {{0, "a"}, {1, "x"}}},
+        {"two-byte text with room",
+         {{0, "\x82\xa0\x82\xa2"}, {2, "x"}},
+         mk,
+         {{0, "\x82\xa0\x82\xa2"}, {2, "x"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Labels(c.entries, c.kind), c.expected) << c.name;
+}
+
+TEST(SheetStrip, OnlyVisibleMeasuresAndCutAsIfNothingScrolled) {
+    const std::vector<StripEntry> entries{{0, "4/4"}, {3, "12/8"}, {4, "2/4"}, {40, "3/4"}};
+    // Measures 3 .. 33: columns from the first visible measure; the label
+    // before an entry beyond the view keeps its room.
+    EXPECT_EQ(Labels(entries, StripKind::kTimeSignatures, 3),
+              (std::vector<std::pair<int64_t, std::string>>{{0, ""}, {1, "2/4"}}));
+}
+
+} // namespace

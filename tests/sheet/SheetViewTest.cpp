@@ -119,11 +119,18 @@ TEST_F(SheetViewTest, PaintsCellStatesAndFramesAtTheirPixels) {
     EXPECT_EQ(at(10, 96), c.highlight.rgb());
     EXPECT_EQ(at(10, 97), c.light.rgb());
     EXPECT_EQ(at(500, 150), c.face.rgb());
-    // The selection (track 1, measure 0): shadow top-left, light bottom-right.
-    EXPECT_EQ(at(241, 55), c.shadow.rgb());
-    EXPECT_EQ(at(250, 48), c.shadow.rgb());
-    EXPECT_EQ(at(260, 55), c.light.rgb());
-    EXPECT_EQ(at(250, 63), c.light.rgb());
+    // The selection (track 1, measure 0): two pixels of highlight inside
+    // each edge, on the blank ring around the cell's fill.
+    for (auto [x, y] : {std::pair{241, 55},
+                        {242, 55},
+                        {250, 48},
+                        {250, 49},
+                        {259, 55},
+                        {260, 55},
+                        {250, 62},
+                        {250, 63}})
+        EXPECT_EQ(at(x, y), c.selection.rgb()) << x << "," << y;
+    EXPECT_EQ(at(243, 55), c.window.rgb());
     // Separator, raised track number, white value field.
     EXPECT_EQ(at(240, 40), c.darkShadow.rgb());
     EXPECT_EQ(at(0, 48), c.highlight.rgb());
@@ -136,6 +143,38 @@ TEST_F(SheetViewTest, PaintsCellStatesAndFramesAtTheirPixels) {
     EXPECT_EQ(at(281, 13), c.windowText.rgb());
     EXPECT_EQ(at(600, 31), c.windowText.rgb()); // the strip's bottom line
     EXPECT_EQ(at(600, 20), c.window.rgb());
+}
+
+TEST_F(SheetViewTest, TheSelectionFrameShowsOnEveryCellState) {
+    // Track 1, measures 0-5: empty, notes, empty, other events, end, blank;
+    // the frame's top and bottom edges over each, then a move erases it.
+    view->SetSelection({1, 1, 0, 5});
+    QApplication::processEvents();
+    const SheetColors c = SheetColors::Current(m_app->GetEnvironment());
+    QImage img = Grab();
+    for (int m = 0; m <= 5; ++m) {
+        const int x = 241 + m * 20 + 10;
+        for (int y : {48, 49, 62, 63})
+            EXPECT_EQ(img.pixel(x, y), c.selection.rgb()) << m << "," << y;
+    }
+    EXPECT_NE(c.selection.rgb(), c.window.rgb());
+    view->SetSelection({2, 2, 0, 0});
+    QApplication::processEvents();
+    img = Grab();
+    for (int y : {48, 49, 62, 63})
+        EXPECT_NE(img.pixel(241 + 3 * 20 + 10, y), c.selection.rgb()) << y;
+}
+
+TEST_F(SheetViewTest, StripToolTipsListTheVisibleEntriesInFull) {
+    EXPECT_EQ(view->ToolTipAt(QPoint(600, 24)), QStringLiteral("0: 4/4\n4: 3/4"));
+    const QString markers = view->ToolTipAt(QPoint(600, 8));
+    EXPECT_TRUE(markers.startsWith(QStringLiteral("0: Intro\n"))) << markers.toStdString();
+    EXPECT_EQ(markers.count(QLatin1Char('\n')), 2);
+    EXPECT_EQ(view->ToolTipAt(QPoint(600, 100)), QString()); // a measure cell
+    Song().GetTrack(1)->SetEndTime(1920 * 40);
+    doc->UpdateAllViews(nullptr, 0);
+    view->horizontalScrollBar()->setValue(3);
+    EXPECT_EQ(view->ToolTipAt(QPoint(600, 24)), QStringLiteral("4: 3/4"));
 }
 
 TEST_F(SheetViewTest, HintsRepaintOnlyTheirStrip) {
@@ -197,6 +236,31 @@ TEST_F(SheetViewTest, ScrollingMovesPixelsAndPaintsWhatCameIntoView) {
     QTest::keyClick(view.get(), Qt::Key_Left);
     EXPECT_EQ(view->GetScrollTrack(), 1);
     EXPECT_EQ(view->GetScrollMeasure(), 0);
+}
+
+TEST_F(SheetViewTest, ArrowsScrollWithShiftOrCtrlHeldButNotWithAlt) {
+    Song().GetTrack(1)->SetEndTime(1920 * 100);
+    while (Song().GetTrackCount() < 40)
+        Song().InsertTrack(-1);
+    doc->UpdateAllViews(nullptr, 0);
+    // The main window's own view: keys reach it through the frame.
+    CZAVView* frameView = m_app->GetView();
+    const Qt::KeyboardModifiers held[] = {Qt::ShiftModifier, Qt::ControlModifier,
+                                          Qt::ShiftModifier | Qt::ControlModifier};
+    for (Qt::KeyboardModifiers mods : held) {
+        QTest::keyClick(frameView, Qt::Key_Right, mods);
+        QTest::keyClick(frameView, Qt::Key_Down, mods);
+        EXPECT_EQ(frameView->GetScrollMeasure(), 1) << mods;
+        EXPECT_EQ(frameView->GetScrollTrack(), 2) << mods;
+        QTest::keyClick(frameView, Qt::Key_Left, mods);
+        QTest::keyClick(frameView, Qt::Key_Up, mods);
+        EXPECT_EQ(frameView->GetScrollMeasure(), 0) << mods;
+        EXPECT_EQ(frameView->GetScrollTrack(), 1) << mods;
+    }
+    QTest::keyClick(frameView, Qt::Key_Right, Qt::AltModifier);
+    QTest::keyClick(frameView, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(frameView->GetScrollMeasure(), 0);
+    EXPECT_EQ(frameView->GetScrollTrack(), 1);
 }
 
 TEST_F(SheetViewTest, ClicksStepTrackSettingsAndMarkTheSongModified) {

@@ -191,6 +191,32 @@ TEST_F(ToolDlgTest, BendInputSwitchesTheLimitsAndTheStepIsNeverBelowOne) {
     EXPECT_EQ(dlg.GetValues().step, 1);
 }
 
+TEST_F(ToolDlgTest, BendInputSwitchConvertsBothValuesThroughTheBend) {
+    CRunInsertDlg dlg(m_owner, m_context, true, m_random);
+    auto* input = Find<QComboBox>(dlg, "input");
+    auto* first = Find<QSpinBox>(dlg, "first");
+    auto* second = Find<QSpinBox>(dlg, "second");
+    // {direct, percent}: the switch goes one way and back without drifting.
+    const std::pair<int, int> cases[] = {{4096, 50}, {-8192, -100}, {8191, 100},
+                                         {0, 0},     {-4096, -50},  {82, 1}};
+    for (const auto& [direct, percent] : cases) {
+        input->setCurrentIndex(0);
+        first->setValue(direct);
+        second->setValue(-direct);
+        input->setCurrentIndex(1);
+        EXPECT_EQ(first->value(), percent) << direct;
+        input->setCurrentIndex(0);
+        EXPECT_EQ(first->value(), direct) << percent;
+    }
+    // A percent typed by the user becomes the direct value of its bend.
+    input->setCurrentIndex(1);
+    first->setValue(-100);
+    second->setValue(100);
+    input->setCurrentIndex(0);
+    EXPECT_EQ(first->value(), -8192);
+    EXPECT_EQ(second->value(), 8191);
+}
+
 TEST_F(ToolDlgTest, DurationKeepsOneAmountPerMethod) {
     CDurationDlg dlg(m_owner, m_context);
     auto* method = Find<QComboBox>(dlg, "method");

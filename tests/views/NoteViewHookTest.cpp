@@ -40,19 +40,20 @@ protected:
     }
 };
 
-TEST_F(NoteViewHookTest, OpensFollowsTheCursorAndTheKeyShiftAndCloses) {
+TEST_F(NoteViewHookTest, OpensWithTheWindowFollowsTheCursorAndTheKeyShiftAndCloses) {
     Start();
     CMTrkWnd* w = Open(1, {Note(0, 60, 480), Note(1920, 62, 480), Note(3000, 64, 480)});
     ASSERT_NE(w, nullptr);
-    w->GoToLine(1);
-    ASSERT_TRUE(m_app->GetRouter().Execute(ID_NOTE_VIEW, w));
+    // The window of a track opens its score view by itself.
     CNoteView* view = View(w);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isVisible());
     EXPECT_EQ(view->windowTitle(), QStringLiteral("Note View (MTrk[1]:)"));
+    EXPECT_EQ(view->GetPositionTick(), 0u);
+    EXPECT_TRUE(Checked(w));
+    w->GoToLine(1);
     EXPECT_EQ(view->GetPositionTick(), 1920u);
     EXPECT_EQ(view->GetFirstMeasure(), 1);
-    EXPECT_TRUE(Checked(w));
 
     // Every cursor move, by key or by program, tells the view.
     QTest::keyClick(w->GetCanvas(), Qt::Key_Down);
@@ -96,7 +97,6 @@ TEST_F(NoteViewHookTest, ClosingEitherWindowLeavesNoDanglingView) {
     CMTrkWnd* w = Open(1, {Note(0, 60, 480)});
     ASSERT_NE(w, nullptr);
     // The user closes the view: the window forgets it and can open another.
-    ASSERT_TRUE(w->ExecuteKeyFunction(KeyFunctions::kNoteView, 0));
     QPointer<QWidget> first = View(w);
     ASSERT_FALSE(first.isNull());
     first->close();
@@ -106,7 +106,7 @@ TEST_F(NoteViewHookTest, ClosingEitherWindowLeavesNoDanglingView) {
     w->GoToLine(1); // no view to tell
 
     // Closing the event list window deletes its view with it.
-    ASSERT_TRUE(m_app->GetRouter().Execute(ID_NOTE_VIEW, w));
+    ASSERT_TRUE(w->ExecuteKeyFunction(KeyFunctions::kNoteView, 0));
     QPointer<QWidget> second = View(w);
     ASSERT_FALSE(second.isNull());
     m_app->GetRouter().Execute(ID_WINDOW_CLOSE, w);

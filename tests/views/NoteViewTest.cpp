@@ -119,21 +119,22 @@ TEST_F(NoteViewTest, PaintsStaffGridNotesAndPosition) {
     const QRgb grey = GetSysColor(SysColor::GrayText).rgb();
     const QRgb bar = m_env.GetColor(CEnvironment::kTimeBar).rgb();
     const QRgb face = GetSysColor(SysColor::ButtonFace).rgb();
+    const int G = kGridLeft;
 
-    EXPECT_EQ(image.pixel(47, 2), bar);        // play position, 5 right of the first beat
-    EXPECT_EQ(image.pixel(300, c - 40), text); // top staff line
-    EXPECT_EQ(image.pixel(300, c + 40), text); // bottom staff line
-    EXPECT_EQ(image.pixel(300, c), face);      // no line through middle C ...
-    EXPECT_EQ(image.pixel(41, c), text);       // ... but middle C's ledger line
-    EXPECT_EQ(image.pixel(42 + 192, c), text); // bar line between the staves
-    EXPECT_EQ(image.pixel(90, c - 38), grey);  // dashed beat line, every second pixel
-    EXPECT_EQ(image.pixel(90, c - 39), face);
-    EXPECT_EQ(image.pixel(70, c), grey);      // middle C's duration bar (48 px)
-    EXPECT_EQ(image.pixel(89, c - 48), text); // C6's first ledger line (x 88..101)
-    EXPECT_EQ(image.pixel(89, c - 56), text); // and its second
-    EXPECT_EQ(image.pixel(100, c - 56), text);
-    EXPECT_EQ(image.pixel(105, c - 56), face);               // C6 has no duration bar
-    EXPECT_GT(Inked(image, QRect(47 - 4, c - 2, 8, 5)), 10); // middle C's head
+    EXPECT_EQ(image.pixel(kPositionLeft, 2), bar); // play position, 5 right of the first beat
+    EXPECT_EQ(image.pixel(300, c - 40), text);     // top staff line
+    EXPECT_EQ(image.pixel(300, c + 40), text);     // bottom staff line
+    EXPECT_EQ(image.pixel(300, c), face);          // no line through middle C ...
+    EXPECT_EQ(image.pixel(G - 1, c), text);        // ... but middle C's ledger line
+    EXPECT_EQ(image.pixel(G + 192, c), text);      // bar line between the staves
+    EXPECT_EQ(image.pixel(G + 48, c - 38), grey);  // dashed beat line, every second pixel
+    EXPECT_EQ(image.pixel(G + 48, c - 39), face);
+    EXPECT_EQ(image.pixel(G + 28, c), grey);      // middle C's duration bar (48 px)
+    EXPECT_EQ(image.pixel(G + 47, c - 48), text); // C6's first ledger line (x G+46..G+59)
+    EXPECT_EQ(image.pixel(G + 47, c - 56), text); // and its second
+    EXPECT_EQ(image.pixel(G + 58, c - 56), text);
+    EXPECT_EQ(image.pixel(G + 63, c - 56), face);           // C6 has no duration bar
+    EXPECT_GT(Inked(image, QRect(G + 1, c - 2, 8, 5)), 10); // middle C's head
 }
 
 TEST_F(NoteViewTest, AccidentalsAndKeyFromTrackOrConductor) {
@@ -143,10 +144,11 @@ TEST_F(NoteViewTest, AccidentalsAndKeyFromTrackOrConductor) {
     CNoteView& view = Open();
     const int c = kClientHeight / 2;
     const int f = c - 4 * 3;
+    const int G = kGridLeft;
     QImage image = Render(view);
-    EXPECT_GT(Inked(image, QRect(42 - 10, f - 8, 10, 16)), 10);
-    EXPECT_EQ(Inked(image, QRect(90 - 10, f - 8, 8, 16)), 0);
-    EXPECT_GT(Inked(image, QRect(138 - 10, f - 8, 10, 16)), 10);
+    EXPECT_GT(Inked(image, QRect(G - 10, f - 8, 10, 16)), 10);
+    EXPECT_EQ(Inked(image, QRect(G + 48 - 10, f - 8, 8, 16)), 0);
+    EXPECT_GT(Inked(image, QRect(G + 96 - 10, f - 8, 10, 16)), 10);
 
     // The conductor's key of one sharp: the F# needs nothing.
     CTrack* conductor = m_song.GetTrack(0);
@@ -157,7 +159,7 @@ TEST_F(NoteViewTest, AccidentalsAndKeyFromTrackOrConductor) {
     view.SetPosition(0);
     EXPECT_EQ(view.GetKey(), 1);
     image = Render(view);
-    EXPECT_EQ(Inked(image, QRect(42 - 10, f - 8, 8, 16)), 0);
+    EXPECT_EQ(Inked(image, QRect(G - 10, f - 8, 8, 16)), 0);
 
     // The track's own key wins; its key shift moves it.
     AddKey(m_owner->m_track, 0, -2);
@@ -168,13 +170,37 @@ TEST_F(NoteViewTest, AccidentalsAndKeyFromTrackOrConductor) {
     EXPECT_EQ(view.GetKey(), -7);
 }
 
+TEST_F(NoteViewTest, ClefsAndKeyAtTheLeftEdge) {
+    CNoteView& view = Open();
+    const int c = kClientHeight / 2;
+    // Both clefs, key 0: nothing between the clefs and the first beat.
+    QImage image = Render(view);
+    EXPECT_GT(Inked(image, QRect(kClefLeft, c - 56, kClefWidth, 56)), 60); // treble
+    EXPECT_GT(Inked(image, QRect(kClefLeft, c + 4, kClefWidth, 40)), 40);  // bass
+    EXPECT_EQ(Inked(image, QRect(kKeyLeft, 0, kGridLeft - 2 - kKeyLeft, kClientHeight)), 0);
+
+    // The key in effect at the left edge, not at the cursor: a change in the
+    // middle of the measure shows from the next measure on.
+    CTrack* conductor = m_song.GetTrack(0);
+    conductor->Open();
+    AddKey(conductor, 960, 2);
+    conductor->Save();
+    conductor->Close();
+    view.SetPosition(1000);
+    EXPECT_EQ(view.GetKey(), 0);
+    view.SetPosition(1920);
+    EXPECT_EQ(view.GetKey(), 2);
+    image = Render(view);
+    EXPECT_GT(Inked(image, QRect(kKeyLeft, c - 48, kKeyRight - kKeyLeft, 96)), 20);
+}
+
 TEST_F(NoteViewTest, FollowsTheCursorMeasure) {
     CNoteView& view = Open();
     view.SetPosition(1920 * 3 + 500);
     EXPECT_EQ(view.GetFirstMeasure(), 3);
     EXPECT_EQ(view.GetFirstTick(), 1920u * 3);
     const QImage image = Render(view);
-    EXPECT_EQ(image.pixel(47 + 50, 2), m_env.GetColor(CEnvironment::kTimeBar).rgb());
+    EXPECT_EQ(image.pixel(kPositionLeft + 50, 2), m_env.GetColor(CEnvironment::kTimeBar).rgb());
 }
 
 TEST_F(NoteViewTest, ScrollsByStaffStepsWhenLowerThanTheStaff) {

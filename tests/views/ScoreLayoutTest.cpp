@@ -109,10 +109,21 @@ TEST(ScoreLayout, AccidentalsCarryThroughThePaintedRange) {
     EXPECT_EQ(Accidentals(0, {61, 73}), (std::vector<int>{kSharp, -1}));
 }
 
+TEST(ScoreLayout, TheLeftMarginKeepsClefsKeyAndNotesApart) {
+    // Clefs, then seven key-signature symbols, then a note's accidental
+    // (drawn a cell left of the note) and ledger line before the first beat.
+    EXPECT_LE(kClefLeft + kClefWidth, kKeyLeft);
+    EXPECT_EQ(kKeyRight, kKeyLeft + 6 * kKeySpacing + kCellWidth);
+    EXPECT_LE(kKeyRight, kGridLeft - kCellWidth);
+    EXPECT_LE(kKeyRight, kGridLeft - 2); // a ledger line starts 2 left of its note
+    // The window shows as much music as before the margin grew.
+    EXPECT_EQ(kClientWidth - kGridLeft, 8 * kPixelsPerQuarter + 40);
+}
+
 TEST(ScoreLayout, TicksToPixels) {
-    EXPECT_EQ(TickToX(1920, 1920, 480, kGridLeft), 42);
-    EXPECT_EQ(TickToX(1920, 1920, 480, kPositionLeft), 47); // 5 right of the first beat
-    EXPECT_EQ(TickToX(2400, 1920, 480, kGridLeft), 90);
+    EXPECT_EQ(TickToX(1920, 1920, 480, kGridLeft), kGridLeft);
+    EXPECT_EQ(TickToX(1920, 1920, 480, kPositionLeft), kGridLeft + 5); // 5 right of the first beat
+    EXPECT_EQ(TickToX(2400, 1920, 480, kGridLeft), kGridLeft + 48);
     EXPECT_EQ(TickToX(0, 0, 0, 0), 0);       // a time base of 0 does not divide by 0
     EXPECT_EQ(DurationPixels(100, 480), 10); // at most 10: no duration bar
     EXPECT_EQ(DurationPixels(120, 480), 12);
@@ -126,10 +137,12 @@ TEST(ScoreLayout, BeatAndBarLinesPerTimeSignature) {
     map.Recompute(false);
     std::vector<GridLine> lines;
     const int32_t last = LayOutGrid(map, 0, 0, 466, lines);
+    const int g = kGridLeft;
     const std::vector<GridLine> want = {
-        {90, false},  {138, false}, {186, false}, {234, true}, // 4/4 from 42
-        {282, false}, {330, false}, {378, true},               // 3/4
-        {402, false}, {426, false}, {450, false}, {474, false}, {498, false}, {522, true}, // 6/8
+        {g + 48, false},  {g + 96, false},  {g + 144, false}, {g + 192, true}, // 4/4
+        {g + 240, false}, {g + 288, false}, {g + 336, true},                   // 3/4
+        {g + 360, false}, {g + 384, false}, {g + 408, false}, {g + 432, false},
+        {g + 456, false}, {g + 480, true}, // 6/8
     };
     ASSERT_EQ(lines.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -177,6 +190,53 @@ TEST(ScoreLayout, KeySignatureFoundAtOrBeforeTheTick) {
     EXPECT_FALSE(FindKeySignature(*other, 5000, sharps));
     track->Close();
     other->Close();
+}
+
+TEST(ScoreLayout, KeySignatureLookUpReadsOnlyTheMeasuresWithMetaEvents) {
+    // Notes in every measure, key signatures in measures 2 and 50 (and a
+    // text event in 30): the same answers as a walk over every event.
+    CSong song;
+    song.New();
+    CTrack* track = song.GetTrack(1);
+    track->Open();
+    for (uint32_t t = 0; t < 1920 * 80; t += 240) {
+        CMidiEvent note;
+        note.Init(0x90, song);
+        note.time = t;
+        track->InsertEventByTime(note);
+    }
+    auto meta = [&](uint32_t time, int type, int sharps) {
+        CMidiEvent e;
+        e.Init(type, song);
+        e.time = time;
+        const uint8_t data[2] = {static_cast<uint8_t>(sharps), 0};
+        e.SetData(data, song);
+        track->InsertEventByTime(e);
+    };
+    meta(1920 * 2 + 480, 0x59, 3);
+    meta(1920 * 30, 0x01, 0);
+    meta(1920 * 50, 0x59, -4);
+    track->SetEndTime(1920 * 80);
+    track->RebuildCache(false);
+    ASSERT_GT(track->GetSummaryLength(), 0);
+    struct Case {
+        uint32_t tick;
+        bool found;
+        int sharps;
+    };
+    const Case cases[] = {
+        {0, false, 0},          {1920 * 2 + 479, false, 0}, {1920 * 2 + 480, true, 3},
+        {1920 * 31, true, 3},   {1920 * 50 - 1, true, 3},   {1920 * 50, true, -4},
+        {1920 * 200, true, -4}, {0xFFFFFFFFu, true, -4},
+    };
+    for (const Case& c : cases) {
+        int sharps = 99;
+        EXPECT_EQ(FindKeySignature(*track, c.tick, sharps), c.found) << c.tick;
+        EXPECT_EQ(sharps, c.found ? c.sharps : 99) << c.tick;
+    }
+    EXPECT_EQ(track->FindSummaryMeasure(0x40, 49), 30);
+    EXPECT_EQ(track->FindSummaryMeasure(0x40, 1), -1);
+    track->Close();
 }
 
 } // namespace
