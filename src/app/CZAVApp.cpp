@@ -27,6 +27,7 @@
 #include "tools/CValueModifyDlg.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
+#include "ui/CModalFocusReturn.h"
 #include "ui/CProgressDlg.h"
 #include "ui/ClipboardFormat.h"
 #include "ui/CommandIds.h"
@@ -82,6 +83,7 @@ CZAVApp::CZAVApp(QObject* parent)
         std::chrono::system_clock::now().time_since_epoch().count()));
     m_router->SetRoute([this](QWidget* window) { return Route(window); });
     connect(m_router.get(), &CCommandRouter::CommandExecuted, this, &CZAVApp::CheckSettingsWritten);
+    new CModalFocusReturn(this);
 }
 
 CZAVApp::~CZAVApp() {
