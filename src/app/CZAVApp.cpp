@@ -457,23 +457,40 @@ void CZAVApp::ShowPlayMeasure(int32_t measure) {
 void CZAVApp::OnMidiPlay() {
     if (!m_midi || !m_doc)
         return;
-    CSong& song = m_doc->GetSong();
-    const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(GetPlayStartMeasure());
-    CProgressDlg progress(m_mainFrame, QStringLiteral("演奏の準備をしています..."));
-    const auto error = m_midi->Play(song, startTick, [&progress](uint64_t done, uint64_t total) {
-        return progress.Step(done, total);
-    });
+    const int32_t measure = GetPlayStartMeasure();
+    const auto play = [this, measure](const MidiDeviceSettings* through) {
+        CSong& song = m_doc->GetSong();
+        const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(measure);
+        // Gone before anything is asked: a message box never waits under it.
+        CProgressDlg progress(m_mainFrame, QStringLiteral("演奏の準備をしています..."));
+        return m_midi->Play(
+            song, startTick,
+            [&progress](uint64_t done, uint64_t total) { return progress.Step(done, total); },
+            nullptr, through);
+    };
+    const QString caption = QString::fromUtf8(CMidiController::kPlayCaption);
+    auto error = play(nullptr);
     if (error == CMidiController::StartError::kNoDevice) {
-        QString text = QString::fromUtf8(CMidiController::kNoDeviceText);
-        const QString device = QString::fromStdString(m_midi->GetFailedDevice());
-        const QString reason = QString::fromStdString(m_midi->GetFailedReason());
-        if (!device.isEmpty())
-            text += reason.isEmpty()
-                        ? QStringLiteral("\n\n%1 を開けません。").arg(device)
-                        : QStringLiteral("\n\n%1 を開けません: %2").arg(device, reason);
-        MessageBox(m_mainFrame, text, QString::fromUtf8(CMidiController::kPlayCaption),
-                   QMessageBox::Ok, QMessageBox::Warning);
+        // Just this once through ZAV Synth: the chosen devices stay as they
+        // are, since the missing one may simply be switched off.
+        if (const auto fallback = m_midi->GetSynthFallback()) {
+            if (MessageBox(m_mainFrame,
+                           m_midi->GetNoDeviceText() +
+                               QStringLiteral("\n\n今回は ZAV Synth で演奏しますか？"
+                                              "（MIDI I/F の設定は変わりません）"),
+                           caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                           QMessageBox::Yes) == QMessageBox::Yes)
+                error = play(&*fallback);
+            else
+                error = CMidiController::StartError::kCancelled;
+        }
     }
+    if (error == CMidiController::StartError::kNoDevice)
+        MessageBox(m_mainFrame, m_midi->GetNoDeviceText(), caption, QMessageBox::Ok,
+                   QMessageBox::Warning);
+    else if (error == CMidiController::StartError::kNothingToPlay)
+        ShowStatusMessage(
+            QStringLiteral("%1 小節目から後に演奏するイベントがありません").arg(measure));
     m_router->ScheduleUpdate();
 }
 
