@@ -47,6 +47,7 @@
 #include <QTranslator>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -83,6 +84,11 @@ CZAVApp::CZAVApp(QObject* parent)
         std::chrono::system_clock::now().time_since_epoch().count()));
     m_router->SetRoute([this](QWidget* window) { return Route(window); });
     connect(m_router.get(), &CCommandRouter::CommandExecuted, this, &CZAVApp::CheckSettingsWritten);
+    // A key whose command cannot run now says why instead of doing nothing.
+    connect(m_router.get(), &CCommandRouter::CommandRefused, this, [this](int, const QString& why) {
+        if (!why.isEmpty())
+            ShowStatusMessage(why);
+    });
     new CModalFocusReturn(this);
 }
 
@@ -186,6 +192,9 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
 }
 
 bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
+    // Start-up notes and the warnings of the file opened share the message
+    // pane, so they gather until the end and go out as one.
+    m_startNotes.emplace();
     // Qt's own dialogs and buttons in Japanese.
     auto* translator = new QTranslator(this);
     if (translator->load(QStringLiteral("qtbase_ja"),
@@ -231,6 +240,7 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
                 std::clamp(m_profile->GetInt("Undo", "Budget", 256), 1, 1 << 20))
                 << 20);
     } catch (const std::exception& e) {
+        m_startNotes.reset();
         MessageBox(nullptr,
                    QStringLiteral("作業用の一時フォルダを作れません。\n%1")
                        .arg(QString::fromUtf8(e.what())),
@@ -263,23 +273,23 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
         m_mainFrame->show();
     m_router->UpdateAll();
 
-    // Start-up notes share the message pane, so they go out as one.
-    QStringList notes;
     if (m_environment->WasRecordInvalid())
-        notes << QStringLiteral("環境ファイル %1 の内容が正しくないため、既定の設定を使います")
-                     .arg(FileName::ToDisplay(m_environment->GetPath()));
+        ShowStatusMessage(
+            QStringLiteral("環境ファイル %1 の内容が正しくないため、既定の設定を使います")
+                .arg(FileName::ToDisplay(m_environment->GetPath())));
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
-        notes << QString::fromStdString(warning);
+        ShowStatusMessage(QString::fromStdString(warning));
     if (!proposed.isEmpty())
-        notes << QStringLiteral("MIDI 出力に %1 を使います").arg(proposed);
-    if (!notes.isEmpty())
-        ShowStatusMessage(notes.join(QStringLiteral(" / ")));
+        ShowStatusMessage(QStringLiteral("MIDI 出力に %1 を使います").arg(proposed));
     if (!SettingsPaths::IsWritableDir(m_configDir))
         ReportSettingsWriteFailure(QStringLiteral("%1 に書き込めません")
                                        .arg(QString::fromStdString(m_configDir.string())));
 
     if (!file.empty())
         OpenDocumentFile(file);
+    const QStringList notes = *std::exchange(m_startNotes, std::nullopt);
+    if (!notes.isEmpty())
+        ShowStatusMessage(notes.join(QStringLiteral(" / ")));
     m_router->UpdateAll();
     return true;
 }
@@ -336,6 +346,11 @@ void CZAVApp::RelayoutAllDocuments() {
 }
 
 void CZAVApp::ShowStatusMessage(const QString& text) {
+    if (m_startNotes) {
+        if (!text.isEmpty())
+            m_startNotes->append(text);
+        return;
+    }
     if (m_mainFrame)
         m_mainFrame->ShowMessage(text);
 }
