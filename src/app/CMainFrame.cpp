@@ -122,7 +122,7 @@ const std::vector<int> kMainToolBar = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE
                                        ID_FILE_PRINT, ID_APP_ABOUT};
 const std::vector<int> kMidiBar = {ID_MIDI_PLAY, ID_MIDI_STOP, ID_MIDI_RESET, 0, ID_MIDI_RECORD};
 
-// The frame's own accelerators (the view's key table has the rest).
+// The frame's own accelerators; they also work in the tool windows over it.
 const CAccelTable& Accelerators() {
     static const CAccelTable table{{
         {Qt::Key_Backspace, Qt::AltModifier, ID_EDIT_UNDO},
@@ -155,7 +155,17 @@ CMainFrame::CMainFrame(CZAVApp& app, CZAVDoc& doc)
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
-    Accelerators().InstallShortcuts(this, m_app.GetRouter());
+    // The sheet's keys work wherever the focus is in the frame, a menu bar
+    // left in keyboard navigation included, but not in the tool windows over
+    // it (Delete there must not delete the selection). A key is installed
+    // once, or it would be ambiguous.
+    CCommandRouter& router = m_app.GetRouter();
+    Accelerators().InstallShortcuts(this, router);
+    CZAVView::GetKeyTable()
+        .Without(Accelerators())
+        .InstallShortcuts(this, router, Qt::WidgetWithChildrenShortcut);
+    // A frame activated with nothing focused gives the keys to the sheet.
+    setFocusProxy(m_view);
     connect(&m_doc, &CZAVDoc::TitleChanged, this, &CMainFrame::UpdateTitle);
     UpdateTitle();
     // When the desktop session ends the window may never get its close event.
@@ -371,6 +381,17 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     activateWindow();
     // Open after the drop has finished: opening may ask questions.
     QTimer::singleShot(0, this, [this, path] { m_app.OpenDocumentFile(path); });
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    // Nothing in the frame has the focus (it was cleared, or its widget
+    // hidden): the sheet takes it and the key.
+    if (!focusWidget() && m_view->isVisible()) {
+        m_view->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(m_view, event);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {

@@ -27,6 +27,7 @@
 #include "tools/CValueModifyDlg.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
+#include "ui/CModalFocusReturn.h"
 #include "ui/CProgressDlg.h"
 #include "ui/ClipboardFormat.h"
 #include "ui/CommandIds.h"
@@ -46,6 +47,7 @@
 #include <QTranslator>
 
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -82,6 +84,12 @@ CZAVApp::CZAVApp(QObject* parent)
         std::chrono::system_clock::now().time_since_epoch().count()));
     m_router->SetRoute([this](QWidget* window) { return Route(window); });
     connect(m_router.get(), &CCommandRouter::CommandExecuted, this, &CZAVApp::CheckSettingsWritten);
+    // A key whose command cannot run now says why instead of doing nothing.
+    connect(m_router.get(), &CCommandRouter::CommandRefused, this, [this](int, const QString& why) {
+        if (!why.isEmpty())
+            ShowStatusMessage(why);
+    });
+    new CModalFocusReturn(this);
 }
 
 CZAVApp::~CZAVApp() {
@@ -184,6 +192,9 @@ bool CZAVApp::InitInstance(const QStringList& arguments) {
 }
 
 bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
+    // Start-up notes and the warnings of the file opened share the message
+    // pane, so they gather until the end and go out as one.
+    m_startNotes.emplace();
     // Qt's own dialogs and buttons in Japanese.
     auto* translator = new QTranslator(this);
     if (translator->load(QStringLiteral("qtbase_ja"),
@@ -229,6 +240,7 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
                 std::clamp(m_profile->GetInt("Undo", "Budget", 256), 1, 1 << 20))
                 << 20);
     } catch (const std::exception& e) {
+        m_startNotes.reset();
         MessageBox(nullptr,
                    QStringLiteral("作業用の一時フォルダを作れません。\n%1")
                        .arg(QString::fromUtf8(e.what())),
@@ -261,23 +273,23 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
         m_mainFrame->show();
     m_router->UpdateAll();
 
-    // Start-up notes share the message pane, so they go out as one.
-    QStringList notes;
     if (m_environment->WasRecordInvalid())
-        notes << QStringLiteral("環境ファイル %1 の内容が正しくないため、既定の設定を使います")
-                     .arg(FileName::ToDisplay(m_environment->GetPath()));
+        ShowStatusMessage(
+            QStringLiteral("環境ファイル %1 の内容が正しくないため、既定の設定を使います")
+                .arg(FileName::ToDisplay(m_environment->GetPath())));
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
-        notes << QString::fromStdString(warning);
+        ShowStatusMessage(QString::fromStdString(warning));
     if (!proposed.isEmpty())
-        notes << QStringLiteral("MIDI 出力に %1 を使います").arg(proposed);
-    if (!notes.isEmpty())
-        ShowStatusMessage(notes.join(QStringLiteral(" / ")));
+        ShowStatusMessage(QStringLiteral("MIDI 出力に %1 を使います").arg(proposed));
     if (!SettingsPaths::IsWritableDir(m_configDir))
         ReportSettingsWriteFailure(QStringLiteral("%1 に書き込めません")
                                        .arg(QString::fromStdString(m_configDir.string())));
 
     if (!file.empty())
         OpenDocumentFile(file);
+    const QStringList notes = *std::exchange(m_startNotes, std::nullopt);
+    if (!notes.isEmpty())
+        ShowStatusMessage(notes.join(QStringLiteral(" / ")));
     m_router->UpdateAll();
     return true;
 }
@@ -334,6 +346,11 @@ void CZAVApp::RelayoutAllDocuments() {
 }
 
 void CZAVApp::ShowStatusMessage(const QString& text) {
+    if (m_startNotes) {
+        if (!text.isEmpty())
+            m_startNotes->append(text);
+        return;
+    }
     if (m_mainFrame)
         m_mainFrame->ShowMessage(text);
 }
@@ -455,23 +472,40 @@ void CZAVApp::ShowPlayMeasure(int32_t measure) {
 void CZAVApp::OnMidiPlay() {
     if (!m_midi || !m_doc)
         return;
-    CSong& song = m_doc->GetSong();
-    const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(GetPlayStartMeasure());
-    CProgressDlg progress(m_mainFrame, QStringLiteral("演奏の準備をしています..."));
-    const auto error = m_midi->Play(song, startTick, [&progress](uint64_t done, uint64_t total) {
-        return progress.Step(done, total);
-    });
+    const int32_t measure = GetPlayStartMeasure();
+    const auto play = [this, measure](const MidiDeviceSettings* through) {
+        CSong& song = m_doc->GetSong();
+        const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(measure);
+        // Gone before anything is asked: a message box never waits under it.
+        CProgressDlg progress(m_mainFrame, QStringLiteral("演奏の準備をしています..."));
+        return m_midi->Play(
+            song, startTick,
+            [&progress](uint64_t done, uint64_t total) { return progress.Step(done, total); },
+            nullptr, through);
+    };
+    const QString caption = QString::fromUtf8(CMidiController::kPlayCaption);
+    auto error = play(nullptr);
     if (error == CMidiController::StartError::kNoDevice) {
-        QString text = QString::fromUtf8(CMidiController::kNoDeviceText);
-        const QString device = QString::fromStdString(m_midi->GetFailedDevice());
-        const QString reason = QString::fromStdString(m_midi->GetFailedReason());
-        if (!device.isEmpty())
-            text += reason.isEmpty()
-                        ? QStringLiteral("\n\n%1 を開けません。").arg(device)
-                        : QStringLiteral("\n\n%1 を開けません: %2").arg(device, reason);
-        MessageBox(m_mainFrame, text, QString::fromUtf8(CMidiController::kPlayCaption),
-                   QMessageBox::Ok, QMessageBox::Warning);
+        // Just this once through ZAV Synth: the chosen devices stay as they
+        // are, since the missing one may simply be switched off.
+        if (const auto fallback = m_midi->GetSynthFallback()) {
+            if (MessageBox(m_mainFrame,
+                           m_midi->GetNoDeviceText() +
+                               QStringLiteral("\n\n今回は ZAV Synth で演奏しますか？"
+                                              "（MIDI I/F の設定は変わりません）"),
+                           caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                           QMessageBox::Yes) == QMessageBox::Yes)
+                error = play(&*fallback);
+            else
+                error = CMidiController::StartError::kCancelled;
+        }
     }
+    if (error == CMidiController::StartError::kNoDevice)
+        MessageBox(m_mainFrame, m_midi->GetNoDeviceText(), caption, QMessageBox::Ok,
+                   QMessageBox::Warning);
+    else if (error == CMidiController::StartError::kNothingToPlay)
+        ShowStatusMessage(
+            QStringLiteral("%1 小節目から後に演奏するイベントがありません").arg(measure));
     m_router->ScheduleUpdate();
 }
 

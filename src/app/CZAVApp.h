@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 class CChildWindow;
@@ -181,6 +182,8 @@ private:
     EventListShared m_eventList;
     std::mt19937 m_random;
     bool m_settingsFailureReported = false;
+    // Status messages while the program starts, shown together at its end.
+    std::optional<QStringList> m_startNotes;
     std::unique_ptr<CMidiController> m_midi;
     MidiIfDialogHook m_midiIfHook;
     SynthDialogHook m_synthHook;

@@ -72,7 +72,9 @@ bool CZAVDoc::OnNewDocument() {
     m_path.clear();
     m_pathName.clear();
     m_modified = false;
-    UpdateAllViews(nullptr, 0);
+    UpdateAllViews(nullptr, kNewSongHint);
+    // What was said of the song before does not hold for this one.
+    m_host.ShowStatusMessage(QString());
     emit TitleChanged();
     return true;
 }
@@ -139,9 +141,9 @@ bool CZAVDoc::OnOpenDocument(const std::filesystem::path& path) {
     InstallPoolHook();
     ForgetHistory(true);
     m_host.SetStepEntryTarget(nullptr);
-    UpdateAllViews(nullptr, 0);
-    if (!warnings.isEmpty())
-        m_host.ShowStatusMessage(warnings.join(QStringLiteral(" / ")));
+    UpdateAllViews(nullptr, kNewSongHint);
+    // Also clears what was said of the song before.
+    m_host.ShowStatusMessage(warnings.join(QStringLiteral(" / ")));
     return true;
 }
 
@@ -724,8 +726,12 @@ bool CZAVDoc::CopyRange(const CEditRange& range, int flags, QString& why) {
         why = QString::fromStdString(result.error);
     else if (!result.unsavedTracks.empty())
         why = UnsavedText();
-    if (!result.Changed())
+    if (!result.Changed()) {
+        if (why.isEmpty() && (flags & CClipRange::kDelete))
+            m_host.ShowStatusMessage(
+                QStringLiteral("選択範囲にイベントがないため、何も変わりません"));
         return false;
+    }
     SongChanged(nullptr, ClipHint(result.changedTracks));
     return true;
 }
@@ -760,9 +766,21 @@ bool CZAVDoc::PasteRange(const CEditRange& range, int flags, QString& why) {
         why = QString::fromStdString(result.error);
     else if (!result.unsavedTracks.empty())
         why = UnsavedText();
+    QStringList notes;
     if (result.resolutionDiffers)
-        m_host.ShowStatusMessage(
-            QStringLiteral("分解能の異なる曲のデータです。Tick はそのまま貼り付けました。"));
+        notes << QStringLiteral("分解能の異なる曲のデータです。Tick はそのまま貼り付けました。");
+    // A payload wider than the tracks from the first target on is cut off.
+    const int64_t room = static_cast<int64_t>(m_song->GetTrackCount()) - range.firstTrack;
+    const int64_t copied = payload.GetTrackCount();
+    if (result.ok && room > 0 && copied > room)
+        notes << QStringLiteral("クリップボードの %1 トラックのうち、曲にトラックがない %2 "
+                                "トラックは貼り付けませんでした")
+                     .arg(copied)
+                     .arg(copied - room);
+    else if (!result.Changed() && why.isEmpty())
+        notes << QStringLiteral("クリップボードのデータにイベントがないため、何も変わりません");
+    if (!notes.isEmpty())
+        m_host.ShowStatusMessage(notes.join(QStringLiteral(" / ")));
     if (!result.Changed())
         return false;
     SongChanged(nullptr, ClipHint(result.changedTracks));

@@ -48,6 +48,8 @@ public:
     enum : int { kDisplayChanged = 1, kSongChanged = 2 };
     // The hint of UpdateAllViews for the cells of one track.
     static constexpr int kTrackHint = 0x8000;
+    // The hint of UpdateAllViews when New or Open replaced the song.
+    static constexpr int kNewSongHint = 0x4000;
 
     CZAVDoc(CDocHost& host, CAsker& asker);
     ~CZAVDoc() override;

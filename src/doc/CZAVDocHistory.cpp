@@ -190,14 +190,16 @@ void CZAVDoc::OnEditRedo() {
 
 void CZAVDoc::OnUpdateEditUndo(CCmdUI& ui) {
     const QString name = GetUndoName();
-    ui.Enable(CanUndo());
+    if (!CanUndo())
+        ui.Disable(QStringLiteral("元に戻す操作がありません"));
     ui.SetText(CanUndo() ? QStringLiteral("元に戻す: %1(&U)\tCtrl+Z").arg(name)
                          : QStringLiteral("元に戻す(&U)\tCtrl+Z"));
 }
 
 void CZAVDoc::OnUpdateEditRedo(CCmdUI& ui) {
     const QString name = GetRedoName();
-    ui.Enable(CanRedo());
+    if (!CanRedo())
+        ui.Disable(QStringLiteral("やり直す操作がありません"));
     ui.SetText(CanRedo() ? QStringLiteral("やり直し: %1(&R)\tCtrl+Y").arg(name)
                          : QStringLiteral("やり直し(&R)\tCtrl+Y"));
 }

@@ -2,6 +2,7 @@
 
 #include "midi/CMidiDevList.h"
 #include "midi/CMidiInput.h"
+#include "midi/MidiDeviceSettings.h"
 
 CPlaySession::~CPlaySession() {
     // At exit input is closed by its owner; only the devices are reset here.
@@ -10,11 +11,14 @@ CPlaySession::~CPlaySession() {
 
 CPlaySession::StartError CPlaySession::Play(CSong& song, uint32_t startTick, Notify notify,
                                             const CPlayer::Progress& progress,
-                                            std::unique_ptr<CPlayClock> clock) {
+                                            std::unique_ptr<CPlayClock> clock,
+                                            const MidiDeviceSettings* settings) {
     if (m_player)
         return StartError::kNone;
     m_failedDevice.clear();
     m_failedReason.clear();
+    m_missingDevices.clear();
+    const MidiDeviceSettings& devicesToUse = settings ? *settings : m_settings;
     m_reopenInput = m_input.IsOpen();
     m_input.Close();
     const uint64_t serial = ++m_serial;
@@ -22,10 +26,12 @@ CPlaySession::StartError CPlaySession::Play(CSong& song, uint32_t startTick, Not
     // The player's own start sequence; the failed device and why are known
     // only to its map.
     auto player = std::make_unique<CPlayer>(song, startTick, std::move(clock));
-    player->GetPortMap().Build(m_settings, CMidiDevList());
+    const CMidiDevList devices;
+    player->GetPortMap().Build(devicesToUse, devices);
     if (player->GetPortMap().Open() == 0) {
         m_failedDevice = player->GetPortMap().GetFailedDevice();
         m_failedReason = player->GetPortMap().GetFailedReason();
+        m_missingDevices = devicesToUse.FindMissingOutputs(devices.GetOutputs());
         error = StartError::kNoDevice;
     } else {
         player->SetNotify([notify = std::move(notify), serial](const PlayNotice& n) {

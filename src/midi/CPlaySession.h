@@ -32,11 +32,13 @@ public:
     CPlaySession(const CPlaySession&) = delete;
     CPlaySession& operator=(const CPlaySession&) = delete;
 
-    // Starts `song` at `startTick`. On failure nothing plays and input was
-    // opened again (when it had been open).
+    // Starts `song` at `startTick`, on the outputs of `settings` when given
+    // (for this playback only), else on those the session was made with. On
+    // failure nothing plays and input was opened again (when it had been open).
     StartError Play(CSong& song, uint32_t startTick, Notify notify,
                     const CPlayer::Progress& progress = {},
-                    std::unique_ptr<CPlayClock> clock = nullptr);
+                    std::unique_ptr<CPlayClock> clock = nullptr,
+                    const MidiDeviceSettings* settings = nullptr);
     // Stops (devices reset and closed) and opens input again if it was open
     // before playing and `reopenInput` holds. Nothing when idle.
     void Stop(bool reopenInput = true);
@@ -48,6 +50,9 @@ public:
     const std::string& GetFailedDevice() const { return m_failedDevice; }
     // Why it could not be opened, as its backend said.
     const std::string& GetFailedReason() const { return m_failedReason; }
+    // The outputs named by the settings that the system did not list when
+    // the last start found no device.
+    const std::vector<std::string>& GetMissingDevices() const { return m_missingDevices; }
 
     // Everything open now: the playing outputs, or MIDI input and thru.
     std::vector<CMidiDeviceWatch::Device> GetDevicesInUse() const;
@@ -64,4 +69,5 @@ private:
     bool m_reopenInput = false;
     std::string m_failedDevice;
     std::string m_failedReason;
+    std::vector<std::string> m_missingDevices;
 };

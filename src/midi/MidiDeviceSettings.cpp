@@ -65,3 +65,33 @@ bool MidiDeviceSettings::ProposeOutput(const std::vector<MidiDeviceInfo>& output
         }
     return false;
 }
+
+std::vector<std::string>
+MidiDeviceSettings::FindMissingOutputs(const std::vector<MidiDeviceInfo>& outputs) const {
+    std::vector<std::string> missing;
+    const auto check = [&](const std::string& name) {
+        if (name.empty() || std::find(missing.begin(), missing.end(), name) != missing.end())
+            return;
+        if (std::none_of(outputs.begin(), outputs.end(),
+                         [&name](const MidiDeviceInfo& o) { return o.name == name; }))
+            missing.push_back(name);
+    };
+    check(nameOut);
+    for (const MidiPortRow& row : ports)
+        check(row.name);
+    return missing;
+}
+
+MidiDeviceSettings MidiDeviceSettings::ReplaceOutputs(const std::vector<std::string>& unusable,
+                                                      const std::string& replacement) const {
+    const auto replaced = [&](const std::string& name) {
+        return std::find(unusable.begin(), unusable.end(), name) != unusable.end();
+    };
+    MidiDeviceSettings out = *this;
+    if (out.nameOut.empty() || replaced(out.nameOut))
+        out.nameOut = replacement;
+    for (MidiPortRow& row : out.ports)
+        if (!row.name.empty() && replaced(row.name))
+            row.name = replacement;
+    return out;
+}

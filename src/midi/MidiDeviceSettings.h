@@ -35,6 +35,14 @@ struct MidiDeviceSettings {
     // becomes the default output, so that a first start plays somewhere.
     // True when it chose one.
     bool ProposeOutput(const std::vector<MidiDeviceInfo>& outputs);
+    // The output names (default output first, then the rows) that none of
+    // `outputs` has, each once.
+    std::vector<std::string> FindMissingOutputs(const std::vector<MidiDeviceInfo>& outputs) const;
+    // The same settings with every output named in `unusable` (and an unset
+    // default output) played by `replacement` instead; rows without a device
+    // stay silent.
+    MidiDeviceSettings ReplaceOutputs(const std::vector<std::string>& unusable,
+                                      const std::string& replacement) const;
 
     bool operator==(const MidiDeviceSettings&) const = default;
 };

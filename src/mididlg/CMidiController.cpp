@@ -1,11 +1,14 @@
 #include "mididlg/CMidiController.h"
 
+#include "midi/CMidiDevList.h"
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/CSynthBackend.h"
 #include "midi/synth/SynthSettings.h"
 #include "util/CIniProfile.h"
 
 #include <QMetaObject>
+
+#include <algorithm>
 
 CMidiController::CMidiController(MidiDeviceSettings& settings, QObject* parent,
                                  std::chrono::milliseconds watchInterval)
@@ -54,7 +57,8 @@ void CMidiController::CloseInput() {
 
 CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTick,
                                                   const CPlayer::Progress& progress,
-                                                  std::unique_ptr<CPlayClock> clock) {
+                                                  std::unique_ptr<CPlayClock> clock,
+                                                  const MidiDeviceSettings* through) {
     if (m_session.IsPlaying() || m_starting)
         return StartError::kNone;
     const bool inputWasOpen = m_input.IsOpen();
@@ -65,7 +69,7 @@ CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTic
             QMetaObject::invokeMethod(
                 this, [this, serial, notice] { OnNotice(serial, notice); }, Qt::QueuedConnection);
         },
-        progress, std::move(clock));
+        progress, std::move(clock), through);
     m_starting = false;
     UpdateWatch();
     if (m_input.IsOpen() != inputWasOpen)
@@ -73,6 +77,36 @@ CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTic
     if (error == StartError::kNone)
         emit PlayingChanged(true);
     return error;
+}
+
+QString CMidiController::GetNoDeviceText() const {
+    QString text = QString::fromUtf8(kNoDeviceText);
+    if (const auto& missing = m_session.GetMissingDevices(); !missing.empty()) {
+        QString names;
+        for (const std::string& name : missing)
+            names += QStringLiteral("「%1」").arg(QString::fromStdString(name));
+        text += QStringLiteral("\n\nMIDI 出力デバイス%1が見つかりません。").arg(names);
+    }
+    const QString device = QString::fromStdString(GetFailedDevice());
+    const QString reason = QString::fromStdString(GetFailedReason());
+    if (!device.isEmpty())
+        text += reason.isEmpty() ? QStringLiteral("\n\n%1 を開けません。").arg(device)
+                                 : QStringLiteral("\n\n%1 を開けません: %2").arg(device, reason);
+    return text;
+}
+
+std::optional<MidiDeviceSettings> CMidiController::GetSynthFallback() const {
+    const std::string synth = SynthSettings::kDeviceName;
+    std::vector<std::string> unusable = m_session.GetMissingDevices();
+    if (!GetFailedDevice().empty())
+        unusable.push_back(GetFailedDevice());
+    if (std::find(unusable.begin(), unusable.end(), synth) != unusable.end())
+        return std::nullopt;
+    const CMidiDevList devices;
+    const int index = devices.FindByName(synth, false);
+    if (index < 0 || !devices.GetOutput(static_cast<std::size_t>(index)).problem.empty())
+        return std::nullopt;
+    return m_settings.ReplaceOutputs(unusable, synth);
 }
 
 void CMidiController::Stop() {

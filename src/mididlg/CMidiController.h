@@ -3,6 +3,7 @@
 #include "midi/CMidiDeviceWatch.h"
 #include "midi/CMidiInput.h"
 #include "midi/CPlaySession.h"
+#include "midi/MidiDeviceSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -10,10 +11,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class CIniProfile;
 class CSong;
-struct MidiDeviceSettings;
 struct SynthSettings;
 
 // MIDI for the windows: plays and stops the song, keeps MIDI input (thru and
@@ -49,10 +50,13 @@ public:
     void SetChordHandler(CMidiInput::ChordHandler handler);
 
     // --- Playback --------------------------------------------------------------
-    // Starts `song` at `startTick` (input closed meanwhile). `progress` is
-    // called while the play list is built and may keep the windows alive.
+    // Starts `song` at `startTick` (input closed meanwhile), on the outputs
+    // of `through` when given (this playback only), else of the settings.
+    // `progress` is called while the play list is built and may keep the
+    // windows alive.
     StartError Play(CSong& song, uint32_t startTick, const CPlayer::Progress& progress = {},
-                    std::unique_ptr<CPlayClock> clock = nullptr);
+                    std::unique_ptr<CPlayClock> clock = nullptr,
+                    const MidiDeviceSettings* through = nullptr);
     // Stops, silences and closes the outputs, opens input again.
     void Stop();
     bool IsPlaying() const { return m_session.IsPlaying(); }
@@ -63,6 +67,13 @@ public:
     const std::string& GetFailedDevice() const { return m_session.GetFailedDevice(); }
     // Why it failed, as its backend said.
     const std::string& GetFailedReason() const { return m_session.GetFailedReason(); }
+    // After a start that found no device: what the user is told, naming the
+    // outputs that are missing or failed.
+    QString GetNoDeviceText() const;
+    // After a start that found no device: the settings with every output
+    // that could not be used played by ZAV Synth instead, when ZAV Synth can
+    // play now (listed, with a usable SoundFont, and not itself what failed).
+    std::optional<MidiDeviceSettings> GetSynthFallback() const;
 
     // --- Settings ---------------------------------------------------------------
     const MidiDeviceSettings& GetSettings() const { return m_settings; }

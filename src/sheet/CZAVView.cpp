@@ -168,7 +168,30 @@ void CZAVView::OnUpdate(CDocView*, int hint) {
         return;
     }
     RecalcScrollRanges();
+    KeepSelectionInSong(hint == CZAVDoc::kNewSongHint);
     viewport()->update();
+}
+
+void CZAVView::KeepSelectionInSong(bool newSong) {
+    const CSong& song = m_doc.GetSong();
+    const int lastTrack = static_cast<int>(song.GetTrackCount()) - 1;
+    if (m_state.currentTrack > lastTrack)
+        SetCurrentTrack(-1);
+    SheetSelection s = m_state.selection;
+    // With no track besides the conductor there is no row to stand on; the
+    // commands then say there is no track.
+    if (lastTrack >= 1) {
+        s.firstTrack = std::clamp(s.firstTrack, 1, lastTrack);
+        s.lastTrack = std::clamp(s.lastTrack, 1, lastTrack);
+    }
+    // Measures past the end are a place to paste to while the song is the
+    // same; measures of another song are not.
+    if (newSong) {
+        const int32_t lastMeasure = std::max(song.GetLastMeasure(), 0);
+        s.firstMeasure = std::clamp(s.firstMeasure, 0, lastMeasure);
+        s.lastMeasure = std::clamp(s.lastMeasure, 0, lastMeasure);
+    }
+    SetSelection(s);
 }
 
 void CZAVView::RedrawCell(int kind, int row, int column) {
@@ -679,8 +702,22 @@ void CZAVView::OnEditCopyCut(int id) {
     Report(why, function);
 }
 
+namespace {
+
+// Why a command on the edit range cannot run now; empty when it can.
+QString WhyNoRange(const CEditRange& range, bool palette) {
+    if (range.HasTracks())
+        return {};
+    return palette ? QStringLiteral("矩形編集の範囲が正しくないため、実行できません")
+                   : QStringLiteral("選択範囲に曲のトラックがないため、実行できません");
+}
+
+} // namespace
+
 void CZAVView::OnUpdateEditCopyCut(CCmdUI& ui) {
-    ui.Enable(ClampedEditRange().HasTracks());
+    const QString why = WhyNoRange(ClampedEditRange(), m_tools.IsOpen(ID_RECT_EDIT));
+    if (!why.isEmpty())
+        ui.Disable(why);
 }
 
 void CZAVView::OnEditPaste(int id) {
@@ -695,7 +732,11 @@ void CZAVView::OnEditPaste(int id) {
 }
 
 void CZAVView::OnUpdateEditPaste(CCmdUI& ui) {
-    ui.Enable(ZavClipboard::HasData() && ClampedEditRange().HasTracks());
+    if (!ZavClipboard::HasData())
+        ui.Disable(QStringLiteral("クリップボードに ZAV のデータがないため、貼り付けられません"));
+    else if (const QString why = WhyNoRange(ClampedEditRange(), m_tools.IsOpen(ID_RECT_EDIT));
+             !why.isEmpty())
+        ui.Disable(why);
 }
 
 // --- Track, song and measure commands ---------------------------------------

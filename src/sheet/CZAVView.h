@@ -46,7 +46,7 @@ public:
     bool IsOverwriteMode() const { return m_overwrite; }
     void SetOverwriteMode(bool on);
 
-    // --- Sheet state (not saved; kept across New and Open) ---------------
+    // --- Sheet state (not saved; kept across New and Open, inside the song) ---
     // The track that track commands act on; -1 = none.
     int GetCurrentTrack() const { return m_state.currentTrack; }
     void SetCurrentTrack(int track);
@@ -130,6 +130,10 @@ private:
     void Report(const QString& why, const QString& function);
     // The palette and the glissando dialog follow the selection.
     void SelectionMoved();
+    // After a change of the song: the selection's tracks are tracks of the
+    // song (and, for a new song, its measures measures of it), and a current
+    // track that went is none.
+    void KeepSelectionInSong(bool newSong);
 
     void RecalcScrollRanges();
     void RedrawCell(int kind, int row = 0, int column = 0);

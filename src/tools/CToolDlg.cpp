@@ -1,7 +1,10 @@
 #include "tools/CToolDlg.h"
 
+#include "doc/CDocHost.h"
 #include "doc/CToolOwner.h"
 #include "doc/CWindowContext.h"
+#include "doc/CZAVDoc.h"
+#include "model/CSong.h"
 #include "ui/CAsker.h"
 
 #include <QBoxLayout>
@@ -32,10 +35,21 @@ bool CToolDlg::Execute() {
     QString why;
     const CZAVDoc::TrackEditMaker make = MakeEdit(range, why);
     bool changed = false;
-    if (make && range.HasTracks())
+    const int trackCount = static_cast<int>(m_context.doc.GetSong().GetTrackCount());
+    const bool hasTracks =
+        range.HasTracks() && range.firstTrack < trackCount && range.lastTrack >= 0;
+    if (make && hasTracks)
         changed = m_context.doc.ApplyTrackEdits(range, make, why,
                                                 windowTitle().remove(QStringLiteral("ZAV:")));
-    if (!why.isEmpty())
+    if (!why.isEmpty()) {
         m_context.asker.MessageBox(this, why, windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
+        return changed;
+    }
+    // A run that changes nothing says so, or the button seems dead.
+    if (make && !changed)
+        m_context.doc.GetHost().ShowStatusMessage(
+            (hasTracks ? QStringLiteral("%1: 範囲の中で変わるイベントはありませんでした")
+                       : QStringLiteral("%1: 範囲に曲のトラックがないため、実行できません"))
+                .arg(windowTitle().remove(QStringLiteral("ZAV:"))));
     return changed;
 }

@@ -2,8 +2,10 @@
 
 #include "ui/CCommandRouter.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMenuBar>
 #include <QPointer>
 #include <QShortcut>
 #include <QWidget>
@@ -33,14 +35,29 @@ bool CAccelTable::Dispatch(const QKeyEvent* event, CCommandRouter& router, QWidg
     return true;
 }
 
-void CAccelTable::InstallShortcuts(QWidget* window, CCommandRouter& router) const {
+CAccelTable CAccelTable::Without(const CAccelTable& other) const {
+    CAccelTable out;
+    for (const Entry& e : m_entries)
+        if (other.Lookup(e.key, e.modifiers) == 0)
+            out.m_entries.push_back(e);
+    return out;
+}
+
+void CAccelTable::InstallShortcuts(QWidget* window, CCommandRouter& router,
+                                   Qt::ShortcutContext context) const {
     for (const Entry& e : m_entries) {
         auto* shortcut =
             new QShortcut(QKeySequence(QKeyCombination(e.modifiers, Qt::Key(e.key))), window);
-        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setContext(context);
         QPointer<QWidget> origin(window);
         const int command = e.command;
-        QObject::connect(shortcut, &QShortcut::activated, &router,
-                         [&router, command, origin] { router.Post(command, origin); });
+        QObject::connect(shortcut, &QShortcut::activated, &router, [&router, command, origin] {
+            // A menu bar that kept the focus after its menu was closed with
+            // Escape gives it back, as it would had the command come from it.
+            if (auto* bar = qobject_cast<QMenuBar*>(QApplication::focusWidget());
+                bar && origin && bar->window() == origin)
+                origin->setFocus(Qt::ShortcutFocusReason);
+            router.Post(command, origin);
+        });
     }
 }

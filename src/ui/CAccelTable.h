@@ -29,9 +29,16 @@ public:
     // Posts the command of the event's key to the router for `window`; true
     // when the table had the key.
     bool Dispatch(const QKeyEvent* event, CCommandRouter& router, QWidget* window) const;
-    // Makes window shortcuts of `window` for every entry, so that the keys
-    // work wherever the focus is inside it (before the focused widget sees them).
-    void InstallShortcuts(QWidget* window, CCommandRouter& router) const;
+    // Makes shortcuts of `window` for every entry, so that the keys work
+    // wherever the focus is inside it (before the focused widget sees them).
+    // Window shortcuts also serve the window's tool windows; with
+    // Qt::WidgetWithChildrenShortcut the focus must be in `window` itself. A
+    // key given while the menu bar holds the focus returns it to the window
+    // (its focus proxy).
+    void InstallShortcuts(QWidget* window, CCommandRouter& router,
+                          Qt::ShortcutContext context = Qt::WindowShortcut) const;
+    // The entries whose key and modifiers `other` does not have.
+    CAccelTable Without(const CAccelTable& other) const;
 
     const std::vector<Entry>& GetEntries() const { return m_entries; }
 

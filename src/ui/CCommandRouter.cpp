@@ -35,8 +35,10 @@ CCmdUI CCommandRouter::Query(int id, QWidget* window) const {
 }
 
 bool CCommandRouter::Execute(int id, QWidget* window) {
-    if (!Query(id, window).IsEnabled())
+    if (const CCmdUI ui = Query(id, window); !ui.IsEnabled()) {
+        emit CommandRefused(id, ui.GetWhyDisabled());
         return false;
+    }
     bool handled = false;
     ++m_depth;
     for (CCommandTarget* target : GetRoute(window)) {

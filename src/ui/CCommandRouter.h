@@ -48,7 +48,8 @@ public:
     }
 
     // Runs the command now when it is enabled; false when it is disabled or
-    // nobody handles it. Refreshes the state of every command afterwards.
+    // nobody handles it (CommandRefused then says why, if its update handler
+    // knows). Refreshes the state of every command afterwards.
     bool Execute(int id, QWidget* window = nullptr);
     // Runs the command from the event loop: what UI elements use, so that a
     // handler may close the window whose menu or key gave the command. A
@@ -76,6 +77,9 @@ public:
 signals:
     // After a command ran (for status messages and tests).
     void CommandExecuted(int id);
+    // A command was given while disabled (a key, or a menu item whose state
+    // changed after it was chosen); `why` is empty when nobody said.
+    void CommandRefused(int id, const QString& why);
 
 private:
     struct ActionItem {

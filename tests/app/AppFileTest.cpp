@@ -39,6 +39,15 @@ protected:
             {Track().Meta(0, 0x03, "Title").End(0),
              Track().Meta(0, 0x03, "Piano").Ev(0, {0x90, 60, 100}).Ev(480, {0x80, 60, 0}).End(0)});
     }
+    // A time signature outside the first chunk is a warning only.
+    static Bytes WarningSong() {
+        return Smf(1, 480,
+                   {Track().End(0), Track()
+                                        .Meta(0, 0x58, Bytes{3, 2, 24, 8})
+                                        .Ev(0, {0x90, 60, 1})
+                                        .Ev(10, {0x80, 60, 0})
+                                        .End(0)});
+    }
     CZAVDoc& Doc() { return *m_app->GetDocument(); }
     bool Run(int id) { return m_app->GetRouter().Execute(id, m_app->GetMainFrame()); }
 };
@@ -85,14 +94,7 @@ TEST_F(AppFileTest, ABrokenFileOnTheCommandLineLeavesANewSong) {
 }
 
 TEST_F(AppFileTest, WarningsOfASuccessfulReadGoToTheStatusBar) {
-    // A time signature outside the first chunk is a warning only.
-    const QString path =
-        WriteSmf("warn.mid", Smf(1, 480,
-                                 {Track().End(0), Track()
-                                                      .Meta(0, 0x58, Bytes{3, 2, 24, 8})
-                                                      .Ev(0, {0x90, 60, 1})
-                                                      .Ev(10, {0x80, 60, 0})
-                                                      .End(0)}));
+    const QString path = WriteSmf("warn.mid", WarningSong());
     Start({path});
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Doc().GetPathName(), path);
@@ -102,6 +104,24 @@ TEST_F(AppFileTest, WarningsOfASuccessfulReadGoToTheStatusBar) {
     m_app->GetMainFrame()->statusBar()->clearMessage();
     QApplication::processEvents();
     EXPECT_EQ(m_app->GetMainFrame()->statusBar()->currentMessage(), QStringLiteral("ﾚﾃﾞｨ"));
+
+    // What was said of one song is not left standing over the next.
+    ASSERT_TRUE(m_app->OpenDocumentFile(path));
+    ASSERT_TRUE(
+        m_app->GetMainFrame()->statusBar()->currentMessage().contains(QStringLiteral("2002")));
+    ASSERT_TRUE(m_app->OpenDocumentFile(WriteSmf("good.mid", GoodSong())));
+    QApplication::processEvents();
+    EXPECT_EQ(m_app->GetMainFrame()->statusBar()->currentMessage(), QStringLiteral("ﾚﾃﾞｨ"));
+}
+
+TEST_F(AppFileTest, StartUpNotesAndTheWarningsOfTheCommandLineFileAreBothShown) {
+    const QString path = WriteSmf("warn.mid", WarningSong());
+    qputenv("ZAV_MIDI_BACKEND", "bogus");
+    Start({path});
+    qunsetenv("ZAV_MIDI_BACKEND");
+    const QString status = m_app->GetMainFrame()->statusBar()->currentMessage();
+    EXPECT_TRUE(status.contains(QStringLiteral("2002"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("bogus"))) << status.toStdString();
 }
 
 TEST_F(AppFileTest, SaveThenReopenGivesTheSameSong) {

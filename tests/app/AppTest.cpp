@@ -305,7 +305,8 @@ TEST_F(AppTest, UnwritableSettingsAreReportedOnceInTheStatusBar) {
     CZAVApp& app = Start();
     EXPECT_TRUE(app.HasReportedSettingsFailure());
     const QString first = app.GetMainFrame()->statusBar()->currentMessage();
-    EXPECT_TRUE(first.startsWith(QStringLiteral("設定を保存できません"))) << first.toStdString();
+    // Beside the other start-up notes, never in place of them.
+    EXPECT_TRUE(first.contains(QStringLiteral("設定を保存できません"))) << first.toStdString();
     app.GetMainFrame()->ShowMessage(QStringLiteral("other"));
     app.GetRouter().Execute(ID_VIEW_MIDI_BAR, app.GetMainFrame());
     app.AddToRecentFileList(QStringLiteral("/x.mid")); // fails again: not repeated

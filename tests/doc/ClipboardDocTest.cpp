@@ -26,6 +26,7 @@ protected:
         testutil::Fill(song.GetTrack(1),
                        {testutil::Note(0, 60, 100), testutil::Note(1920, 62, 100)});
         m_doc.SetModifiedFlag(false);
+        m_host.status.clear(); // New cleared the message pane
     }
 
     StatusHost m_host;

@@ -346,9 +346,12 @@ TEST_F(ListWndTest, NextAndPreviousWindowWrapToTheMainWindow) {
     TestListWnd* b = Open();
     TestListWnd* c = Open();
     ASSERT_EQ(doc.GetWindows().size(), 3u);
+    // A window parented to the main frame counts as active while the frame
+    // is (qWaitForWindowActive returns at once): wait for the window that
+    // keys go to.
     const auto activate = [](QWidget* w) {
         w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_TRUE(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }));
     };
     const auto active = [] {
         Flush();

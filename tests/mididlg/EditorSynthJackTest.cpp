@@ -14,6 +14,7 @@
 #include "model/ModelTestUtil.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
+#include "util/CIniProfile.h"
 
 #include <jack/jack.h>
 
@@ -81,6 +82,32 @@ TEST_F(EditorSynthJack, AFirstPlayWithNoDevicesChosenSoundsThroughZavSynth) {
 
     ASSERT_TRUE(m_app->GetRouter().Execute(ID_MIDI_STOP));
     EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+}
+
+TEST_F(EditorSynthJack, AMissingOutputPlaysThroughZavSynthThisTimeWhenTheUserSaysSo) {
+    WriteConfig("zav.ini", std::string("[Midi Device]\nNameOut=ALSA: USB MIDI:port 1\n"
+                                       "OutCount=0\n[ZAV Synth]\nSoundFont=") +
+                               miditest::SynthJackRig::kSoundFont +
+                               "\nAudioDriver=jack\nReverb=0\nChorus=0\n");
+    Start();
+    testutil::Fill(m_app->GetDocument()->GetSong().GetTrack(1),
+                   {testutil::Note(0, 60, 9600, 110), testutil::Note(0, 67, 9600, 110)});
+    m_answer = QMessageBox::Yes;
+    ASSERT_TRUE(m_app->GetRouter().Execute(ID_MIDI_PLAY));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    ASSERT_TRUE(m_app->GetMidi()->IsPlaying());
+    EXPECT_TRUE(m_app->GetMidi()->IsSynthPlaying());
+    const std::string connect = m_rig.Probe().ConnectFrom("^ZAV Synth:");
+    ASSERT_TRUE(connect.empty()) << connect;
+    EXPECT_GT(m_rig.Probe().PeakOver(40), 0.01f) << "no sound through ZAV Synth";
+
+    // Only this time: the chosen device stays, in memory and in the profile.
+    EXPECT_EQ(m_app->GetMidiSettings().nameOut, "ALSA: USB MIDI:port 1");
+    ASSERT_TRUE(m_app->GetRouter().Execute(ID_MIDI_STOP));
+    Quit();
+    EXPECT_EQ(CIniProfile(ConfigPath("zav.ini")).GetString("Midi Device", "NameOut"),
+              "ALSA: USB MIDI:port 1");
 }
 
 } // namespace

@@ -130,4 +130,35 @@ TEST_F(EditorSynth, PlayingSaysWhyZavSynthCannotOpenAndTheDialogChangesItWithout
         QStringLiteral("ZAV Synth を開けません: 音声を出力できません (オーディオ ドライバ jack)")));
 }
 
+TEST_F(EditorSynth, AMissingOutputOffersZavSynthAndNoPlaysNothing) {
+    if (access(kSoundFont, R_OK) != 0)
+        GTEST_SKIP() << "timgm6mb-soundfont is not installed";
+    // ZAV Synth's audio goes to a JACK server that is not there.
+    WriteConfig("zav.ini", std::string("[Midi Device]\nNameOut=ALSA: USB MIDI:port 1\n"
+                                       "OutCount=0\n[ZAV Synth]\nSoundFont=") +
+                               kSoundFont + "\nAudioDriver=jack\n");
+    Start();
+    testutil::Fill(m_app->GetDocument()->GetSong().GetTrack(1), {testutil::Note(0, 60, 480)});
+    m_answer = QMessageBox::No;
+    EXPECT_EQ(PlayFailure(),
+              QString::fromUtf8(CMidiController::kNoDeviceText) +
+                  QStringLiteral("\n\nMIDI 出力デバイス「ALSA: USB MIDI:port 1」が見つかりません。"
+                                 "\n\n今回は ZAV Synth で演奏しますか？"
+                                 "（MIDI I/F の設定は変わりません）"));
+    EXPECT_EQ(m_messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_EQ(m_messages[0].defaultButton, QMessageBox::Yes);
+
+    // Yes tries ZAV Synth, which says why it cannot play either; nothing more
+    // is offered.
+    m_answer = QMessageBox::Yes;
+    m_messages.clear();
+    ASSERT_TRUE(m_app->GetRouter().Execute(ID_MIDI_PLAY));
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+    ASSERT_EQ(m_messages.size(), 2u);
+    EXPECT_TRUE(m_messages[1].text.contains(QStringLiteral("ZAV Synth を開けません")))
+        << m_messages[1].text.toStdString();
+    EXPECT_EQ(m_messages[1].buttons, QMessageBox::Ok);
+    EXPECT_EQ(m_app->GetMidiSettings().nameOut, "ALSA: USB MIDI:port 1");
+}
+
 } // namespace

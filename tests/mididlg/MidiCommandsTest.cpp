@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QTest>
 #include <QWidget>
@@ -142,18 +143,52 @@ TEST_F(MidiCommands, AnOutputUnpluggedMidPlayIsToldInTheStatusBar) {
     EXPECT_TRUE(m_messages.empty());
 }
 
-TEST_F(MidiCommands, PlayWithoutAnOutputTellsTheUser) {
-    WriteConfig("zav.ini", "[Midi Device]\nNameIn=Virtual In 1\nNameOut=Gone Synth\n");
+TEST_F(MidiCommands, PlayWithoutAnOutputNamesTheMissingDevices) {
+    // The virtual system has no ZAV Synth, so nothing else is offered.
+    WriteConfig("zav.ini", "[Midi Device]\nNameIn=Virtual In 1\nNameOut=Gone Synth\n"
+                           "OutCount=2\nPort0=1\nName0=Gone Too\nPort1=2\nName1=Gone Synth\n");
     Start();
     FillSong();
     ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
     ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_EQ(m_messages[0].text, QStringLiteral("有効な MIDI 出力デバイスが設定されていません"));
+    EXPECT_EQ(m_messages[0].text,
+              QStringLiteral("有効な MIDI 出力デバイスが設定されていません\n\n"
+                             "MIDI 出力デバイス「Gone Synth」「Gone Too」が見つかりません。"));
     EXPECT_EQ(m_messages[0].caption, QStringLiteral("ZAV:MIDI演奏"));
+    EXPECT_EQ(m_messages[0].buttons, QMessageBox::Ok);
     EXPECT_EQ(m_messages[0].icon, QMessageBox::Warning);
     EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
     EXPECT_TRUE(m_app->GetMidi()->IsInputOpen());
     EXPECT_TRUE(Enabled(ID_MIDI_PLAY));
+}
+
+TEST_F(MidiCommands, TheNoDeviceMessageIsNeverUnderThePreparationProgress) {
+    WriteConfig("zav.ini", "[Midi Device]\nNameOut=Gone Synth\n");
+    Start();
+    FillSong();
+    // The user reads the message for a while; no progress window may come
+    // up over it meanwhile.
+    bool progressShown = false;
+    m_app->SetMessageHook([&](const CZAVApp::MessageRequest&) {
+        QTest::qWait(800);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            progressShown = progressShown || (qobject_cast<QProgressDialog*>(w) && w->isVisible());
+        return QMessageBox::Ok;
+    });
+    ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
+    EXPECT_FALSE(progressShown);
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+}
+
+TEST_F(MidiCommands, PlayFromPastTheEndSaysThereIsNothingToPlay) {
+    Start();
+    FillSong();
+    m_app->GetView()->SetPositionMarker(400);
+    ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+    EXPECT_EQ(m_app->GetMainFrame()->statusBar()->currentMessage(),
+              QStringLiteral("400 小節目から後に演奏するイベントがありません"));
+    EXPECT_TRUE(m_messages.empty());
 }
 
 // An event list window as far as chords go.

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -329,6 +330,99 @@ TEST_F(SheetCommandsTest, ToolCommandsToggleTheirDialogsAndThePaletteFollowsTheS
     range = view->GetEditRange();
     EXPECT_EQ(range.endTick, kBar);
     EXPECT_TRUE(Enabled(ID_EDIT_COPY));
+}
+
+// Track 3 is the sheet song's last; the selection sits on it, past the song's
+// last measure, when the song loses tracks.
+TEST_F(SheetCommandsTest, TheSelectionStaysInsideTheSongWhenTracksGo) {
+    const auto small = smftest::Smf(1, 480, {smftest::Track().End(), smftest::Track().End(kBar)});
+    std::ofstream(TempPath("small.mid"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(small.data()), std::streamsize(small.size()));
+    struct Case {
+        const char* name;
+        std::function<void()> shrink;
+        SheetSelection expected;
+    } cases[] = {
+        {"open a song of one track",
+         [this] {
+             ASSERT_TRUE(
+                 doc->OnOpenDocument(QString::fromStdString(TempPath("small.mid").string())));
+         },
+         {1, 1, 1, 1}},
+        {"delete the last track",
+         [this] {
+             view->SetCurrentTrack(3);
+             ASSERT_TRUE(Run(ID_TRACK_DELETE));
+         },
+         {2, 2, 9, 9}},
+        {"undo adding a track",
+         [this] {
+             view->SetCurrentTrack(-1);
+             ASSERT_TRUE(Run(ID_TRACK_ADD));
+             Select(4, 4, 9, 9);
+             ASSERT_TRUE(Run(ID_EDIT_UNDO));
+         },
+         {3, 3, 9, 9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reopen();
+        Select(1, 1, 1, 1);
+        ASSERT_TRUE(Run(ID_EDIT_COPY));
+        Select(3, 3, 9, 9);
+        c.shrink();
+        EXPECT_EQ(view->GetSelection(), c.expected);
+        // Paste lands on a track of the song.
+        const int track = c.expected.lastTrack;
+        EXPECT_TRUE(Run(ID_EDIT_PASTE));
+        EXPECT_FALSE(Times(track).empty());
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(SheetCommandsTest, ACommandThatDoesNothingSaysWhyInTheStatusBar) {
+    const auto status = [this] { return m_app->GetMainFrame()->statusBar()->currentMessage(); };
+    const auto textOnly = [] { QGuiApplication::clipboard()->setText(QStringLiteral("text")); };
+    const auto emptyMeasures = [this] { Select(2, 2, 1, 2); };
+    const auto copyThenSelect = [this](SheetSelection from, SheetSelection to) {
+        return [this, from, to] {
+            view->SetSelection(from);
+            ASSERT_TRUE(Run(ID_EDIT_COPY));
+            view->SetSelection(to);
+        };
+    };
+    const QString noData =
+        QStringLiteral("クリップボードに ZAV のデータがないため、貼り付けられません");
+    const QString noEvents = QStringLiteral("選択範囲にイベントがないため、何も変わりません");
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        int id;
+        QString said;
+    } cases[] = {
+        {"paste with only text on the clipboard", textOnly, ID_EDIT_PASTE, noData},
+        {"mix with only text on the clipboard", textOnly, ID_EDIT_MIX, noData},
+        {"cut of measures without events", emptyMeasures, ID_EDIT_CUT, noEvents},
+        {"delete of measures without events", emptyMeasures, ID_EDIT_DELETE, noEvents},
+        {"mix of copied empty measures", copyThenSelect({2, 2, 1, 2}, {1, 1, 0, 0}), ID_EDIT_MIX,
+         QStringLiteral("クリップボードのデータにイベントがないため、何も変わりません")},
+        {"undo with nothing done", [] {}, ID_EDIT_UNDO, QStringLiteral("元に戻す操作がありません")},
+        {"paste of three tracks onto the last one", copyThenSelect({1, 3, 1, 1}, {3, 3, 2, 2}),
+         ID_EDIT_PASTE,
+         QStringLiteral("クリップボードの 3 トラックのうち、曲にトラックがない 2 "
+                        "トラックは貼り付けませんでした")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reopen();
+        view->SetOverwriteMode(true);
+        QGuiApplication::clipboard()->clear();
+        c.prepare();
+        m_app->GetMainFrame()->statusBar()->clearMessage();
+        Run(c.id);
+        EXPECT_EQ(status().toStdString(), c.said.toStdString());
+    }
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(SheetCommandsTest, MidiResetMovesThePositionMarkerToTheStart) {

@@ -147,9 +147,23 @@ TEST_F(ToolDlgTest, ExpandScalesAroundTheThreshold) {
 TEST_F(ToolDlgTest, AnEmptyRangeDoesNothingAndAnUnreadableTrackChangesNothing) {
     CValueModifyDlg dlg(m_owner, m_context, ValueTarget::kVelocity, m_random);
     Find<QSpinBox>(dlg, "shift")->setValue(-10);
-    m_owner.range = {2, 1, 0, 1920};
-    EXPECT_FALSE(dlg.Execute());
+    // A run that does nothing says why in the status bar.
+    const struct {
+        CEditRange range;
+        const char* said;
+    } nothing[] = {
+        {{2, 1, 0, 1920}, "一括設定: 範囲に曲のトラックがないため、実行できません"},
+        {{20, 21, 0, 1920}, "一括設定: 範囲に曲のトラックがないため、実行できません"},
+        {{1, 2, 10 * 1920, 12 * 1920}, "一括設定: 範囲の中で変わるイベントはありませんでした"},
+    };
+    for (const auto& c : nothing) {
+        m_owner.range = c.range;
+        m_host.status.clear();
+        EXPECT_FALSE(dlg.Execute());
+        EXPECT_EQ(m_host.status, std::vector<QString>{QString::fromUtf8(c.said)});
+    }
     EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_TRUE(m_messages.empty());
 
     m_owner.range = {1, 2, 0, 1920};
     const std::filesystem::path file = m_doc.GetSong().GetTrack(2)->GetFilePath();
