@@ -263,6 +263,13 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
 
     // Start-up notes share the message pane, so they go out as one.
     QStringList notes;
+    if (const std::string& why = m_profile->GetLoadError(); !why.empty())
+        notes << QStringLiteral("設定ファイル %1 を読めないため、既定の設定を使います (%2)")
+                     .arg(FileName::ToDisplay(m_profile->GetFile()), QString::fromStdString(why));
+    if (const std::string& why = m_environment->GetLoadError(); !why.empty())
+        notes << QStringLiteral("環境ファイル %1 を読めないため、既定の設定を使います (%2)")
+                     .arg(FileName::ToDisplay(m_environment->GetPath()),
+                          QString::fromStdString(why));
     if (m_environment->WasRecordInvalid())
         notes << QStringLiteral("環境ファイル %1 の内容が正しくないため、既定の設定を使います")
                      .arg(FileName::ToDisplay(m_environment->GetPath()));

@@ -1,6 +1,9 @@
 #include "model/TempFiles.h"
 
+#include "util/RegularFile.h"
+
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -59,11 +62,18 @@ int RemoveStaleSongDirectories() {
         const fs::path dir = it->path();
         if (dir.filename().string().rfind("ZAV", 0) != 0 || !it->is_directory(ec))
             continue;
-        std::ifstream owner(dir / kOwnerFileName);
-        long pid = 0;
         // A directory without a readable owner is left alone: it may be another
-        // program's or a song being created right now.
-        if (!(owner >> pid) || pid <= 0)
+        // program's or a song being created right now. Anyone may make a
+        // folder here: an "owner" that is a FIFO must not hold the start.
+        std::string owner;
+        std::string why;
+        if (!RegularFile::ReadAtMost(dir / kOwnerFileName, 32, owner, why))
+            continue;
+        long pid = 0;
+        const char* first = owner.data();
+        const char* last = first + owner.size();
+        const auto [stop, err] = std::from_chars(first, last, pid);
+        if (err != std::errc() || stop == first || pid <= 0 || (stop != last && *stop != '\n'))
             continue;
         if (pid == getpid())
             continue;
