@@ -25,7 +25,7 @@ void MidiDeviceSettings::Load(const CIniProfile& profile) {
             continue;
         int k = 0;
         const auto [end, ec] = std::from_chars(key.data() + 4, key.data() + key.size(), k);
-        // Only the spelling "Port%d" writes: "Port07" is another key.
+        // "Port07" is not the key that "Port%d" reads for row 7.
         if (ec == std::errc() && end == key.data() + key.size() && k >= 0 &&
             std::to_string(k) == std::string_view(key).substr(4))
             rows.push_back(k);

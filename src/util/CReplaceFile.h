@@ -40,10 +40,6 @@ public:
     // Write here; the descriptor stays ours (do not close it).
     int GetFd() const { return m_fd; }
     const std::filesystem::path& GetTarget() const { return m_target; }
-    // Whether the target is written straight (a device or a FIFO).
-    bool IsDirect() const { return m_direct; }
-    // Whether the temporary file has no name yet.
-    bool IsUnnamed() const { return m_fd >= 0 && !m_direct && m_temp.empty(); }
     // Syncs, closes and renames over the target. False with GetError.
     bool Commit();
     // Closes and removes the temporary file.
