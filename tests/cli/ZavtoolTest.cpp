@@ -273,7 +273,14 @@ TEST_F(Zavtool, WorkFoldersOfDeadRunsAreRemoved) {
     if (dead == 0)
         ::_exit(0);
     ::waitpid(dead, nullptr, 0);
+    // Killed, but its parent has not reaped it yet (or never will).
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    siginfo_t exited{};
+    ::waitid(P_PID, static_cast<id_t>(zombie), &exited, WEXITED | WNOWAIT);
     for (const auto& [name, owner] : {std::pair{"ZAVdead01", static_cast<long>(dead)},
+                                      std::pair{"ZAVzomb01", static_cast<long>(zombie)},
                                       std::pair{"ZAVlive01", static_cast<long>(::getpid())},
                                       std::pair{"ZAVnoown1", 0L}, std::pair{"other", 0L}}) {
         fs::create_directories(tmp / name / "inner");
@@ -284,6 +291,7 @@ TEST_F(Zavtool, WorkFoldersOfDeadRunsAreRemoved) {
     fs::create_directory(tmp / "ZAVfifo01");
     ASSERT_TRUE(testutil::MakeFifo(tmp / "ZAVfifo01" / "owner"));
     const Result r = Run("info " + in.string(), "TMPDIR=" + tmp.string() + " timeout 20 ");
+    ::waitpid(zombie, nullptr, 0);
     EXPECT_EQ(r.status, 0) << r.err;
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(tmp))
