@@ -231,6 +231,11 @@ TEST_F(Zavtool, SpecialFilesAreNeverWaitedOnNorReplaced) {
          dir / "config" / "zav.ini", S_IFIFO},
         {"log " + in.string() + " -o " + (dir / "loop").string(), "", 1,
          "Too many levels of symbolic links", dir / "loop", S_IFLNK},
+        {"render " + in.string() + " -o " + (dir / "out.wav").string() + " --soundfont " +
+             (dir / "fifo").string(),
+         "", 1,
+         "SoundFont を読めません: " + (dir / "fifo").string() + ": 通常のファイルではありません",
+         dir / "fifo", S_IFIFO},
     };
     if (devices) {
         cases.push_back({"convert " + in.string() + " " + (dir / "full").string(), "", 1,
