@@ -349,6 +349,7 @@ void CMainFrame::LoadBarState() {
 
 void CMainFrame::SaveBarState() {
     CIniProfile& profile = m_app.GetProfile();
+    CIniProfile::Batch batch(profile);
     profile.WriteInt(kBarSection, "ToolBar", m_toolBar->isVisibleTo(this) ? 1 : 0);
     profile.WriteInt(kBarSection, "MidiBar", m_midiBar->isVisibleTo(this) ? 1 : 0);
     profile.WriteInt(kBarSection, "StatusBar", statusBar()->isVisibleTo(this) ? 1 : 0);

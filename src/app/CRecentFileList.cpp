@@ -22,6 +22,7 @@ void CRecentFileList::Load(const CIniProfile& profile) {
 }
 
 bool CRecentFileList::Save(CIniProfile& profile) const {
+    CIniProfile::Batch batch(profile);
     bool ok = true;
     for (int i = 0; i < kSize; ++i) {
         if (i < GetCount())
@@ -29,7 +30,7 @@ bool CRecentFileList::Save(CIniProfile& profile) const {
         else if (profile.Find(kSection, KeyName(i)))
             ok = profile.DeleteKey(kSection, KeyName(i)) && ok;
     }
-    return ok;
+    return batch.Commit() && ok;
 }
 
 void CRecentFileList::Add(const std::string& path) {

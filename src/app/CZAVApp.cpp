@@ -273,6 +273,14 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
         m_mainFrame->show();
     m_router->UpdateAll();
 
+    if (const std::string& why = m_profile->GetLoadError(); !why.empty())
+        ShowStatusMessage(QStringLiteral("設定ファイル %1 を読めないため、既定の設定を使います (%2)")
+                              .arg(FileName::ToDisplay(m_profile->GetFile()),
+                                   QString::fromStdString(why)));
+    if (const std::string& why = m_environment->GetLoadError(); !why.empty())
+        ShowStatusMessage(QStringLiteral("環境ファイル %1 を読めないため、既定の設定を使います (%2)")
+                              .arg(FileName::ToDisplay(m_environment->GetPath()),
+                                   QString::fromStdString(why)));
     if (m_environment->WasRecordInvalid())
         ShowStatusMessage(
             QStringLiteral("環境ファイル %1 の内容が正しくないため、既定の設定を使います")

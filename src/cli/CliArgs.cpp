@@ -1,8 +1,9 @@
 #include "cli/CliArgs.h"
 
-#include "util/SettingsPaths.h"
 #include "smf/SmfFile.h"
 #include "smf/SmfProblem.h"
+#include "util/CIniProfile.h"
+#include "util/SettingsPaths.h"
 
 #include <algorithm>
 
@@ -109,4 +110,12 @@ std::filesystem::path CliProfilePath() {
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return SettingsPaths::ResolveConfigDir(ec ? std::filesystem::path() : exe.parent_path()) /
            SettingsPaths::kProfileName;
+}
+
+CIniProfile ReadCliProfile() {
+    CIniProfile profile(CliProfilePath());
+    if (!profile.GetLoadError().empty())
+        std::fprintf(stderr, "zavtool: 設定ファイル %s を読めないため、既定の設定を使います: %s\n",
+                     profile.GetFile().c_str(), profile.GetLoadError().c_str());
+    return profile;
 }

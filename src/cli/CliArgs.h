@@ -51,10 +51,14 @@ private:
     std::vector<std::pair<std::string, std::string>> m_given; // every option, in order
 };
 
+class CIniProfile;
 class CSong;
 
 // The profile (zav.ini) that SettingsPaths finds for the zavtool executable.
 std::filesystem::path CliProfilePath();
+// That profile, read. A file there that cannot be read (a FIFO, a device, no
+// access) is told on stderr and the defaults are used.
+CIniProfile ReadCliProfile();
 
 // Reads `file` into `song`. Problems go to stderr as "zavtool: <file>:
 // <problem>" lines: all of them on failure (false), the warnings of a

@@ -19,6 +19,7 @@ extern const CliCommand kCliConvert{
     "\n"
     "SMF IN を読み込み、OUT に書き直します。OUT は書き込みがすべて成功したときにだけ\n"
     "置き換えられ、失敗したときは元のまま残ります。IN と OUT は同じファイルでもかまいません。\n"
+    "OUT がデバイスや FIFO (/dev/stdout など) のときは、置き換えずにそこへ書きます。\n"
     "\n"
     "  --format 0|1   フォーマットを変えて書く (0: 一つのトラックにまとめる,\n"
     "                 1: トラックごとに書く; 既定: 元のフォーマット)\n"
@@ -48,7 +49,7 @@ int RunConvert(std::span<const std::string_view> argv) {
         return kExitFailure;
     if (format >= 0)
         song.SetFormat(static_cast<uint16_t>(format));
-    const auto saved = SmfFile::Save(song, out);
+    const auto saved = SmfFile::Save(song, out, {}, true);
     if (!saved.ok) {
         std::fprintf(stderr, "zavtool: %s: %s\n", out.c_str(), saved.error.c_str());
         return kExitFailure;

@@ -4,8 +4,8 @@
 
 #include "midi/CMidiDevList.h"
 #include "midi/MidiDeviceText.h"
-#include "midi/backend/MidiBackends.h"
 #include "midi/backend/CSynthBackend.h"
+#include "midi/backend/MidiBackends.h"
 #include "midi/synth/SynthSettings.h"
 #include "util/CIniProfile.h"
 
@@ -56,7 +56,7 @@ int RunDevices(std::span<const std::string_view> argv) {
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
         std::fprintf(stderr, "zavtool: %s\n", warning.c_str());
     SynthSettings synth;
-    synth.Load(CIniProfile(CliProfilePath()));
+    synth.Load(ReadCliProfile());
     CSynthBackend::Instance().SetSettings(synth);
     const CMidiDevList list;
     PrintSection("出力デバイス", list.GetOutputs(), &MidiDeviceText::FormatOutput);

@@ -55,7 +55,9 @@ int RunLog(std::span<const std::string_view> argv) {
             return kExitFailure;
         }
         // Written beside and renamed over: a full disk never leaves half a log.
-        if (!target.Open(*path)) {
+        CReplaceFile::Options open;
+        open.waitForReader = true;
+        if (!target.Open(*path, open)) {
             std::fprintf(stderr, "zavtool: ログを書けません: %s\n", target.GetError().c_str());
             return kExitFailure;
         }

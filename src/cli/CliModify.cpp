@@ -234,7 +234,7 @@ int RunModify(std::span<const std::string_view> argv) {
         return kExitFailure;
     }
 
-    const auto saved = SmfFile::Save(song, *out);
+    const auto saved = SmfFile::Save(song, *out, {}, true);
     if (!saved.ok) {
         std::fprintf(stderr, "zavtool: %s: %s\n", out->c_str(), saved.error.c_str());
         return kExitFailure;

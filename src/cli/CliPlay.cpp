@@ -7,8 +7,8 @@
 #include "midi/CMidiDevList.h"
 #include "midi/CPlayer.h"
 #include "midi/MidiDeviceSettings.h"
-#include "midi/backend/MidiBackends.h"
 #include "midi/backend/CSynthBackend.h"
+#include "midi/backend/MidiBackends.h"
 #include "midi/synth/SynthSettings.h"
 #include "model/CSong.h"
 #include "smf/SmfFile.h"
@@ -106,7 +106,7 @@ int RunPlay(std::span<const std::string_view> argv) {
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
         std::fprintf(stderr, "zavtool: %s\n", warning.c_str());
     MidiDeviceSettings settings;
-    const CIniProfile profile(CliProfilePath());
+    const CIniProfile profile = ReadCliProfile();
     settings.Load(profile);
     SynthSettings synth;
     synth.Load(profile);

@@ -128,7 +128,7 @@ int RunRender(std::span<const std::string_view> argv) {
             return args.UsageError("--tracks は A-B (0 ≦ A ≦ B) か A の形です: " + *tracks);
     }
     SynthSettings synth;
-    synth.Load(CIniProfile(CliProfilePath()));
+    synth.Load(ReadCliProfile());
     if (const std::string* sf = args.Get("--soundfont")) {
         if (sf->empty())
             return args.UsageError("--soundfont にファイルを指定してください");

@@ -2,6 +2,8 @@
 // command is a CliCommand listed in CliCommands.cpp.
 #include "cli/CliCommand.h"
 
+#include "model/TempFiles.h"
+
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -42,6 +44,8 @@ int main(int argc, char** argv) {
             continue;
         std::vector<std::string_view> args(argv + 2, argv + argc);
         int status = kExitFailure;
+        // Work folders of runs that were killed would otherwise pile up.
+        TempFiles::RemoveStaleSongDirectories();
         try {
             status = c->run(args);
         } catch (const std::bad_alloc&) {

@@ -3,6 +3,8 @@
 #include "util/CIniProfile.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 std::vector<CSysExTemplates::Template> CSysExTemplates::Defaults() {
     return {
@@ -15,6 +17,30 @@ std::vector<CSysExTemplates::Template> CSysExTemplates::Defaults() {
     };
 }
 
+namespace {
+
+// One more than the highest n of a "Comment%d" or "SysEx%d" key, 0 for none.
+int RowsWithKeys(const CIniProfile& profile) {
+    int rows = 0;
+    for (const std::string& key : profile.GetKeys(CSysExTemplates::kSection)) {
+        std::string lower = key;
+        for (char& c : lower)
+            c = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        std::string_view digits;
+        for (std::string_view prefix : {"comment", "sysex"})
+            if (lower.starts_with(prefix))
+                digits = std::string_view(key).substr(prefix.size());
+        int n = 0;
+        const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        if (!digits.empty() && ec == std::errc() && end == digits.data() + digits.size() &&
+            n >= 0 && std::to_string(n) == digits)
+            rows = std::max(rows, n + 1);
+    }
+    return rows;
+}
+
+} // namespace
+
 void CSysExTemplates::Load(CIniProfile& profile) {
     m_list.clear();
     const int count = profile.GetInt(kSection, "Count", -1);
@@ -23,8 +49,10 @@ void CSysExTemplates::Load(CIniProfile& profile) {
         Save(profile);
         return;
     }
-    // A count far beyond what anyone keeps is a damaged file, not a list.
-    const int n = std::min(count, 10000);
+    // Templates past the last key would all be empty: a count far beyond the
+    // keys is a damaged file, not a list. Nor does anyone keep more than
+    // ten thousand.
+    const int n = std::min({count, RowsWithKeys(profile), 10000});
     m_list.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
         const std::string number = std::to_string(i);
@@ -34,6 +62,8 @@ void CSysExTemplates::Load(CIniProfile& profile) {
 }
 
 bool CSysExTemplates::Save(CIniProfile& profile) const {
+    // One write of the file, not one per key.
+    CIniProfile::Batch batch(profile);
     if (!profile.DeleteSection(kSection))
         return false;
     if (!profile.WriteInt(kSection, "Count", static_cast<int>(m_list.size())))
@@ -44,5 +74,5 @@ bool CSysExTemplates::Save(CIniProfile& profile) const {
             !profile.WriteString(kSection, std::string("SysEx") + number, m_list[i].sysEx))
             return false;
     }
-    return true;
+    return batch.Commit();
 }

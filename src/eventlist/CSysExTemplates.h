@@ -19,8 +19,9 @@ public:
 
     static constexpr const char* kSection = "SysEx List";
 
-    // Reads the list; a missing or negative "Count" gives the six default
-    // templates, which are written at once.
+    // Reads "Count" templates, none past the last "Comment%d" or "SysEx%d"
+    // key and at most 10,000; a missing or negative "Count" gives the six
+    // default templates, which are written at once.
     void Load(CIniProfile& profile);
     // Replaces the section with the list. Stops at the first write that fails
     // and returns false.

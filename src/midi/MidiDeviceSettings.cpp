@@ -4,7 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
+#include <string_view>
+#include <vector>
 
 void MidiDeviceSettings::Load(const CIniProfile& profile) {
     nameIn = profile.GetString(kSection, "NameIn", "");
@@ -12,9 +13,10 @@ void MidiDeviceSettings::Load(const CIniProfile& profile) {
     // There is no system default output to fall back on (yet): none.
     nameOut = profile.GetString(kSection, "NameOut", "");
     ports.clear();
-    // Rows past the last "Port%d" key would all be dropped; stopping there
-    // keeps a garbage count from walking billions of missing keys.
-    int rowsWithKeys = 0;
+    // Only rows with a "Port%d" key can be stored (a missing one reads as -1
+    // and drops its row), so walk those keys rather than up to "OutCount": a
+    // garbage count must not walk billions of missing keys.
+    std::vector<int> rows;
     for (const std::string& key : profile.GetKeys(kSection)) {
         // Keys match without regard to ASCII case, as the profile reads them.
         const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
@@ -23,11 +25,17 @@ void MidiDeviceSettings::Load(const CIniProfile& profile) {
             continue;
         int k = 0;
         const auto [end, ec] = std::from_chars(key.data() + 4, key.data() + key.size(), k);
-        if (ec == std::errc() && end == key.data() + key.size() && k >= 0 && k < INT_MAX)
-            rowsWithKeys = std::max(rowsWithKeys, k + 1);
+        // "Port07" is not the key that "Port%d" reads for row 7.
+        if (ec == std::errc() && end == key.data() + key.size() && k >= 0 &&
+            std::to_string(k) == std::string_view(key).substr(4))
+            rows.push_back(k);
     }
-    const int count = std::clamp(profile.GetInt(kSection, "OutCount", 0), 0, rowsWithKeys);
-    for (int k = 0; k < count; ++k) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const int count = profile.GetInt(kSection, "OutCount", 0);
+    for (const int k : rows) {
+        if (k >= count)
+            break;
         const std::string n = std::to_string(k);
         const int port = profile.GetInt(kSection, "Port" + n, -1);
         if (port < 0)
@@ -37,6 +45,7 @@ void MidiDeviceSettings::Load(const CIniProfile& profile) {
 }
 
 bool MidiDeviceSettings::Save(CIniProfile& profile) const {
+    CIniProfile::Batch batch(profile);
     if (!profile.DeleteSection(kSection) || !profile.WriteString(kSection, "NameIn", nameIn) ||
         !profile.WriteString(kSection, "NameThru", nameThru) ||
         !profile.WriteString(kSection, "NameOut", nameOut) ||
@@ -48,7 +57,7 @@ bool MidiDeviceSettings::Save(CIniProfile& profile) const {
             !profile.WriteString(kSection, "Name" + n, ports[k].name))
             return false;
     }
-    return true;
+    return batch.Commit();
 }
 
 bool MidiDeviceSettings::ProposeOutput(const std::vector<MidiDeviceInfo>& outputs) {

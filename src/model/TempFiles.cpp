@@ -1,6 +1,9 @@
 #include "model/TempFiles.h"
 
+#include "util/RegularFile.h"
+
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +52,25 @@ std::optional<fs::path> CreateUniqueFile(const fs::path& dir, const std::string&
     return fs::path(buf.data());
 }
 
+namespace {
+
+// A process killed under a parent that never reaps it (a container's first
+// process, a script's "timeout" killed with it) stays a zombie: its folder is
+// as dead as it is.
+bool IsRunning(pid_t pid) {
+    if (kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    std::string stat;
+    std::string why;
+    if (!RegularFile::ReadAtMost("/proc/" + std::to_string(pid) + "/stat", 512, stat, why))
+        return true; // another user's, or no /proc: alive as far as we know
+    const std::size_t close = stat.rfind(')');
+    const char state = close != std::string::npos && close + 2 < stat.size() ? stat[close + 2] : 0;
+    return state != 'Z' && state != 'X';
+}
+
+} // namespace
+
 int RemoveStaleSongDirectories() {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
@@ -59,15 +81,20 @@ int RemoveStaleSongDirectories() {
         const fs::path dir = it->path();
         if (dir.filename().string().rfind("ZAV", 0) != 0 || !it->is_directory(ec))
             continue;
-        std::ifstream owner(dir / kOwnerFileName);
-        long pid = 0;
         // A directory without a readable owner is left alone: it may be another
-        // program's or a song being created right now.
-        if (!(owner >> pid) || pid <= 0)
+        // program's or a song being created right now. Anyone may make a
+        // folder here: an "owner" that is a FIFO must not hold the start.
+        std::string owner;
+        std::string why;
+        if (!RegularFile::ReadAtMost(dir / kOwnerFileName, 32, owner, why))
             continue;
-        if (pid == getpid())
+        long pid = 0;
+        const char* first = owner.data();
+        const char* last = first + owner.size();
+        const auto [stop, err] = std::from_chars(first, last, pid);
+        if (err != std::errc() || stop == first || pid <= 0 || (stop != last && *stop != '\n'))
             continue;
-        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+        if (pid == getpid() || IsRunning(static_cast<pid_t>(pid)))
             continue;
         std::error_code rmErr;
         fs::remove_all(dir, rmErr);

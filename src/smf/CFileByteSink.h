@@ -15,7 +15,7 @@ public:
     CFileByteSink& operator=(const CFileByteSink&) = delete;
 
     // Creates or empties the file (mode 0666 less the umask). False with
-    // GetError when it cannot.
+    // GetError when it cannot; a FIFO that nobody reads fails at once.
     bool Create(const std::filesystem::path& path);
     // Writes to `fd`; the sink closes it only when `owned`.
     void Attach(int fd, bool owned);

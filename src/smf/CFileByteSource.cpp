@@ -1,9 +1,10 @@
 #include "smf/CFileByteSource.h"
 
+#include "util/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,19 +15,12 @@ CFileByteSource::~CFileByteSource() {
 bool CFileByteSource::Open(const std::filesystem::path& path) {
     Close();
     m_error.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        m_error = std::strerror(errno);
+    const int fd = RegularFile::OpenForReading(path, m_error);
+    if (fd < 0)
         return false;
-    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         m_error = std::strerror(errno);
-        ::close(fd);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        m_error = S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "通常のファイルではありません";
         ::close(fd);
         return false;
     }

@@ -14,7 +14,7 @@ public:
     CFileByteSource& operator=(const CFileByteSource&) = delete;
 
     // False (with GetError) when the file cannot be opened or is not a
-    // regular file.
+    // regular file; never waits on a FIFO or a device.
     bool Open(const std::filesystem::path& path);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }

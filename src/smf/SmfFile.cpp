@@ -62,10 +62,13 @@ ReadResult Read(std::span<const uint8_t> bytes, CSong& song, const ReadOptions& 
     return ReadFrom(source, song, options);
 }
 
-SaveResult Save(CSong& song, const fs::path& path, CSmfWriter::Progress progress) {
+SaveResult Save(CSong& song, const fs::path& path, CSmfWriter::Progress progress,
+                bool waitForReader) {
     SaveResult result;
     CReplaceFile file;
-    if (!file.Open(path)) {
+    CReplaceFile::Options options;
+    options.waitForReader = waitForReader;
+    if (!file.Open(path, options)) {
         result.error = file.GetError();
         return result;
     }

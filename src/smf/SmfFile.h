@@ -49,11 +49,15 @@ struct SaveResult {
 };
 
 // Saves the song to `path` without ever damaging the file it replaces: the
-// file is written beside the target under a temporary name, synced, and
+// file is written beside the target under a temporary name (none at all where
+// the file system allows, so a killed save leaves nothing), synced, and
 // renamed over the target only when the whole write succeeded. On failure the
-// old file is untouched and the temporary file removed. A symbolic link is
-// followed, so the file it points to is replaced. A new file gets the usual
-// permissions (0666 less the umask), a replaced one keeps its own.
-SaveResult Save(CSong& song, const std::filesystem::path& path, CSmfWriter::Progress progress = {});
+// old file is untouched. A symbolic link is followed, so the file it points to
+// is replaced. A new file gets the usual permissions (0666 less the umask), a
+// replaced one keeps its own. A character device or a FIFO is written
+// straight, never replaced; `waitForReader` lets a FIFO wait for its reader
+// (see CReplaceFile).
+SaveResult Save(CSong& song, const std::filesystem::path& path, CSmfWriter::Progress progress = {},
+                bool waitForReader = false);
 
 } // namespace SmfFile

@@ -1,12 +1,12 @@
 #include "ui/CEnvRecord.h"
 
+#include "util/CReplaceFile.h"
 #include "util/Cp932.h"
+#include "util/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <system_error>
 
 namespace {
 
@@ -173,19 +173,24 @@ void CEnvRecord::FromBytes(std::span<const uint8_t> bytes) {
             f = r.I32();
 }
 
-bool CEnvRecord::Load(const std::filesystem::path& file, bool* invalid) {
+bool CEnvRecord::Load(const std::filesystem::path& file, bool* invalid, std::string* error) {
     if (invalid)
         *invalid = false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    if (error)
+        error->clear();
+    // One byte more than a record, to see a file that is longer.
+    std::string bytes;
+    std::string why;
+    int err = 0;
+    if (!RegularFile::ReadAtMost(file, kSize + 1, bytes, why, &err)) {
         SetDefaults();
+        if (error && err != ENOENT && err != ENOTDIR)
+            *error = why;
         return false;
     }
-    // One byte more than a record, to see a file that is longer.
-    std::array<uint8_t, kSize + 1> buf{};
-    in.read(reinterpret_cast<char*>(buf.data()), static_cast<std::streamsize>(buf.size()));
-    const auto size = static_cast<std::size_t>(in.gcount());
-    FromBytes(std::span<const uint8_t>(buf.data(), std::min(size, kSize)));
+    const std::size_t size = bytes.size();
+    FromBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()),
+                                       std::min(size, kSize)));
     if (size < kMinFileSize || size > kSize || !IsValid(size)) {
         SetDefaults();
         if (invalid)
@@ -234,34 +239,14 @@ bool CEnvRecord::IsValid(std::size_t size) const {
 }
 
 bool CEnvRecord::Save(const std::filesystem::path& file, std::string* error) const {
-    const auto fail = [&](const std::string& why) {
-        if (error)
-            *error = file.string() + ": " + why;
-        return false;
-    };
-    const std::filesystem::path tmp = file.string() + ".tmp";
     const std::array<uint8_t, kSize> image = ToBytes();
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return fail(std::strerror(errno));
-        out.write(reinterpret_cast<const char*>(image.data()), kSize);
-        out.flush();
-        if (!out) {
-            const std::string why = std::strerror(errno);
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return fail(why);
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return fail(ec.message());
-    }
-    return true;
+    std::string why;
+    if (CReplaceFile::Replace(
+            file, std::string_view(reinterpret_cast<const char*>(image.data()), kSize), why))
+        return true;
+    if (error)
+        *error = why;
+    return false;
 }
 
 std::string CEnvRecord::GetFaceName() const {

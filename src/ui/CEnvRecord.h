@@ -74,13 +74,16 @@ public:
     // the record then holds the defaults). A file that is not a record (not
     // 60 to 516 bytes, or a field it holds out of its range: font size, names
     // without terminator, ruler, function-key count, step times, key codes)
-    // also gives the defaults; `invalid` then says so.
-    bool Load(const std::filesystem::path& file, bool* invalid = nullptr);
+    // also gives the defaults; `invalid` then says so. A path that names a
+    // FIFO, a device or a file that cannot be read gives the defaults without
+    // waiting on it, and the reason in `error`.
+    bool Load(const std::filesystem::path& file, bool* invalid = nullptr,
+              std::string* error = nullptr);
     // Whether the fields within the first `size` bytes of the record are in
     // their ranges (a shorter file leaves the rest at its start values).
     bool IsValid(std::size_t size = kSize) const;
-    // Writes the 516 bytes (beside the file, then renamed over it); false with
-    // the reason in `error` when it cannot.
+    // Writes the 516 bytes as CReplaceFile does; false with the reason in
+    // `error` when it cannot.
     bool Save(const std::filesystem::path& file, std::string* error = nullptr) const;
 
     LogFont& GetLogFont() { return m_font; }

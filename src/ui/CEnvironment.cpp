@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -77,7 +78,7 @@ uint32_t CEnvironment::RefFromColor(const QColor& color) {
 }
 
 bool CEnvironment::Load() {
-    const bool opened = m_record.Load(m_path, &m_recordInvalid);
+    const bool opened = m_record.Load(m_path, &m_recordInvalid, &m_loadError);
     for (int k = 0; k < kColorCount; ++k) {
         const auto key = static_cast<ColorKey>(k);
         const std::string text =
@@ -92,8 +93,15 @@ bool CEnvironment::Save(std::string* error) {
     if (!m_record.Save(m_path, error))
         return false;
     bool ok = true;
-    for (int k = 0; k < kColorCount; ++k)
-        ok = SetColor(static_cast<ColorKey>(k), m_colors[k]) && ok;
+    {
+        std::optional<CIniProfile::Batch> batch;
+        if (m_profile)
+            batch.emplace(*m_profile);
+        for (int k = 0; k < kColorCount; ++k)
+            ok = SetColor(static_cast<ColorKey>(k), m_colors[k]) && ok;
+        if (batch)
+            ok = batch->Commit() && ok;
+    }
     if (!ok && error && m_profile)
         *error = m_profile->GetLastError();
     return ok;

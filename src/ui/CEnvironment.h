@@ -39,6 +39,9 @@ public:
     bool Load();
     // The last Load found a file that is no valid record and took the defaults.
     bool WasRecordInvalid() const { return m_recordInvalid; }
+    // Why the last Load could not read the file that is there (a FIFO, a
+    // device, no access); empty when it read it or there was none.
+    const std::string& GetLoadError() const { return m_loadError; }
     // Writes the environment file, then the four colours. False, with the
     // reason in `error`, when the file cannot be written (the colours are then
     // not written either).
@@ -89,6 +92,7 @@ private:
 
     bool m_fontCreated = false;
     bool m_recordInvalid = false;
+    std::string m_loadError;
     QFont m_font;
     int m_charWidth = 0;
     int m_maxCharWidth = 0;

@@ -21,10 +21,11 @@ std::optional<CWindowPlace> CWindowPlace::Load(const CIniProfile& profile) {
 
 bool CWindowPlace::Save(CIniProfile& profile) const {
     const std::array<int, 6> v = {flags, showCmd, x1, y1, x2, y2};
+    CIniProfile::Batch batch(profile);
     bool ok = true;
     for (std::size_t i = 0; i < kKeys.size(); ++i)
         ok = profile.WriteInt(kSection, kKeys[i], v[i]) && ok;
-    return ok;
+    return batch.Commit() && ok;
 }
 
 void CWindowPlace::ClampToScreen(int screenWidth, int screenHeight, int iconWidth, int iconHeight) {

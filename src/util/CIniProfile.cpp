@@ -1,21 +1,22 @@
 #include "util/CIniProfile.h"
 
+#include "util/CReplaceFile.h"
+#include "util/RegularFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-#include <system_error>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
 bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 std::string_view Trim(std::string_view s) {
@@ -35,23 +36,26 @@ CIniProfile::CIniProfile(std::filesystem::path file) {
 
 void CIniProfile::Attach(std::filesystem::path file) {
     m_file = std::move(file);
-    m_preamble.clear();
-    m_sections.clear();
-    std::ifstream in(m_file, std::ios::binary);
-    if (!in)
+    m_loadError.clear();
+    std::string text;
+    std::string error;
+    int err = 0;
+    if (RegularFile::ReadAtMost(m_file, kMaxFileSize, text, error, &err)) {
+        Parse(text);
         return;
-    std::string text(kMaxFileSize, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    Parse(text);
+    }
+    Parse({});
+    if (err != ENOENT && err != ENOTDIR)
+        m_loadError = error;
 }
 
 void CIniProfile::Parse(std::string_view text) {
     m_preamble.clear();
     m_sections.clear();
+    m_sectionIndex.clear();
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    std::vector<Line>* lines = &m_preamble;
+    Section* section = nullptr; // none: the preamble
     while (!text.empty()) {
         const std::size_t nl = text.find('\n');
         std::string_view raw = text.substr(0, nl);
@@ -61,16 +65,13 @@ void CIniProfile::Parse(std::string_view text) {
         const std::string_view t = Trim(raw);
         if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string_view::npos) {
             const std::string_view name = Trim(t.substr(1, t.find(']') - 1));
-            if (Section* existing = FindSection(name)) {
-                lines = &existing->lines; // a repeated section continues the first
-            } else {
-                m_sections.push_back({std::string(name), {}});
-                lines = &m_sections.back().lines;
-            }
+            // A repeated section continues the first.
+            section = FindSection(name);
+            if (!section)
+                section = &AddSection(name);
             continue;
         }
         Line line;
-        line.raw = std::string(raw);
         const std::size_t eq = t.find('=');
         if (eq != std::string_view::npos && t.front() != ';' && t.front() != '#') {
             const std::string_view key = Trim(t.substr(0, eq));
@@ -82,7 +83,9 @@ void CIniProfile::Parse(std::string_view text) {
                 line.value = std::string(value);
             }
         }
-        lines->push_back(std::move(line));
+        if (line.key.empty())
+            line.raw = std::string(raw);
+        (section ? section->lines : m_preamble).push_back(std::move(line));
     }
 }
 
@@ -102,22 +105,55 @@ std::string CIniProfile::ToText() const {
     return out;
 }
 
+std::size_t CIniProfile::NoCaseHash::operator()(std::string_view name) const {
+    std::size_t h = 14695981039346656037ull; // FNV-1a
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+    return h;
+}
+
+bool CIniProfile::NoCaseEqual::operator()(std::string_view a, std::string_view b) const {
+    return EqualNoCase(a, b);
+}
+
+const CIniProfile::NameIndex& CIniProfile::Section::Index() const {
+    if (!indexed) {
+        index.clear();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (!lines[i].key.empty())
+                index.try_emplace(lines[i].key, i);
+        indexed = true;
+    }
+    return index;
+}
+
+void CIniProfile::ReindexSections() {
+    m_sectionIndex.clear();
+    for (std::size_t i = 0; i < m_sections.size(); ++i)
+        m_sectionIndex.try_emplace(m_sections[i].name, i);
+}
+
 CIniProfile::Section* CIniProfile::FindSection(std::string_view name) {
-    for (auto& s : m_sections)
-        if (EqualNoCase(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.find(name);
+    return it == m_sectionIndex.end() ? nullptr : &m_sections[it->second];
 }
 
 const CIniProfile::Section* CIniProfile::FindSection(std::string_view name) const {
     return const_cast<CIniProfile*>(this)->FindSection(name);
 }
 
+CIniProfile::Section& CIniProfile::AddSection(std::string_view name) {
+    m_sectionIndex.try_emplace(std::string(name), m_sections.size());
+    m_sections.push_back({std::string(name), {}, {}, false});
+    return m_sections.back();
+}
+
 std::optional<std::string> CIniProfile::Find(std::string_view section, std::string_view key) const {
-    if (const Section* s = FindSection(section))
-        for (const auto& l : s->lines)
-            if (!l.key.empty() && EqualNoCase(l.key, key))
-                return l.value;
+    if (const Section* s = FindSection(section)) {
+        const NameIndex& index = s->Index();
+        if (const auto it = index.find(key); it != index.end())
+            return s->lines[it->second].value;
+    }
     return std::nullopt;
 }
 
@@ -145,25 +181,25 @@ int CIniProfile::GetInt(std::string_view section, std::string_view key, int def)
 bool CIniProfile::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
     Section* s = FindSection(section);
-    if (!s) {
-        m_sections.push_back({std::string(section), {}});
-        s = &m_sections.back();
-    }
+    if (!s)
+        s = &AddSection(section);
     // Keep values on one line.
     std::string v(value);
     std::replace(v.begin(), v.end(), '\n', ' ');
     std::replace(v.begin(), v.end(), '\r', ' ');
-    for (auto& l : s->lines) {
-        if (!l.key.empty() && EqualNoCase(l.key, key)) {
-            l.value = std::move(v);
-            return Changed();
-        }
+    s->Index();
+    if (const auto it = s->index.find(key); it != s->index.end()) {
+        s->lines[it->second].value = std::move(v);
+        return Changed();
     }
-    // New keys go after the last key of the section, before trailing blank lines.
+    // New keys go after the last key of the section, before trailing blank
+    // lines (which hold no key, so no indexed line moves).
     auto at = s->lines.end();
     while (at != s->lines.begin() && (at - 1)->key.empty() && Trim((at - 1)->raw).empty())
         --at;
+    const std::size_t place = static_cast<std::size_t>(at - s->lines.begin());
     s->lines.insert(at, Line{std::string(key), std::move(v), {}});
+    s->index.try_emplace(std::string(key), place);
     return Changed();
 }
 
@@ -177,13 +213,17 @@ bool CIniProfile::DeleteKey(std::string_view section, std::string_view key) {
         return true;
     std::erase_if(s->lines,
                   [&](const Line& l) { return !l.key.empty() && EqualNoCase(l.key, key); });
+    s->indexed = false;
     return Changed();
 }
 
 bool CIniProfile::DeleteSection(std::string_view section) {
     const auto n =
         std::erase_if(m_sections, [&](const Section& s) { return EqualNoCase(s.name, section); });
-    return n == 0 ? true : Changed();
+    if (n == 0)
+        return true;
+    ReindexSections();
+    return Changed();
 }
 
 std::vector<std::string> CIniProfile::GetSections() const {
@@ -203,39 +243,46 @@ std::vector<std::string> CIniProfile::GetKeys(std::string_view section) const {
 }
 
 bool CIniProfile::Changed() {
-    return m_file.empty() ? true : Flush();
+    if (m_file.empty())
+        return true;
+    if (m_batchDepth > 0) {
+        m_dirty = true;
+        return true;
+    }
+    return Flush();
 }
 
 bool CIniProfile::Flush() {
+    m_dirty = false;
     if (m_file.empty())
         return true;
-    // Write beside the file and rename over it, so a failed write never leaves
-    // a half profile behind.
-    const std::filesystem::path tmp = m_file.string() + ".tmp";
-    const std::string text = ToText();
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            m_lastError = m_file.string() + ": " + std::strerror(errno);
-            return false;
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            m_lastError = m_file.string() + ": " + std::strerror(errno);
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, m_file, ec);
-    if (ec) {
-        m_lastError = m_file.string() + ": " + ec.message();
-        std::filesystem::remove(tmp, ec);
+    // What could not be read is never written over: it may be a FIFO, or a
+    // file whose settings the user would lose.
+    if (!m_loadError.empty()) {
+        m_lastError = m_file.string() + ": " + m_loadError;
         return false;
     }
+    if (!CReplaceFile::Replace(m_file, ToText(), m_lastError))
+        return false;
     m_lastError.clear();
     return true;
+}
+
+bool CIniProfile::EndBatch() {
+    if (--m_batchDepth > 0 || !m_dirty)
+        return true;
+    return Flush();
+}
+
+CIniProfile::Batch::Batch(CIniProfile& profile) : m_profile(&profile) {
+    ++profile.m_batchDepth;
+}
+
+CIniProfile::Batch::~Batch() {
+    Commit();
+}
+
+bool CIniProfile::Batch::Commit() {
+    CIniProfile* profile = std::exchange(m_profile, nullptr);
+    return profile ? profile->EndBatch() : true;
 }

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "SpecialFiles.h"
 
 #include "app/CMainFrame.h"
 #include "app/CommandLine.h"
@@ -301,6 +302,46 @@ TEST_F(AppFileTest, AMissingRecentFileIsReportedAndDropped) {
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_app->GetRecentFiles().GetCount(), 0);
     EXPECT_FALSE(m_app->GetRouter().Query(ID_FILE_MRU_FILE1, m_app->GetMainFrame()).IsEnabled());
+}
+
+// A FIFO as the song is refused as /dev/zero is, however it is opened, never
+// waited on; saving onto one that nobody reads fails at once and keeps it.
+TEST_F(AppFileTest, AFifoIsRefusedAsTheSongAndNeverReplaced) {
+    const std::filesystem::path fifo = TempPath("song.mid");
+    ASSERT_TRUE(testutil::MakeFifo(fifo));
+    WriteConfig("zav.ini", "[Recent File List]\nFile1=" + fifo.string() + "\n");
+    const auto refused = [this](const char* how) {
+        ASSERT_EQ(m_messages.size(), 1u) << how;
+        EXPECT_EQ(m_messages[0].caption, QStringLiteral("ZAV:開く")) << how;
+        EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("通常のファイルではありません")))
+            << how << ": " << m_messages[0].text.toStdString();
+        m_messages.clear();
+    };
+    {
+        testutil::FifoWatchdog watchdog(fifo);
+        StartWithFile(fifo);
+        EXPECT_FALSE(watchdog.Fired());
+    }
+    refused("command line");
+    EXPECT_EQ(Doc().GetSong().GetTrackCount(), 17u);
+    {
+        testutil::FifoWatchdog watchdog(fifo);
+        EXPECT_TRUE(Run(ID_FILE_MRU_FILE1));
+        EXPECT_FALSE(watchdog.Fired());
+    }
+    refused("recent file");
+
+    Doc().SetModifiedFlag();
+    m_fileAnswer = [&](const CZAVApp::FileRequest&) {
+        return QString::fromStdString(fifo.string());
+    };
+    EXPECT_TRUE(Run(ID_FILE_SAVE_AS));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].caption, QStringLiteral("ZAV:保存"));
+    EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("読み出すプロセスがありません")))
+        << m_messages[0].text.toStdString();
+    EXPECT_EQ(testutil::KindOf(fifo), S_IFIFO);
+    EXPECT_TRUE(Doc().IsModified());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "SpecialFiles.h"
 
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"
@@ -216,6 +217,32 @@ TEST_F(AppTest, HostileSettingsNeverStopTheStart) {
     const QRect desk = QGuiApplication::primaryScreen()->virtualGeometry();
     EXPECT_LE(app.GetMainFrame()->width(), desk.width());
     EXPECT_TRUE(app.GetMainFrame()->geometry().intersects(desk)); // not lost off the desktop
+}
+
+// FIFOs as the settings files: the start neither waits on them nor writes
+// over them, and says why the defaults are used.
+TEST_F(AppTest, SettingsFilesThatAreFifosAreToldAndKept) {
+    ASSERT_TRUE(testutil::MakeFifo(ConfigPath("zav.ini")));
+    ASSERT_TRUE(testutil::MakeFifo(ConfigPath("zav.env")));
+    {
+        testutil::FifoWatchdog ini(ConfigPath("zav.ini"));
+        testutil::FifoWatchdog env(ConfigPath("zav.env"));
+        Start();
+        EXPECT_FALSE(ini.Fired());
+        EXPECT_FALSE(env.Fired());
+    }
+    const QString status = m_app->GetMainFrame()->statusBar()->currentMessage();
+    for (const auto& [what, file] :
+         {std::pair{"設定ファイル", "zav.ini"}, {"環境ファイル", "zav.env"}})
+        EXPECT_TRUE(status.contains(
+            QStringLiteral("%1 %2 を読めないため")
+                .arg(QString::fromUtf8(what), QString::fromStdString(ConfigPath(file).string()))))
+            << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("(通常のファイルではありません)")));
+    Quit(); // writes the placement
+    EXPECT_EQ(testutil::KindOf(ConfigPath("zav.ini")), S_IFIFO);
+    EXPECT_EQ(testutil::KindOf(ConfigPath("zav.env")), S_IFIFO);
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(AppTest, AGarbageEnvironmentFileGivesTheDefaultsAndSaysSo) {

@@ -1,3 +1,4 @@
+#include "SpecialFiles.h"
 #include "TestFiles.h"
 #include "sheet/SheetFixture.h"
 #include "smf/SmfBuilder.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sys/wait.h>
 
@@ -198,6 +200,109 @@ TEST_F(Zavtool, ConvertFailureLeavesTheTargetAlone) {
     const Result bad = Run("convert " + File("bad.mid", broken).string() + " " + target.string());
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(testutil::ReadWholeFile(target), std::string("\x01\x02\x03"));
+}
+
+// A FIFO is never waited on as input and a device or FIFO never replaced by a
+// file as output: it is written into (so "-o /dev/stdout" works) or refused.
+TEST_F(Zavtool, SpecialFilesAreNeverWaitedOnNorReplaced) {
+    const fs::path in = File("a.mid", kSong);
+    ASSERT_TRUE(testutil::MakeFifo(dir / "fifo"));
+    fs::create_symlink("loop", dir / "loop");
+    fs::create_directory(dir / "config");
+    ASSERT_TRUE(testutil::MakeFifo(dir / "config" / "zav.ini"));
+    const bool devices = testutil::MakeCharDevice(dir / "full", 1, 7);
+    // Never longer than this, even where a fault makes zavtool wait.
+    const std::string limit = "timeout 20 ";
+
+    struct Case {
+        std::string args;
+        std::string shell;
+        int status;
+        std::string message;
+        fs::path node;
+        mode_t kind;
+    };
+    std::vector<Case> cases = {
+        {"info " + (dir / "fifo").string(), "", 1, "通常のファイルではありません", dir / "fifo",
+         S_IFIFO},
+        {"devices", "ZAV_MIDI_BACKEND=virtual ZAV_CONFIG_DIR=" + (dir / "config").string() + " ", 0,
+         "設定ファイル " + (dir / "config" / "zav.ini").string() +
+             " を読めないため、既定の設定を使います: 通常のファイルではありません",
+         dir / "config" / "zav.ini", S_IFIFO},
+        {"log " + in.string() + " -o " + (dir / "loop").string(), "", 1,
+         "Too many levels of symbolic links", dir / "loop", S_IFLNK},
+        {"render " + in.string() + " -o " + (dir / "out.wav").string() + " --soundfont " +
+             (dir / "fifo").string(),
+         "", 1,
+         "SoundFont を読めません: " + (dir / "fifo").string() + ": 通常のファイルではありません",
+         dir / "fifo", S_IFIFO},
+    };
+    if (devices) {
+        cases.push_back({"convert " + in.string() + " " + (dir / "full").string(), "", 1,
+                         "No space left on device", dir / "full", S_IFCHR});
+        cases.push_back({"log " + in.string() + " -o " + (dir / "full").string(), "", 1,
+                         "No space left on device", dir / "full", S_IFCHR});
+    }
+    for (const Case& c : cases) {
+        const Result r = Run(c.args, c.shell + limit);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(testutil::KindOf(c.node), c.kind) << c.args;
+    }
+
+    // Into a FIFO that is read, and into a pipe through a link as /dev/stdout is.
+    const int reader = ::open((dir / "fifo").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Result log = Run("log " + in.string() + " -o " + (dir / "fifo").string(), limit);
+    EXPECT_EQ(log.status, 0) << log.err;
+    std::string got(4096, '\0');
+    got.resize(
+        static_cast<std::size_t>(std::max<ssize_t>(0, ::read(reader, got.data(), got.size()))));
+    ::close(reader);
+    EXPECT_TRUE(got.starts_with("Format:1, Ntrks:2, Division:480\r\n")) << got;
+    EXPECT_EQ(testutil::KindOf(dir / "fifo"), S_IFIFO);
+
+    fs::create_symlink("/proc/self/fd/1", dir / "to-stdout");
+    const Result piped =
+        Run("convert " + in.string() + " " + (dir / "to-stdout").string() + " | cat");
+    ASSERT_EQ(Run("convert " + in.string() + " " + (dir / "ref.mid").string()).status, 0);
+    EXPECT_EQ(piped.out, testutil::ReadWholeFile(dir / "ref.mid"));
+    EXPECT_EQ(testutil::KindOf(dir / "to-stdout"), S_IFLNK);
+}
+
+// zavtool cleans up after runs that were killed, as the editor does.
+TEST_F(Zavtool, WorkFoldersOfDeadRunsAreRemoved) {
+    const fs::path in = File("a.mid", kSong);
+    const fs::path tmp = dir / "tmp";
+    const pid_t dead = ::fork();
+    if (dead == 0)
+        ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    // Killed, but its parent has not reaped it yet (or never will).
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    siginfo_t exited{};
+    ::waitid(P_PID, static_cast<id_t>(zombie), &exited, WEXITED | WNOWAIT);
+    for (const auto& [name, owner] : {std::pair{"ZAVdead01", static_cast<long>(dead)},
+                                      std::pair{"ZAVzomb01", static_cast<long>(zombie)},
+                                      std::pair{"ZAVlive01", static_cast<long>(::getpid())},
+                                      std::pair{"ZAVnoown1", 0L}, std::pair{"other", 0L}}) {
+        fs::create_directories(tmp / name / "inner");
+        if (owner != 0)
+            std::ofstream(tmp / name / "owner") << owner << "\n";
+    }
+    // Anyone may make folders there: an owner that is a FIFO holds nobody.
+    fs::create_directory(tmp / "ZAVfifo01");
+    ASSERT_TRUE(testutil::MakeFifo(tmp / "ZAVfifo01" / "owner"));
+    const Result r = Run("info " + in.string(), "TMPDIR=" + tmp.string() + " timeout 20 ");
+    ::waitpid(zombie, nullptr, 0);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(tmp))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ZAVfifo01", "ZAVlive01", "ZAVnoown1", "other"}));
 }
 
 TEST_F(Zavtool, EventsListsEveryTrackAsTheEventListShowsIt) {

@@ -1,11 +1,14 @@
-#include "eventlist/HexEntry.h"
+#include "SpecialFiles.h"
+
 #include "eventlist/CSysExTemplates.h"
+#include "eventlist/HexEntry.h"
 #include "util/CIniProfile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -108,6 +111,36 @@ TEST_F(SysExTemplatesTest, MissingKeysReadAsEmptyAndSavingReplacesTheSection) {
     EXPECT_FALSE(reread.Find("SysEx List", "Stale9"));
     EXPECT_EQ(reread.GetString("SysEx List", "Comment2"), "新規");
     EXPECT_EQ(reread.GetInt("SysEx List", "Count", -1), 3);
+}
+
+TEST_F(SysExTemplatesTest, ACountPastTheKeysReadsOnlyTheTemplatesThere) {
+    CIniProfile profile(File());
+    profile.Parse("[SysEx List]\nCount=2147483647\nComment0=a\nsysex2=7E.F7\n");
+    CSysExTemplates t;
+    t.Load(profile);
+    EXPECT_EQ(t.GetList(),
+              (std::vector<CSysExTemplates::Template>{{"a", ""}, {"", ""}, {"", "7E.F7"}}));
+}
+
+// A list of four megabytes opens and saves in moments (every lookup once
+// scanned the whole section, and every key written wrote the whole file).
+TEST_F(SysExTemplatesTest, AHugeListOpensAndSavesWithoutStalling) {
+    std::string text = "[SysEx List]\nCount=75000\n";
+    for (int i = 0; i < 75000; ++i)
+        text += "Comment" + std::to_string(i) + "=Template " + std::to_string(i) + "\nSysEx" +
+                std::to_string(i) + "=7E.7F.09.01.F7\n";
+    ASSERT_LE(text.size(), CIniProfile::kMaxFileSize);
+    std::ofstream(File(), std::ios::binary) << text;
+    const int status = testutil::RunInChild([&] {
+        CIniProfile profile(File());
+        CSysExTemplates t;
+        t.Load(profile);
+        if (t.GetList().size() != 10000 || t.GetList().back().comment != "Template 9999")
+            return 1;
+        return t.Save(profile) && CIniProfile(File()).GetInt("SysEx List", "Count", 0) == 10000 ? 0
+                                                                                                : 2;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 } // namespace

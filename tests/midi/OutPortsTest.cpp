@@ -1,4 +1,5 @@
 #include "MidiTestUtil.h"
+#include "SpecialFiles.h"
 
 #include "midi/CMidiDevList.h"
 #include "midi/COutPortMap.h"
@@ -53,6 +54,20 @@ TEST(MidiDeviceSettings, GarbageCountsAreHarmless) {
     ini.Parse("[Midi Device]\nOutCount=abc\nPort0=3\n");
     s.Load(ini);
     EXPECT_TRUE(s.ports.empty());
+}
+
+// The last possible row named: only the rows whose keys exist are read, not
+// two billion missing ones before it (a start that took minutes).
+TEST(MidiDeviceSettings, AHostileCountReadsOnlyTheRowsThatExist) {
+    CIniProfile ini;
+    ini.Parse("[Midi Device]\nOutCount=2147483647\nPort2147483646=0\nName2147483646=far\n"
+              "Port07=9\nPORT1=4\nname1=near\n");
+    const int status = testutil::RunInChild([&] {
+        MidiDeviceSettings s;
+        s.Load(ini);
+        return s.ports == std::vector<MidiPortRow>{{4, "near"}, {0, "far"}} ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
 }
 
 TEST(MidiDeviceSettings, TheFirstOutputIsProposedOnlyWhenNoOutputIsChosen) {

@@ -1,4 +1,8 @@
+#include "SpecialFiles.h"
+#include "TestFiles.h"
+
 #include "util/CIniProfile.h"
+#include "util/RegularFile.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +76,96 @@ TEST_F(CIniProfileTest, UnwritableFileIsReported) {
     EXPECT_FALSE(ini.WriteString("A", "b", "c"));
     EXPECT_FALSE(ini.GetLastError().empty());
     EXPECT_EQ(ini.GetString("A", "b"), "c"); // kept in memory
+}
+
+// Lookups go through an index built when the file is read; it must keep the
+// rules a scan had: the first of two equal keys, sections that continue, keys
+// written after deletions.
+TEST_F(CIniProfileTest, TheIndexKeepsTheLookupRules) {
+    CIniProfile ini;
+    ini.Parse("[A]\nk=1\nK=2\n[b]\nx=1\n[a]\nlate=3\n\n");
+    EXPECT_EQ(ini.GetString("a", "K"), "1");
+    EXPECT_EQ(ini.GetString("A", "LATE"), "3");
+    ini.WriteString("A", "k", "first");
+    EXPECT_EQ(ini.GetString("A", "k"), "first");
+    ini.WriteString("A", "new", "4");
+    ini.DeleteKey("A", "K");
+    EXPECT_FALSE(ini.Find("A", "k"));
+    EXPECT_EQ(ini.GetString("A", "new"), "4");
+    ini.WriteString("A", "k", "again");
+    ini.DeleteSection("B");
+    ini.WriteString("C", "y", "5");
+    EXPECT_EQ(ini.GetString("A", "late"), "3");
+    EXPECT_EQ(ini.GetString("c", "Y"), "5");
+    EXPECT_FALSE(ini.Find("B", "x"));
+    EXPECT_EQ(ini.ToText(), "[A]\nlate=3\nnew=4\nk=again\n\n[C]\ny=5\n");
+}
+
+TEST_F(CIniProfileTest, ABatchWritesTheFileOnceAtItsEnd) {
+    CIniProfile ini(file);
+    {
+        CIniProfile::Batch batch(ini);
+        EXPECT_TRUE(ini.WriteInt("A", "x", 1));
+        {
+            CIniProfile::Batch inner(ini);
+            EXPECT_TRUE(ini.WriteInt("A", "y", 2));
+            EXPECT_TRUE(inner.Commit());
+        }
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_TRUE(batch.Commit());
+        EXPECT_EQ(Read(), "[A]\nx=1\ny=2\n");
+    }
+    CIniProfile unwritable(dir / "missing-dir" / "zav.ini");
+    CIniProfile::Batch batch(unwritable);
+    EXPECT_TRUE(unwritable.WriteInt("A", "x", 1));
+    EXPECT_FALSE(batch.Commit());
+    EXPECT_FALSE(unwritable.GetLastError().empty());
+}
+
+// A profile that is a link (to a file kept with the user's other settings)
+// stays a link, and no temporary file is left beside it.
+TEST_F(CIniProfileTest, WritesFollowALinkAndLeaveNothingBeside) {
+    std::ofstream(dir / "real.ini") << "[A]\nx=1\n";
+    fs::create_symlink("real.ini", file);
+    CIniProfile ini(file);
+    EXPECT_TRUE(ini.WriteInt("A", "y", 2));
+    EXPECT_EQ(testutil::KindOf(file), S_IFLNK);
+    EXPECT_EQ(testutil::ReadWholeFile(dir / "real.ini"), "[A]\nx=1\ny=2\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+}
+
+// A FIFO or a device as the profile is neither waited on (a FIFO without a
+// writer holds a reader forever) nor written over.
+TEST_F(CIniProfileTest, AProfileThatIsNoRegularFileIsRefusedAndKept) {
+    struct Case {
+        const char* name;
+        bool (*make)(const fs::path&);
+        mode_t kind;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"fifo", testutil::MakeFifo, S_IFIFO, RegularFile::kNotRegular},
+        {"null", [](const fs::path& p) { return testutil::MakeCharDevice(p, 1, 3); }, S_IFCHR,
+         RegularFile::kNotRegular},
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); }, S_IFDIR,
+         std::strerror(EISDIR)},
+    };
+    for (const Case& c : cases) {
+        const fs::path path = dir / c.name;
+        if (!c.make(path))
+            continue; // no device nodes here
+        const int status = testutil::RunInChild([&] {
+            CIniProfile ini(path);
+            const bool refused = ini.GetLoadError() == c.reason && ini.GetSections().empty();
+            const bool kept = !ini.WriteString("A", "b", "c") &&
+                              ini.GetLastError() == path.string() + ": " + c.reason;
+            return refused && kept ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << c.name;
+        EXPECT_EQ(testutil::KindOf(path), c.kind) << c.name;
+    }
+    CIniProfile missing(dir / "missing.ini");
+    EXPECT_TRUE(missing.GetLoadError().empty());
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "midi/synth/CSynthEngine.h"
 
+#include "util/RegularFile.h"
+
 #include <fluidsynth.h>
 #include <glib.h>
 
@@ -60,9 +62,10 @@ bool CSynthEngine::CheckSoundFont(const std::string& path, std::string& error) {
         error = "SoundFont ではなくフォルダです: " + path;
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string why;
+    const int fd = RegularFile::OpenForReading(path, why); // a FIFO must not hang the start
     if (fd < 0) {
-        error = "SoundFont を読めません: " + path + ": " + std::strerror(errno);
+        error = "SoundFont を読めません: " + path + ": " + why;
         return false;
     }
     char head[12] = {};
