@@ -44,6 +44,7 @@ bool CSmfWriter::Output(std::span<const uint8_t> bytes) {
 
 bool CSmfWriter::Write() {
     m_error.clear();
+    m_shortened = 0;
     const std::size_t trackCount = m_song.GetTrackCount();
     const uint16_t format = m_song.GetFormat();
     // A song without tracks still gets a first chunk for its time signatures.
@@ -289,7 +290,9 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
             return false;
     }
 
-    CEventMerger merger(m_song, tracks, timeSigs);
+    CEventMerger merger(m_song, tracks, timeSigs,
+                        format == 0 ? CEventMerger::Restrike::kEndHeldNoteByPort
+                                    : CEventMerger::Restrike::kEndHeldNote);
     if (!merger.AllLoaded())
         return Fail("トラックの作業ファイルを読めません。");
     const uint64_t total = std::max<uint64_t>(merger.GetTotalEvents(), 1);
@@ -317,5 +320,6 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
             !m_progress(m_done + std::min(count, total) * kProgressScale / total, m_total))
             return Fail("書き込みを中断しました。");
     }
+    m_shortened += merger.GetShortenedNotes();
     return FinishChunk();
 }

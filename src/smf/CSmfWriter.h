@@ -28,6 +28,12 @@ struct CMidiEvent;
 // start of the chunks, so that CSmfReader restores them. Running status is
 // used between channel messages.
 //
+// A file holds one sounding note per key: a note struck again while it still
+// sounds (same channel and note in a chunk; in format 0 also the same port)
+// ends at the re-strike, as every reader pairs the messages. Such a note is
+// written shorter than it is in the song; GetShortenedNotes counts them so
+// that the caller can tell the user.
+//
 // A chunk body goes to memory and, past 1 MiB, to a scratch file "ZAV…" in
 // the song's temporary directory (removed by the destructor), so memory stays
 // bounded for any song. The song and the sink must outlive the writer; the
@@ -52,6 +58,9 @@ public:
     bool Write();
     // What failed and the system's reason, in Japanese; empty after success.
     const std::string& GetError() const { return m_error; }
+    // Notes that the last Write ended early because their key was struck
+    // again while they sounded.
+    uint64_t GetShortenedNotes() const { return m_shortened; }
 
 private:
     bool WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTrack* chunkTrack,
@@ -72,6 +81,7 @@ private:
     CByteSink& m_output;
     CSong& m_song;
     std::string m_error;
+    uint64_t m_shortened = 0;
     Progress m_progress;
     uint64_t m_done = 0;
     uint64_t m_total = 0;
