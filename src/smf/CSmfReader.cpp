@@ -205,7 +205,13 @@ bool CSmfReader::ReadHeader() {
     if (!U32(length, "ヘッダ") || !U16(format, "ヘッダ") || !U16(m_trackCount, "ヘッダ") ||
         !U16(division, "ヘッダ"))
         return false;
-    m_song.SetFormat(format);
+    // Chunks of a format SMF does not define are read like format 1's, and
+    // the song becomes format 1 so that saving it makes a file readers take.
+    const std::string unknownFormat =
+        format > 2 ? Printf("フォーマット %u", format) : std::string();
+    m_song.SetFormat(format > 2 ? 1 : format);
+    if (!unknownFormat.empty())
+        Report(SmfProblem::kUnknownFormat, unknownFormat);
     if (division == 0)
         return Report(SmfProblem::kZeroDivision);
     m_song.SetTicksPerQuarter(division);
@@ -234,9 +240,13 @@ bool CSmfReader::ReadHeader() {
     if (m_log.IsOpen()) {
         m_log.Append(Printf("Format:%d, Ntrks:%d, Division:%d", format, m_trackCount, division));
         m_log.EndLine();
-        if (!smpte.empty()) {
-            m_log.Append(Printf("警告 %04x: ", SmfProblem::kSmpteDivision) +
-                         SmfProblem::GetMeaning(SmfProblem::kSmpteDivision) + " (" + smpte + ")");
+        // How the header was understood, where the log reader looks for it.
+        for (const auto& [code, detail] : {std::pair{SmfProblem::kUnknownFormat, &unknownFormat},
+                                           std::pair{SmfProblem::kSmpteDivision, &smpte}}) {
+            if (detail->empty())
+                continue;
+            m_log.Append(Printf("警告 %04x: ", code) + SmfProblem::GetMeaning(code) + " (" +
+                         *detail + ")");
             m_log.EndLine();
         }
     }

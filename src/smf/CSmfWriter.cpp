@@ -46,7 +46,9 @@ bool CSmfWriter::Write() {
     m_error.clear();
     m_shortened = 0;
     const std::size_t trackCount = m_song.GetTrackCount();
-    const uint16_t format = m_song.GetFormat();
+    // No reader takes a format that SMF does not define.
+    m_format = m_song.GetFormat() <= 2 ? m_song.GetFormat() : 1;
+    const uint16_t format = m_format;
     // A song without tracks still gets a first chunk for its time signatures.
     const std::size_t chunks = format == 0 ? 1 : std::max<std::size_t>(trackCount, 1);
     if (chunks > 0xFFFF)
@@ -249,7 +251,7 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
     m_lastStatus = 0;
     m_lastPort = -1;
     m_lastChannel = -1;
-    const uint16_t format = m_song.GetFormat();
+    const uint16_t format = m_format;
     const CDataPool& pool = m_song.GetPool();
 
     if (firstChunk && m_song.GetCopyrightIndex() != 0 &&

@@ -22,8 +22,9 @@ struct CMidiEvent;
 //   if (!writer.Write()) show(writer.GetError());
 //
 // Format 0 merges all tracks into one chunk; any other format writes one
-// chunk per track, the time signatures in the first. Notes become note-on
-// and note-on with velocity 0; port, name, copyright and (format 1 with the
+// chunk per track, the time signatures in the first (a song of a format that
+// SMF does not define is written as format 1). Notes become note-on and
+// note-on with velocity 0; port, name, copyright and (format 1 with the
 // song's parameter flag) play mode and key shift become meta events at the
 // start of the chunks, so that CSmfReader restores them. Running status is
 // used between channel messages.
@@ -80,6 +81,7 @@ private:
 
     CByteSink& m_output;
     CSong& m_song;
+    uint16_t m_format = 1; // the format written
     std::string m_error;
     uint64_t m_shortened = 0;
     Progress m_progress;
