@@ -29,6 +29,10 @@ struct CMidiEvent;
 // start of the chunks, so that CSmfReader restores them. Running status is
 // used between channel messages.
 //
+// Format 0 is written so that the reader splits it into the same tracks again
+// (track 0 included) as far as standard events can say it; see "Format 0
+// round trips" in docs/ARCHITECTURE.md.
+//
 // A file holds one sounding note per key: a note struck again while it still
 // sounds (same channel and note in a chunk; in format 0 also the same port)
 // ends at the re-strike, as every reader pairs the messages. Such a note is
@@ -66,6 +70,11 @@ public:
 private:
     bool WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTrack* chunkTrack,
                     bool firstChunk);
+    // Format 0: whether any event goes to a port (a track's own port or a
+    // Port Change inside a track).
+    bool UsesPorts();
+    // Format 0: the names of tracks 1 … n, each after its port and channel.
+    bool WriteTrackNames();
     bool FinishChunk();
     bool Output(std::span<const uint8_t> bytes);
     bool Spill();
@@ -81,7 +90,8 @@ private:
 
     CByteSink& m_output;
     CSong& m_song;
-    uint16_t m_format = 1; // the format written
+    uint16_t m_format = 1;    // the format written
+    bool m_usesPorts = false; // format 0: some event goes to a port
     std::string m_error;
     uint64_t m_shortened = 0;
     Progress m_progress;

@@ -91,9 +91,8 @@ TEST(SmfWriter, FormatZeroMergesTracksWithPortChangesAndChannelPrefixes) {
     testutil::Fill(song.GetTrack(3), {testutil::Control(5, 7, 1), testutil::Meta(5, 0x01)});
     EXPECT_EQ(Hex(ChunkBody(Write(song), 0)),
               "00 ff 03 01 54 "                               // the song's name
+              "00 ff 58 04 04 02 18 08 "                      // track 0's events: no port yet
               "00 ff 21 01 00 00 ff 20 01 01 00 ff 03 01 41 " // track 2: port 0, channel 1, name
-              "00 ff 21 01 01 "                               // track 3's port
-              "00 ff 21 01 00 00 ff 58 04 04 02 18 08 "
               "00 91 3c 64 "
               "05 ff 21 01 01 00 b2 07 01 00 ff 20 01 02 00 ff 01 00 "
               "05 ff 21 01 00 00 91 3c 00 "
