@@ -24,6 +24,8 @@ CEventMerger::CEventMerger(CSong& song, bool withTimeSigs)
 }
 
 void CEventMerger::Init(std::span<CTrack* const> tracks) {
+    if (m_restrike != Restrike::kOverlap)
+        m_held.resize(m_restrike == Restrike::kEndHeldNoteByPort ? 128 : 1);
     std::vector<CTrack*> list(tracks.begin(), tracks.end());
     if (list.empty())
         for (std::size_t i = 0; i < m_song.GetTrackCount(); ++i)
@@ -53,20 +55,15 @@ void CEventMerger::PushTrack(std::size_t i) {
     m_queue.push({s.guard->GetEvent(s.cursor).time, kTrackEvent, i, {}, 0});
 }
 
-CEventMerger::Held& CEventMerger::HeldFor(const CMidiEvent& note, uint32_t port) {
-    const std::size_t block = m_restrike == Restrike::kEndHeldNoteByPort ? port & 0x7F : 0;
-    if (m_held.size() <= block)
-        m_held.resize(block + 1);
-    std::vector<Held>& keys = m_held[block];
-    if (keys.empty())
-        keys.resize(kKeysPerPort);
-    return keys[(note.status & 0x0F) * 256u + note.data1];
+CEventMerger::Held* CEventMerger::AddHeldBlock(std::size_t block) {
+    m_held[block] = std::make_unique<Held[]>(kKeysPerPort);
+    return m_held[block].get();
 }
 
 bool CEventMerger::Next(MergedRecord& record, int& trackIndex) {
     trackIndex = -1;
     for (;;) {
-        if (m_queue.empty()) {
+        if (m_queue.empty() && !m_resume) {
             uint32_t end = m_lastTime;
             for (const Source& s : m_sources)
                 end = std::max(end, s.guard->GetEndTime());
@@ -79,8 +76,11 @@ bool CEventMerger::Next(MergedRecord& record, int& trackIndex) {
             m_lastTime = end;
             return false;
         }
-        const Candidate c = m_queue.top();
-        m_queue.pop();
+        const Candidate c = m_resume ? m_resumed : m_queue.top();
+        if (m_resume)
+            m_resume = false;
+        else
+            m_queue.pop();
         switch (c.category) {
         case kTimeSig: {
             const TimeSigEntry& e = m_song.GetTimeSigMap().GetEntry(m_timeSigCursor);
@@ -121,20 +121,23 @@ bool CEventMerger::Next(MergedRecord& record, int& trackIndex) {
                 s.port = ev.GetDataByte(0, m_song.GetPool());
             if (ev.IsChannelMessage() && !ev.HasOwnChannel())
                 ev.status = static_cast<uint8_t>((ev.status & 0xF0) | s.guard->GetChannel());
+            Held* held = nullptr;
             if ((ev.status & 0xF0) == 0x90 && m_restrike != Restrike::kOverlap) {
-                Held& held = HeldFor(ev, s.port);
-                if (held.seq != 0) {
+                held = &HeldFor(ev, s.port);
+                if (held->seq != 0) {
                     // The held note's note-off first; this note-on comes next.
                     // A note-off due at this tick would have come already, so
                     // the held note always loses some length.
                     record.event = ev;
                     record.event.data2 = 0;
                     record.event.value = 0;
-                    record.event.flags = held.flags;
-                    record.port = held.port;
+                    record.event.flags = held->flags;
+                    record.port = held->port;
                     ++m_shortened;
-                    held.seq = 0;
-                    m_queue.push(c);
+                    held->seq = 0;
+                    // Still the earliest candidate: it comes next.
+                    m_resumed = c;
+                    m_resume = true;
                     break;
                 }
             }
@@ -147,8 +150,8 @@ bool CEventMerger::Next(MergedRecord& record, int& trackIndex) {
                     std::min<uint64_t>(t, std::numeric_limits<uint32_t>::max()));
                 off.data2 = 0;
                 off.value = 0;
-                if (m_restrike != Restrike::kOverlap)
-                    HeldFor(ev, s.port) = {m_noteOffSeq + 1, s.port, off.flags};
+                if (held)
+                    *held = {m_noteOffSeq + 1, s.port, off.flags};
                 m_queue.push({off.time, kNoteOff, m_noteOffSeq++, off, s.port});
             }
             ++s.cursor;

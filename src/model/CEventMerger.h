@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <queue>
 #include <span>
 #include <vector>
@@ -90,7 +91,14 @@ private:
 
     void Init(std::span<CTrack* const> tracks);
     void PushTrack(std::size_t i);
-    Held& HeldFor(const CMidiEvent& note, uint32_t port);
+    Held& HeldFor(const CMidiEvent& note, uint32_t port) {
+        const std::size_t block = m_restrike == Restrike::kEndHeldNoteByPort ? port & 0x7F : 0;
+        Held* keys = m_held[block].get();
+        if (!keys) [[unlikely]]
+            keys = AddHeldBlock(block);
+        return keys[(note.status & 0x0FU) * 256U + note.data1];
+    }
+    Held* AddHeldBlock(std::size_t block);
 
     CSong& m_song;
     std::vector<Source> m_sources;
@@ -103,7 +111,10 @@ private:
     uint64_t m_total = 0;
     bool m_allLoaded = true;
     Restrike m_restrike = Restrike::kOverlap;
-    // Per port (one block without ports): channel x note byte.
-    std::vector<std::vector<Held>> m_held;
+    // Per port (one block without ports), made when first needed: channel x
+    // note byte.
+    std::vector<std::unique_ptr<Held[]>> m_held;
+    bool m_resume = false; // m_resumed is a note-on held back behind a note-off
+    Candidate m_resumed{};
     uint64_t m_shortened = 0;
 };
