@@ -367,24 +367,25 @@ bool CSmfReader::StoreEvent(Target& target) {
     bool store = true;
     if (kind == 0x80 || kind == 0x90) {
         if (target.lastNoteOn.empty())
-            target.lastNoteOn.assign(kNoteSlots, 0);
-        uint32_t& slot = target.lastNoteOn[(m_event.status & 0x0F) * 256u + m_event.data1];
-        if (slot != 0) {
-            CMidiEvent& on = events[slot - 1];
-            if (on.value == 0) {
-                on.value = m_event.time - on.time;
-                if (m_log.IsOpen()) {
-                    m_log.Append(" \xE2\x86\x92 ");
-                    m_log.AppendEvent(on, {}, m_song.GetTimeSigMap());
-                }
+            target.lastNoteOn.assign(kNoteSlots, {});
+        NoteSlot& slot = target.lastNoteOn[(m_event.status & 0x0F) * 256u + m_event.data1];
+        // A note that ended at its own tick keeps length 0: a later note-on
+        // of its key must not take it for one still sounding.
+        if (slot.open) {
+            CMidiEvent& on = events[slot.index - 1];
+            on.value = m_event.time - on.time;
+            slot.open = false;
+            if (m_log.IsOpen()) {
+                m_log.Append(" \xE2\x86\x92 ");
+                m_log.AppendEvent(on, {}, m_song.GetTimeSigMap());
             }
         }
         if (kind == 0x80 || m_event.data2 == 0) {
-            if (slot == 0 && m_log.IsOpen())
+            if (slot.index == 0 && m_log.IsOpen())
                 m_log.Append(" \xE2\x86\x92 \xC3\x97");
             store = false;
         } else {
-            slot = static_cast<uint32_t>(events.GetSize() + 1);
+            slot = {static_cast<uint32_t>(events.GetSize() + 1), true};
         }
     } else if (m_event.status == 0xFF) {
         if (!StoreMeta(target))

@@ -100,6 +100,23 @@ TEST(SmfReader, NoteOffsFoldIntoDurationsAndStrayOnesAreDropped) {
     EXPECT_EQ(e[2].value, 100u); // the off at 680; the one at 780 finds it closed
 }
 
+TEST(SmfReader, NoteOfLengthZeroKeepsItWhenItsKeyIsStruckAgain) {
+    CSong song;
+    ASSERT_TRUE(Load(Smf(1, 480,
+                         {Track().End(), Track()
+                                             .Ev(0, {0x90, 60, 100})
+                                             .Ev(0, {0x80, 60, 0})
+                                             .Ev(100, {0x90, 60, 100})
+                                             .Ev(100, {0x80, 60, 0})
+                                             .End()}),
+                     song)
+                    .ok);
+    const auto e = Events(song, 1);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].value, 0u);
+    EXPECT_EQ(e[1].value, 100u);
+}
+
 TEST(SmfReader, NoteOffMatchesOnlyTheSameChannel) {
     CSong song;
     ASSERT_TRUE(Load(Smf(1, 480,
