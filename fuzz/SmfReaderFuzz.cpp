@@ -8,6 +8,7 @@
 #include "smf/CSmfWriter.h"
 #include "smf/SmfTestUtil.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,8 +124,20 @@ void WriteAndReadBack(CSong& song, CSong& back) {
     CSmfReader reader(source, back);
     Check(reader.Read(), "a written file reads back");
     CheckTracks(back);
-    const KeptEvents was = Kept(song);
+    KeptEvents was = Kept(song);
     const KeptEvents now = Kept(back);
+    // Merged into one chunk, another track's Copyright event at tick 0 is the
+    // first one the reader meets: a song without a copyright takes it.
+    bool tookCopyright = false;
+    if (song.GetFormat() == 0 && song.GetCopyrightIndex() == 0 && back.GetCopyrightIndex() != 0) {
+        const auto text = back.GetPool().View(back.GetCopyrightIndex());
+        const std::string event =
+            "0 ff 02 [" + smftest::Hex(std::vector<uint8_t>(text.begin(), text.end())) + "]";
+        const auto it = std::find(was.events.begin(), was.events.end(), event);
+        tookCopyright = it != was.events.end();
+        if (tookCopyright)
+            was.events.erase(it);
+    }
     Check(now.events == was.events, "a written file keeps the events");
     Check(KeptNotes(was, now, writer.GetShortenedNotes()),
           "a written file keeps the note lengths but for the notes it shortened");
@@ -136,8 +149,8 @@ void WriteAndReadBack(CSong& song, CSong& back) {
     }
     Check(back.GetTimeSigMap().GetEntries() == song.GetTimeSigMap().GetEntries(),
           "a written file keeps the time signatures");
-    Check(back.GetPool().GetString(back.GetCopyrightIndex()) ==
-              song.GetPool().GetString(song.GetCopyrightIndex()),
+    Check(tookCopyright || back.GetPool().GetString(back.GetCopyrightIndex()) ==
+                               song.GetPool().GetString(song.GetCopyrightIndex()),
           "a written file keeps the copyright");
 }
 
