@@ -30,11 +30,11 @@ std::unique_ptr<CSong> MakeSong() {
     return song;
 }
 
-void BM_Merge16Tracks(benchmark::State& state) {
+void Merge16Tracks(benchmark::State& state, CEventMerger::Restrike restrike) {
     auto song = MakeSong();
     int64_t records = 0;
     for (auto _ : state) {
-        CEventMerger m(*song, true);
+        CEventMerger m(*song, {}, true, restrike);
         MergedRecord r;
         int t = 0;
         while (m.Next(r, t))
@@ -44,7 +44,17 @@ void BM_Merge16Tracks(benchmark::State& state) {
     state.counters["events/s"] =
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsRate);
 }
+
+void BM_Merge16Tracks(benchmark::State& state) {
+    Merge16Tracks(state, CEventMerger::Restrike::kOverlap);
+}
 BENCHMARK(BM_Merge16Tracks)->Unit(benchmark::kMillisecond);
+
+// As the writer merges: a note struck again while it sounds ends there.
+void BM_Merge16TracksEndingHeldNotes(benchmark::State& state) {
+    Merge16Tracks(state, CEventMerger::Restrike::kEndHeldNoteByPort);
+}
+BENCHMARK(BM_Merge16TracksEndingHeldNotes)->Unit(benchmark::kMillisecond);
 
 void BM_InsertDeleteMeasures(benchmark::State& state) {
     auto song = MakeSong();

@@ -98,18 +98,31 @@ void BM_WriteFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteFile)->Unit(benchmark::kMillisecond);
 
-void BM_WriteMemory(benchmark::State& state) {
-    Fixture& f = Get();
+void WriteMemory(benchmark::State& state, CSong& song) {
     for (auto _ : state) {
         CMemoryByteSink sink;
-        CSmfWriter writer(sink, f.song);
+        CSmfWriter writer(sink, song);
         if (!writer.Write())
             state.SkipWithError("write failed");
         benchmark::DoNotOptimize(sink.GetBytes().data());
     }
     Rates(state);
 }
+
+void BM_WriteMemory(benchmark::State& state) {
+    WriteMemory(state, Get().song);
+}
 BENCHMARK(BM_WriteMemory)->Unit(benchmark::kMillisecond);
+
+// The same song merged into one chunk (one merge over all tracks, after a scan
+// for ports).
+void BM_WriteMemoryFormat0(benchmark::State& state) {
+    CSong& song = Get().song;
+    song.SetFormat(0);
+    WriteMemory(state, song);
+    song.SetFormat(1);
+}
+BENCHMARK(BM_WriteMemoryFormat0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

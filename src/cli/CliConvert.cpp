@@ -54,6 +54,9 @@ int RunConvert(std::span<const std::string_view> argv) {
         std::fprintf(stderr, "zavtool: %s: %s\n", out.c_str(), saved.error.c_str());
         return kExitFailure;
     }
+    if (saved.shortenedNotes > 0)
+        std::fprintf(stderr, "zavtool: %s: 警告: %s\n", out.c_str(),
+                     SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
     return kExitOk;
 }
 

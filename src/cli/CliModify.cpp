@@ -239,6 +239,9 @@ int RunModify(std::span<const std::string_view> argv) {
         std::fprintf(stderr, "zavtool: %s: %s\n", out->c_str(), saved.error.c_str());
         return kExitFailure;
     }
+    if (saved.shortenedNotes > 0)
+        std::fprintf(stderr, "zavtool: %s: 警告: %s\n", out->c_str(),
+                     SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
     std::printf("変更したトラック: %zu\n", result.changedTracks.size());
     return kExitOk;
 }

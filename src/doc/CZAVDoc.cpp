@@ -214,8 +214,12 @@ bool CZAVDoc::WriteFile(const std::filesystem::path& path, QString& error) {
         SmfFile::Save(*m_song, path, [&progress](uint64_t done, uint64_t total) {
             return progress.Step(done, total);
         });
-    if (result.ok)
+    if (result.ok) {
+        if (result.shortenedNotes > 0)
+            m_host.ShowStatusMessage(
+                QString::fromStdString(SmfFile::ShortenedNotesText(result.shortenedNotes)));
         return true;
+    }
     error = progress.WasCancelled() ? QStringLiteral("保存を中断しました。")
                                     : QString::fromUtf8(result.error.c_str());
     return false;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <queue>
 #include <span>
 #include <vector>
@@ -25,8 +26,23 @@ struct MergedRecord {
 // the number of tracks plus pending note-offs.
 class CEventMerger {
 public:
+    // What happens to a note that still sounds when its key is struck again.
+    enum class Restrike {
+        // Both notes keep their own note-offs (on, on, off, off).
+        kOverlap,
+        // The held note ends at the re-strike: its note-off comes just before
+        // the new note-on, at the same tick, and its later one is dropped.
+        // That is how an SMF reader pairs the messages, so a file written so
+        // reads back with every later note whole. A key is a channel and a
+        // note number, and with kEndHeldNoteByPort also a port (bit 7
+        // cleared: no port counts as port 0).
+        kEndHeldNote,
+        kEndHeldNoteByPort,
+    };
+
     // No tracks given: all tracks of the song, in song order.
-    CEventMerger(CSong& song, std::span<CTrack* const> tracks, bool withTimeSigs);
+    CEventMerger(CSong& song, std::span<CTrack* const> tracks, bool withTimeSigs,
+                 Restrike restrike = Restrike::kOverlap);
     CEventMerger(CSong& song, bool withTimeSigs);
 
     // Fills the next record and the index (in the merger's list) of the track
@@ -35,6 +51,8 @@ public:
     bool Next(MergedRecord& record, int& trackIndex);
 
     uint64_t GetTotalEvents() const { return m_total; }
+    // Notes ended early at a re-strike so far (always 0 with kOverlap).
+    uint64_t GetShortenedNotes() const { return m_shortened; }
     // False when some track could not be read (its events are missing).
     bool AllLoaded() const { return m_allLoaded; }
     std::size_t GetTrackCount() const { return m_sources.size(); }
@@ -63,8 +81,24 @@ private:
         uint8_t port = 0x80;
     };
 
+    // The note sounding on a key: the sequence number of its pending note-off
+    // + 1 (0 = none), and what its note-off carries besides the key.
+    struct Held {
+        uint64_t seq = 0;
+        uint32_t port = 0;
+        uint8_t flags = 0;
+    };
+
     void Init(std::span<CTrack* const> tracks);
     void PushTrack(std::size_t i);
+    Held& HeldFor(const CMidiEvent& note, uint32_t port) {
+        const std::size_t block = m_restrike == Restrike::kEndHeldNoteByPort ? port & 0x7F : 0;
+        Held* keys = m_held[block].get();
+        if (!keys) [[unlikely]]
+            keys = AddHeldBlock(block);
+        return keys[(note.status & 0x0FU) * 256U + note.data1];
+    }
+    Held* AddHeldBlock(std::size_t block);
 
     CSong& m_song;
     std::vector<Source> m_sources;
@@ -76,4 +110,11 @@ private:
     uint32_t m_lastPort = 0x80;
     uint64_t m_total = 0;
     bool m_allLoaded = true;
+    Restrike m_restrike = Restrike::kOverlap;
+    // Per port (one block without ports), made when first needed: channel x
+    // note byte.
+    std::vector<std::unique_ptr<Held[]>> m_held;
+    bool m_resume = false; // m_resumed is a note-on held back behind a note-off
+    Candidate m_resumed{};
+    uint64_t m_shortened = 0;
 };

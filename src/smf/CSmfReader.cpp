@@ -205,7 +205,13 @@ bool CSmfReader::ReadHeader() {
     if (!U32(length, "ヘッダ") || !U16(format, "ヘッダ") || !U16(m_trackCount, "ヘッダ") ||
         !U16(division, "ヘッダ"))
         return false;
-    m_song.SetFormat(format);
+    // Chunks of a format SMF does not define are read like format 1's, and
+    // the song becomes format 1 so that saving it makes a file readers take.
+    const std::string unknownFormat =
+        format > 2 ? Printf("フォーマット %u", format) : std::string();
+    m_song.SetFormat(format > 2 ? 1 : format);
+    if (!unknownFormat.empty())
+        Report(SmfProblem::kUnknownFormat, unknownFormat);
     if (division == 0)
         return Report(SmfProblem::kZeroDivision);
     m_song.SetTicksPerQuarter(division);
@@ -234,9 +240,13 @@ bool CSmfReader::ReadHeader() {
     if (m_log.IsOpen()) {
         m_log.Append(Printf("Format:%d, Ntrks:%d, Division:%d", format, m_trackCount, division));
         m_log.EndLine();
-        if (!smpte.empty()) {
-            m_log.Append(Printf("警告 %04x: ", SmfProblem::kSmpteDivision) +
-                         SmfProblem::GetMeaning(SmfProblem::kSmpteDivision) + " (" + smpte + ")");
+        // How the header was understood, where the log reader looks for it.
+        for (const auto& [code, detail] : {std::pair{SmfProblem::kUnknownFormat, &unknownFormat},
+                                           std::pair{SmfProblem::kSmpteDivision, &smpte}}) {
+            if (detail->empty())
+                continue;
+            m_log.Append(Printf("警告 %04x: ", code) + SmfProblem::GetMeaning(code) + " (" +
+                         *detail + ")");
             m_log.EndLine();
         }
     }
@@ -357,24 +367,25 @@ bool CSmfReader::StoreEvent(Target& target) {
     bool store = true;
     if (kind == 0x80 || kind == 0x90) {
         if (target.lastNoteOn.empty())
-            target.lastNoteOn.assign(kNoteSlots, 0);
-        uint32_t& slot = target.lastNoteOn[(m_event.status & 0x0F) * 256u + m_event.data1];
-        if (slot != 0) {
-            CMidiEvent& on = events[slot - 1];
-            if (on.value == 0) {
-                on.value = m_event.time - on.time;
-                if (m_log.IsOpen()) {
-                    m_log.Append(" \xE2\x86\x92 ");
-                    m_log.AppendEvent(on, {}, m_song.GetTimeSigMap());
-                }
+            target.lastNoteOn.assign(kNoteSlots, {});
+        NoteSlot& slot = target.lastNoteOn[(m_event.status & 0x0F) * 256u + m_event.data1];
+        // A note that ended at its own tick keeps length 0: a later note-on
+        // of its key must not take it for one still sounding.
+        if (slot.open) {
+            CMidiEvent& on = events[slot.index - 1];
+            on.value = m_event.time - on.time;
+            slot.open = false;
+            if (m_log.IsOpen()) {
+                m_log.Append(" \xE2\x86\x92 ");
+                m_log.AppendEvent(on, {}, m_song.GetTimeSigMap());
             }
         }
         if (kind == 0x80 || m_event.data2 == 0) {
-            if (slot == 0 && m_log.IsOpen())
+            if (slot.index == 0 && m_log.IsOpen())
                 m_log.Append(" \xE2\x86\x92 \xC3\x97");
             store = false;
         } else {
-            slot = static_cast<uint32_t>(events.GetSize() + 1);
+            slot = {static_cast<uint32_t>(events.GetSize() + 1), true};
         }
     } else if (m_event.status == 0xFF) {
         if (!StoreMeta(target))

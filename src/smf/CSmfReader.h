@@ -81,12 +81,18 @@ public:
     const SmfProblem* GetFatalProblem() const;
 
 private:
-    // A track being filled, with the position of the last note-on of each
-    // channel and note (index + 1) so that note-offs find it in O(1).
+    // The last note-on of a channel and note: its index + 1 (0 = none), and
+    // whether it still waits for its end (a note of length 0 has ended too).
+    struct NoteSlot {
+        uint32_t index = 0;
+        bool open = false;
+    };
+    // A track being filled, with the last note-on of each channel and note so
+    // that note-offs find it in O(1).
     struct Target {
         CTrack* track = nullptr;
         bool conductor = false; // track 0 of the song
-        std::vector<uint32_t> lastNoteOn;
+        std::vector<NoteSlot> lastNoteOn;
     };
     struct Key {
         int8_t port; // signed, so that "no port" (80 hex) sorts first

@@ -3,6 +3,7 @@
 #include "model/CEventMerger.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"
+#include "model/CTrackGuard.h"
 #include "model/TempFiles.h"
 #include "smf/CByteSink.h"
 #include "smf/CFileByteSource.h"
@@ -44,8 +45,11 @@ bool CSmfWriter::Output(std::span<const uint8_t> bytes) {
 
 bool CSmfWriter::Write() {
     m_error.clear();
+    m_shortened = 0;
     const std::size_t trackCount = m_song.GetTrackCount();
-    const uint16_t format = m_song.GetFormat();
+    // No reader takes a format that SMF does not define.
+    m_format = m_song.GetFormat() <= 2 ? m_song.GetFormat() : 1;
+    const uint16_t format = m_format;
     // A song without tracks still gets a first chunk for its time signatures.
     const std::size_t chunks = format == 0 ? 1 : std::max<std::size_t>(trackCount, 1);
     if (chunks > 0xFFFF)
@@ -240,6 +244,40 @@ bool CSmfWriter::FinishChunk() {
     return Output(m_body);
 }
 
+bool CSmfWriter::UsesPorts() {
+    for (std::size_t i = 0; i < m_song.GetTrackCount(); ++i)
+        if (m_song.GetTrack(i)->HasPort())
+            return true;
+    const CDataPool& pool = m_song.GetPool();
+    for (std::size_t i = 0; i < m_song.GetTrackCount(); ++i) {
+        CTrackGuard g(m_song.GetTrack(i));
+        if (!g.IsLoaded())
+            continue; // the merger says so
+        for (const CMidiEvent& e : g->GetEvents())
+            if (e.IsMeta(0x21) && e.GetDataLength(pool) >= 1)
+                return true;
+    }
+    return false;
+}
+
+bool CSmfWriter::WriteTrackNames() {
+    const CDataPool& pool = m_song.GetPool();
+    for (std::size_t i = 1; i < m_song.GetTrackCount(); ++i) {
+        CTrack* t = m_song.GetTrack(i);
+        if (t->GetNameIndex() == 0)
+            continue;
+        // A track without a port plays as port 0 in this chunk: its name
+        // must go where its events will go.
+        CMidiEvent name;
+        name.status = 0xFF;
+        name.data1 = 0x03;
+        if ((m_usesPorts && !PortChangeRule(t->HasPort() ? t->GetPort() : 0, m_lastTime)) ||
+            !ChannelPrefixRule(name, t) || !PutMeta(m_lastTime, 0x03, pool.View(t->GetNameIndex())))
+            return false;
+    }
+    return true;
+}
+
 bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTrack* chunkTrack,
                             bool firstChunk) {
     m_body.clear();
@@ -248,7 +286,7 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
     m_lastStatus = 0;
     m_lastPort = -1;
     m_lastChannel = -1;
-    const uint16_t format = m_song.GetFormat();
+    const uint16_t format = m_format;
     const CDataPool& pool = m_song.GetPool();
 
     if (firstChunk && m_song.GetCopyrightIndex() != 0 &&
@@ -260,22 +298,6 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
     if (chunkTrack && chunkTrack->GetNameIndex() != 0 &&
         !PutMeta(0, 0x03, pool.View(chunkTrack->GetNameIndex())))
         return false;
-    if (format == 0) {
-        for (std::size_t i = 1; i < m_song.GetTrackCount(); ++i) {
-            CTrack* t = m_song.GetTrack(i);
-            // A track without a port plays as port 0 in this chunk: its name
-            // must go where its events will go.
-            if (!PortChangeRule(t->HasPort() ? t->GetPort() : 0, 0))
-                return false;
-            if (t->GetNameIndex() != 0) {
-                CMidiEvent name;
-                name.status = 0xFF;
-                name.data1 = 0x03;
-                if (!ChannelPrefixRule(name, t) || !PutMeta(0, 0x03, pool.View(t->GetNameIndex())))
-                    return false;
-            }
-        }
-    }
     if (format == 1 && m_song.GetParameterFlag()) {
         char text[48];
         if (firstChunk) {
@@ -289,22 +311,47 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
             return false;
     }
 
-    CEventMerger merger(m_song, tracks, timeSigs);
+    // Format 0: each track is loaded once, for the port scan and the merge.
+    std::vector<CTrackGuard> held;
+    if (format == 0) {
+        for (std::size_t i = 0; i < m_song.GetTrackCount(); ++i)
+            held.emplace_back(m_song.GetTrack(i));
+        m_usesPorts = UsesPorts();
+    }
+    CEventMerger merger(m_song, tracks, timeSigs,
+                        format == 0 ? CEventMerger::Restrike::kEndHeldNoteByPort
+                                    : CEventMerger::Restrike::kEndHeldNote);
     if (!merger.AllLoaded())
         return Fail("トラックの作業ファイルを読めません。");
     const uint64_t total = std::max<uint64_t>(merger.GetTotalEvents(), 1);
     uint64_t count = 0;
     MergedRecord rec;
     int from = -1;
+    bool namesPending = format == 0;
     for (;;) {
         const bool more = merger.Next(rec, from);
         if (format == 0) {
-            if (!PortChangeRule(static_cast<uint8_t>(rec.port & 0x7F), rec.event.time))
+            // A reader puts a system-exclusive or meta event into the track of
+            // the port and channel in force, track 0 while there is none, and
+            // only a channel message ends a Channel Prefix. So track 0's
+            // events go before the other tracks' names, and take no port or
+            // channel of their own until some Port Change was needed: then,
+            // as SMF cannot go back to no port, they are written as port 0
+            // like every track without a port.
+            const bool conductor = from <= 0 && !rec.event.IsChannelMessage();
+            if (namesPending && !(more && conductor)) {
+                if (!WriteTrackNames())
+                    return false;
+                namesPending = false;
+            }
+            const bool bare = conductor && m_lastPort < 0;
+            if (m_usesPorts && !bare &&
+                !PortChangeRule(static_cast<uint8_t>(rec.port & 0x7F), rec.event.time))
                 return false;
             if (more && rec.event.IsMeta(0x21))
                 continue;
             CTrack* t = from >= 0 ? m_song.GetTrack(static_cast<std::size_t>(from)) : nullptr;
-            if (!ChannelPrefixRule(rec.event, t))
+            if (!bare && !ChannelPrefixRule(rec.event, t))
                 return false;
         }
         if (!PutEvent(rec.event))
@@ -317,5 +364,6 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
             !m_progress(m_done + std::min(count, total) * kProgressScale / total, m_total))
             return Fail("書き込みを中断しました。");
     }
+    m_shortened += merger.GetShortenedNotes();
     return FinishChunk();
 }

@@ -22,11 +22,22 @@ struct CMidiEvent;
 //   if (!writer.Write()) show(writer.GetError());
 //
 // Format 0 merges all tracks into one chunk; any other format writes one
-// chunk per track, the time signatures in the first. Notes become note-on
-// and note-on with velocity 0; port, name, copyright and (format 1 with the
+// chunk per track, the time signatures in the first (a song of a format that
+// SMF does not define is written as format 1). Notes become note-on and
+// note-on with velocity 0; port, name, copyright and (format 1 with the
 // song's parameter flag) play mode and key shift become meta events at the
 // start of the chunks, so that CSmfReader restores them. Running status is
 // used between channel messages.
+//
+// Format 0 is written so that the reader splits it into the same tracks again
+// (track 0 included) as far as standard events can say it; see "Format 0
+// round trips" in docs/ARCHITECTURE.md.
+//
+// A file holds one sounding note per key: a note struck again while it still
+// sounds (same channel and note in a chunk; in format 0 also the same port)
+// ends at the re-strike, as every reader pairs the messages. Such a note is
+// written shorter than it is in the song; GetShortenedNotes counts them so
+// that the caller can tell the user.
 //
 // A chunk body goes to memory and, past 1 MiB, to a scratch file "ZAV…" in
 // the song's temporary directory (removed by the destructor), so memory stays
@@ -52,10 +63,18 @@ public:
     bool Write();
     // What failed and the system's reason, in Japanese; empty after success.
     const std::string& GetError() const { return m_error; }
+    // Notes that the last Write ended early because their key was struck
+    // again while they sounded.
+    uint64_t GetShortenedNotes() const { return m_shortened; }
 
 private:
     bool WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTrack* chunkTrack,
                     bool firstChunk);
+    // Format 0: whether any event goes to a port (a track's own port or a
+    // Port Change inside a track).
+    bool UsesPorts();
+    // Format 0: the names of tracks 1 … n, each after its port and channel.
+    bool WriteTrackNames();
     bool FinishChunk();
     bool Output(std::span<const uint8_t> bytes);
     bool Spill();
@@ -71,7 +90,10 @@ private:
 
     CByteSink& m_output;
     CSong& m_song;
+    uint16_t m_format = 1;    // the format written
+    bool m_usesPorts = false; // format 0: some event goes to a port
     std::string m_error;
+    uint64_t m_shortened = 0;
     Progress m_progress;
     uint64_t m_done = 0;
     uint64_t m_total = 0;

@@ -6,6 +6,8 @@
 #include "smf/CMemoryByteSource.h"
 #include "util/CReplaceFile.h"
 
+#include <cstdio>
+
 namespace fs = std::filesystem;
 
 namespace SmfFile {
@@ -82,6 +84,7 @@ SaveResult Save(CSong& song, const fs::path& path, CSmfWriter::Progress progress
             result.error = writer.GetError();
             return result;
         }
+        result.shortenedNotes = writer.GetShortenedNotes();
     }
     if (!sink.Close()) {
         result.error =
@@ -94,6 +97,15 @@ SaveResult Save(CSong& song, const fs::path& path, CSmfWriter::Progress progress
     }
     result.ok = true;
     return result;
+}
+
+std::string ShortenedNotesText(uint64_t count) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "同じ音が鳴っている間に同じ音を発音しているため、%llu 個のノートを次の発音までの"
+                  "長さで保存しました。",
+                  static_cast<unsigned long long>(count));
+    return text;
 }
 
 } // namespace SmfFile

@@ -46,6 +46,9 @@ ReadResult Read(std::span<const uint8_t> bytes, CSong& song, const ReadOptions& 
 struct SaveResult {
     bool ok = false;
     std::string error; // what failed and the system's reason, in Japanese
+    // Notes written shorter than the song has them (see CSmfWriter); the user
+    // is to be told (ShortenedNotesText).
+    uint64_t shortenedNotes = 0;
 };
 
 // Saves the song to `path` without ever damaging the file it replaces: the
@@ -59,5 +62,8 @@ struct SaveResult {
 // (see CReplaceFile).
 SaveResult Save(CSong& song, const std::filesystem::path& path, CSmfWriter::Progress progress = {},
                 bool waitForReader = false);
+
+// What a save that shortened `count` notes tells the user, in Japanese (UTF-8).
+std::string ShortenedNotesText(uint64_t count);
 
 } // namespace SmfFile

@@ -36,6 +36,8 @@ const char* SmfProblem::GetMeaning(uint16_t code) {
         return "分子が 0 の拍子を無視しました。";
     case kSmpteDivision:
         return "SMPTE 形式の分解能を4分音符あたりのティック数として読みました。";
+    case kUnknownFormat:
+        return "SMF にないフォーマットをフォーマット 1 として読みました。";
     default:
         return "不明な問題です。";
     }

@@ -26,6 +26,7 @@ struct SmfProblem {
         kTrailingBytes = 0x2004, // bytes after the last chunk were ignored
         kZeroNumerator = 0x2005, // a time signature of no beats was dropped
         kSmpteDivision = 0x2006, // a time-code division was taken as ticks per quarter note
+        kUnknownFormat = 0x2007, // a format other than 0, 1, 2 was read as format 1
     };
 
     uint16_t code = 0;

@@ -294,6 +294,15 @@ TEST_F(AppFileTest, ATimeCodeDivisionIsNotedInTheStatusBar) {
     EXPECT_TRUE(status.contains(QStringLiteral("2006"))) << status.toStdString();
 }
 
+TEST_F(AppFileTest, AFormatThatSmfDoesNotDefineIsNotedInTheStatusBar) {
+    const QString path = WriteSmf("three.mid", Smf(3, 480, {Track().End(0)}));
+    Start({path});
+    EXPECT_TRUE(m_messages.empty());
+    const QString status = m_app->GetMainFrame()->statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("警告 2007: "))) << status.toStdString();
+    EXPECT_EQ(Doc().GetSong().GetFormat(), 1);
+}
+
 TEST_F(AppFileTest, AMissingRecentFileIsReportedAndDropped) {
     const QString path = WriteSmf("gone.mid", GoodSong());
     Start({path});

@@ -406,6 +406,42 @@ TEST_F(Zavtool, ModifyChangesTheRangeAndSavesTheResult) {
     }
 }
 
+// A note struck again while it sounds is written shorter; the user is told.
+TEST_F(Zavtool, ConvertAndModifyWarnWhenTheyWriteNotesShorter) {
+    // C4 in two tracks on channel 1, the second struck while the first sounds;
+    // D4 in the first track, sounding when the second C4 comes.
+    const fs::path in =
+        File("o.mid", Smf(1, 480,
+                          {Track().End(),
+                           Track()
+                               .Ev(0, {0x90, 60, 100})
+                               .Ev(0, {0x90, 62, 100})
+                               .Ev(480, {0x80, 60, 0})
+                               .Ev(0, {0x80, 62, 0})
+                               .End(),
+                           Track().Ev(240, {0x90, 60, 100}).Ev(480, {0x80, 60, 0}).End()}));
+    const fs::path out = dir / "out.mid";
+    const std::string warning = "1 個のノートを次の発音までの長さで保存しました";
+    const struct {
+        std::string args;
+        bool warns;
+    } cases[] = {
+        {"convert " + in.string() + " " + out.string(), false},
+        {"convert " + in.string() + " " + out.string() + " --format 0", true},
+        {"modify " + in.string() + " -o " + out.string() + " --target pitch --set 62:60 --tracks 1",
+         true},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.err.find("zavtool: " + out.string() + ": 警告: ") != std::string::npos &&
+                      r.err.find(warning) != std::string::npos,
+                  c.warns)
+            << c.args << "\n"
+            << r.err;
+    }
+}
+
 TEST_F(Zavtool, ModifyRefusesBadArgumentsWithTwo) {
     const std::string in = File("m.mid", kModifySong).string();
     const std::string o = " -o " + (dir / "o.mid").string();

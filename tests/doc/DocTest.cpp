@@ -151,4 +151,32 @@ TEST_F(DocTest, OpenAndSaveTalkThroughTheHostAndTheAsker) {
     EXPECT_EQ(m_messages.size(), 1u);
 }
 
+TEST_F(DocTest, SaveTellsTheStatusBarOfNotesWrittenShorter) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("song.mid"));
+    ASSERT_TRUE(m_doc.OnSaveDocument(path));
+    EXPECT_TRUE(m_host.status.empty()) << "nothing to tell";
+
+    {
+        // Insert's copy of a note at the same tick, and a note struck again.
+        CTrackGuard g = m_doc.OpenTrack(1);
+        for (uint32_t time : {0u, 0u, 240u}) {
+            CMidiEvent note;
+            note.time = time;
+            note.status = 0x90;
+            note.data1 = 60;
+            note.data2 = 100;
+            note.value = 480;
+            g->InsertEventByTime(note);
+        }
+        g.SetChanged();
+    }
+    ASSERT_TRUE(m_doc.OnSaveDocument(path));
+    ASSERT_EQ(m_host.status.size(), 1u);
+    EXPECT_TRUE(m_host.status[0].startsWith(QStringLiteral("同じ音が鳴っている間に")))
+        << m_host.status[0].toStdString();
+    EXPECT_TRUE(m_host.status[0].contains(QStringLiteral("2 個のノート")))
+        << m_host.status[0].toStdString();
+}
+
 } // namespace

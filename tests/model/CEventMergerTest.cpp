@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <random>
+#include <tuple>
 
 using namespace testutil;
 
@@ -88,9 +89,36 @@ TEST(CEventMerger, TimeSignaturesPortsAndOwnChannels) {
     EXPECT_EQ(end.ev.time, 5000u); // the latest track end
 }
 
+TEST(CEventMerger, HeldNoteEndsAtTheRestrikeButTheSongKeepsItsLength) {
+    CSong song;
+    song.New();
+    // A long note with a short one of the same key inside it, and a note of
+    // another key that must not be touched.
+    Fill(song.GetTrack(1), {Note(0, 60, 960), Note(100, 62, 900), Note(240, 60, 240)});
+    CTrack* list[] = {song.GetTrack(1)};
+    CEventMerger m(song, list, false, CEventMerger::Restrike::kEndHeldNote);
+    Out end{};
+    const auto out = Drain(m, &end);
+    std::vector<std::tuple<uint32_t, int, int>> got; // time, note, velocity
+    for (const Out& o : out)
+        got.emplace_back(o.ev.time, o.ev.data1, o.ev.data2);
+    EXPECT_EQ(got, (std::vector<std::tuple<uint32_t, int, int>>{{0, 60, 100},
+                                                                {100, 62, 100},
+                                                                {240, 60, 0},
+                                                                {240, 60, 100},
+                                                                {480, 60, 0},
+                                                                {1000, 62, 0}}));
+    EXPECT_EQ(m.GetShortenedNotes(), 1u);
+    EXPECT_EQ(end.ev.time, 1000u) << "the dropped note-off at 960 is not past the end";
+}
+
 // A plain reference merge: linear scans, the tie rules written out directly.
+// With a restrike rule, a note-on whose key still has a pending note-off sends
+// that note-off first, at its own time, and the note-off is not sent again.
 std::vector<Out> ReferenceMerge(CSong& song, const std::vector<std::vector<CMidiEvent>>& tracks,
-                                const std::vector<CTrack*>& list) {
+                                const std::vector<CTrack*>& list,
+                                CEventMerger::Restrike restrike = CEventMerger::Restrike::kOverlap,
+                                uint64_t* shortened = nullptr) {
     struct Pending {
         CMidiEvent ev;
         uint32_t port;
@@ -125,6 +153,21 @@ std::vector<Out> ReferenceMerge(CSong& song, const std::vector<std::vector<CMidi
                     port[i] = e.value & 0xFF;
                 if (e.IsChannelMessage() && !e.HasOwnChannel())
                     e.status = static_cast<uint8_t>((e.status & 0xF0) | list[i]->GetChannel());
+                if ((e.status & 0xF0) == 0x90 && restrike != CEventMerger::Restrike::kOverlap) {
+                    const bool byPort = restrike == CEventMerger::Restrike::kEndHeldNoteByPort;
+                    for (std::size_t k = 0; k < pending.size(); ++k) {
+                        const Pending& p = pending[k];
+                        if ((p.ev.status & 0x0F) == (e.status & 0x0F) && p.ev.data1 == e.data1 &&
+                            (!byPort || (p.port & 0x7F) == (port[i] & 0x7F))) {
+                            CMidiEvent off = p.ev;
+                            off.time = e.time;
+                            out.push_back({off, p.port, -1});
+                            pending.erase(pending.begin() + static_cast<long>(k));
+                            ++*shortened;
+                            break;
+                        }
+                    }
+                }
                 out.push_back({e, port[i], static_cast<int>(i)});
                 if ((e.status & 0xF0) == 0x90) {
                     CMidiEvent off = e;
@@ -142,6 +185,7 @@ std::vector<Out> ReferenceMerge(CSong& song, const std::vector<std::vector<CMidi
 
 TEST(CEventMerger, RandomTracksMergeLikeTheReference) {
     std::mt19937 rng(777);
+    uint64_t allShortened = 0;
     for (int round = 0; round < 10; ++round) {
         CSong song;
         song.New();
@@ -182,23 +226,32 @@ TEST(CEventMerger, RandomTracksMergeLikeTheReference) {
             g->SetEndTime(time);
             g.SetChanged();
         }
-        CEventMerger m(song, list, false);
-        const auto got = Drain(m);
-        const auto want = ReferenceMerge(song, tracks, list);
-        ASSERT_EQ(got.size(), want.size());
-        std::size_t notes = 0, offs = 0;
-        for (std::size_t k = 0; k < got.size(); ++k) {
-            ASSERT_TRUE(Same(got[k].ev, want[k].ev)) << "record " << k;
-            ASSERT_EQ(got[k].port, want[k].port) << "record " << k;
-            ASSERT_EQ(got[k].track, want[k].track) << "record " << k;
-            if (k > 0) {
-                ASSERT_LE(got[k - 1].ev.time, got[k].ev.time);
+        for (auto restrike :
+             {CEventMerger::Restrike::kOverlap, CEventMerger::Restrike::kEndHeldNote,
+              CEventMerger::Restrike::kEndHeldNoteByPort}) {
+            SCOPED_TRACE(static_cast<int>(restrike));
+            CEventMerger m(song, list, false, restrike);
+            const auto got = Drain(m);
+            uint64_t shortened = 0;
+            const auto want = ReferenceMerge(song, tracks, list, restrike, &shortened);
+            ASSERT_EQ(got.size(), want.size());
+            std::size_t notes = 0, offs = 0;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                ASSERT_TRUE(Same(got[k].ev, want[k].ev)) << "record " << k;
+                ASSERT_EQ(got[k].port, want[k].port) << "record " << k;
+                ASSERT_EQ(got[k].track, want[k].track) << "record " << k;
+                if (k > 0) {
+                    ASSERT_LE(got[k - 1].ev.time, got[k].ev.time);
+                }
+                if ((got[k].ev.status & 0xF0) == 0x90)
+                    (got[k].track < 0 ? offs : notes)++;
             }
-            if ((got[k].ev.status & 0xF0) == 0x90)
-                (got[k].track < 0 ? offs : notes)++;
+            EXPECT_EQ(notes, offs);
+            EXPECT_EQ(m.GetShortenedNotes(), shortened);
+            allShortened += shortened;
         }
-        EXPECT_EQ(notes, offs);
     }
+    EXPECT_GT(allShortened, 0u) << "the random tracks overlap notes";
 }
 
 } // namespace

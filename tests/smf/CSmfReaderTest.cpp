@@ -100,6 +100,23 @@ TEST(SmfReader, NoteOffsFoldIntoDurationsAndStrayOnesAreDropped) {
     EXPECT_EQ(e[2].value, 100u); // the off at 680; the one at 780 finds it closed
 }
 
+TEST(SmfReader, NoteOfLengthZeroKeepsItWhenItsKeyIsStruckAgain) {
+    CSong song;
+    ASSERT_TRUE(Load(Smf(1, 480,
+                         {Track().End(), Track()
+                                             .Ev(0, {0x90, 60, 100})
+                                             .Ev(0, {0x80, 60, 0})
+                                             .Ev(100, {0x90, 60, 100})
+                                             .Ev(100, {0x80, 60, 0})
+                                             .End()}),
+                     song)
+                    .ok);
+    const auto e = Events(song, 1);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].value, 0u);
+    EXPECT_EQ(e[1].value, 100u);
+}
+
 TEST(SmfReader, NoteOffMatchesOnlyTheSameChannel) {
     CSong song;
     ASSERT_TRUE(Load(Smf(1, 480,
@@ -465,6 +482,38 @@ TEST(SmfReader, TimeCodeDivisionIsReadAsTicksButWarnedAbout) {
     EXPECT_TRUE(
         text.starts_with("Format:1, Ntrks:1, Division:59176\r\n警告 2006: SMPTE 形式の分解能"))
         << text;
+}
+
+// No reader takes a format past 2: such a file is read like format 1, the
+// user is warned (problem list and load log), and a save writes format 1.
+TEST(SmfReader, FormatThatSmfDoesNotDefineIsWarnedAboutAndWrittenAsFormatOne) {
+    for (uint16_t format : {3, 0xFFFF}) {
+        SCOPED_TRACE(format);
+        CSong song;
+        CMemoryByteSink log;
+        SmfFile::ReadOptions options;
+        options.logSink = &log;
+        const auto r = SmfFile::Read(Smf(format, 480, {Track().End(), Notes()}), song, options);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(
+            r.problems[0].Format(),
+            "警告 2007: SMF にないフォーマットをフォーマット 1 として読みました。 (ファイル位置 "
+            "14) フォーマット " +
+                std::to_string(format));
+        const std::string text(log.GetBytes().begin(), log.GetBytes().end());
+        EXPECT_TRUE(text.starts_with("Format:" + std::to_string(format) +
+                                     ", Ntrks:2, Division:480\r\n警告 2007: "))
+            << text;
+        EXPECT_EQ(song.GetFormat(), 1);
+        EXPECT_EQ(song.GetTrackCount(), 2u);
+        const Bytes written = Write(song);
+        ASSERT_GE(written.size(), 14u);
+        EXPECT_EQ(Bytes(written.begin(), written.begin() + 14), Header(1, 2, 480));
+        // However a song came by a format past 2, it is saved as format 1.
+        song.SetFormat(format);
+        EXPECT_TRUE(Write(song) == written);
+    }
 }
 
 TEST(SmfReader, LaterTimeSignatureRenumbersTheSummariesOfEarlierTracks) {

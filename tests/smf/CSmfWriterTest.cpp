@@ -91,9 +91,8 @@ TEST(SmfWriter, FormatZeroMergesTracksWithPortChangesAndChannelPrefixes) {
     testutil::Fill(song.GetTrack(3), {testutil::Control(5, 7, 1), testutil::Meta(5, 0x01)});
     EXPECT_EQ(Hex(ChunkBody(Write(song), 0)),
               "00 ff 03 01 54 "                               // the song's name
+              "00 ff 58 04 04 02 18 08 "                      // track 0's events: no port yet
               "00 ff 21 01 00 00 ff 20 01 01 00 ff 03 01 41 " // track 2: port 0, channel 1, name
-              "00 ff 21 01 01 "                               // track 3's port
-              "00 ff 21 01 00 00 ff 58 04 04 02 18 08 "
               "00 91 3c 64 "
               "05 ff 21 01 01 00 b2 07 01 00 ff 20 01 02 00 ff 01 00 "
               "05 ff 21 01 00 00 91 3c 00 "
@@ -149,4 +148,93 @@ TEST(SmfWriter, LongChunksGoThroughTheScratchFileWhichIsRemovedAfterwards) {
     CSong back;
     ASSERT_TRUE(SmfFile::Read(file, back).ok);
     EXPECT_EQ(DescribeSong(back), DescribeSong(song));
+}
+
+// A note struck again while it sounds ends at the re-strike in the file, so
+// that a reader gives the later note its whole length; the writer counts the
+// notes it shortened, and what it wrote writes back to the same bytes.
+TEST(SmfWriter, OverlappingNotesOfOneKeyEndAtTheRestrike) {
+    struct Placed {
+        std::size_t track;
+        uint32_t time;
+        uint32_t duration;
+    };
+    struct Case {
+        const char* name;
+        uint16_t format;
+        std::vector<Placed> notes;                           // all C4 on channel 0
+        std::vector<std::pair<uint32_t, uint32_t>> readBack; // time, duration
+        uint64_t shortened;
+        const char* trackChunk = nullptr; // the bytes of chunk 1, when checked
+        std::vector<uint8_t> ports = {};  // of tracks 1, 2, ...
+    };
+    const Case cases[] = {
+        {"one track",
+         1,
+         {{1, 0, 480}, {1, 240, 480}},
+         {{0, 240}, {240, 480}},
+         1,
+         "00 90 3c 64 81 70 3c 00 00 3c 64 83 60 3c 00 00 ff 2f 00"},
+        {"chain of three",
+         1,
+         {{1, 0, 480}, {1, 240, 480}, {1, 360, 480}},
+         {{0, 240}, {240, 120}, {360, 480}},
+         2},
+        {"copy at the same tick", 1, {{1, 0, 480}, {1, 0, 480}}, {{0, 0}, {0, 480}}, 1},
+        {"format 0, two tracks on one channel",
+         0,
+         {{1, 0, 480}, {2, 240, 480}},
+         {{0, 240}, {240, 480}},
+         1},
+        {"format 0, two ports",
+         0,
+         {{1, 0, 480}, {2, 240, 480}},
+         {{0, 480}, {240, 480}},
+         0,
+         nullptr,
+         {1, 2}},
+        {"format 1, two tracks on one channel",
+         1,
+         {{1, 0, 480}, {2, 240, 480}},
+         {{0, 480}, {240, 480}},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSong song;
+        song.New();
+        song.SetFormat(c.format);
+        song.GetTrack(2)->SetChannel(0);
+        for (std::size_t i = 0; i < c.ports.size(); ++i)
+            song.GetTrack(i + 1)->SetPort(c.ports[i]);
+        for (const Placed& n : c.notes) {
+            CTrackGuard g(song.GetTrack(n.track));
+            g->InsertEventByTime(testutil::Note(n.time, 60, n.duration));
+            g.SetChanged();
+        }
+        CMemoryByteSink out;
+        CSmfWriter writer(out, song);
+        ASSERT_TRUE(writer.Write());
+        EXPECT_EQ(writer.GetShortenedNotes(), c.shortened);
+        const Bytes file = out.TakeBytes();
+        if (c.trackChunk) {
+            EXPECT_EQ(Hex(ChunkBody(file, 1)), c.trackChunk);
+        }
+
+        CSong back;
+        ASSERT_TRUE(SmfFile::Read(file, back).ok);
+        std::vector<std::pair<uint32_t, uint32_t>> notes;
+        for (std::size_t t = 0; t < back.GetTrackCount(); ++t)
+            for (const CMidiEvent& e : Events(back, t))
+                if ((e.status & 0xF0) == 0x90)
+                    notes.emplace_back(e.time, e.value);
+        std::sort(notes.begin(), notes.end());
+        EXPECT_EQ(notes, c.readBack);
+
+        CMemoryByteSink again;
+        CSmfWriter second(again, back);
+        ASSERT_TRUE(second.Write());
+        EXPECT_EQ(second.GetShortenedNotes(), 0u);
+        EXPECT_TRUE(again.GetBytes() == file) << "write, read and write changed the bytes";
+    }
 }

@@ -219,6 +219,77 @@ TEST(SmfRoundTrip, FormatZeroKeepsEveryEventAndName) {
     EXPECT_EQ(Write(twice), Write(once));
 }
 
+// A format 0 file is split into tracks by port and channel; saved as format 0
+// and read again, every track keeps its events, track 0 (the events of no
+// port and no channel) included, and the file writes back to the same bytes.
+TEST(SmfRoundTrip, FormatZeroKeepsEachTrackOfAFormatZeroFile) {
+    const Bytes gmReset{0x7E, 0x7F, 0x09, 0x01, 0xF7};
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"texts and system exclusive among the notes", Smf(0, 96,
+                                                           {Track()
+                                                                .Meta(0, 0x03, "Scale")
+                                                                .Meta(0, 0x01, "first")
+                                                                .Sysex(0, 0xF0, gmReset)
+                                                                .Ev(0, {0x90, 60, 100})
+                                                                .Ev(96, {0x80, 60, 64})
+                                                                .Meta(0, 0x01, "second")
+                                                                .Meta(0, 0x59, Bytes{0xFE, 0})
+                                                                .Ev(0, {0x91, 62, 100})
+                                                                .Ev(96, {0x81, 62, 64})
+                                                                .Meta(0, 0x01, "end")
+                                                                .End()})},
+        {"channel tracks named through channel prefixes",
+         Smf(0, 96,
+             {Track()
+                  .Meta(0, 0x03, "Song")
+                  .Meta(0, 0x01, "before the names")
+                  .Meta(0, 0x20, Bytes{0})
+                  .Meta(0, 0x03, "Piano")
+                  .Meta(0, 0x20, Bytes{9})
+                  .Meta(0, 0x03, "Drums")
+                  .Ev(0, {0xC0, 1})
+                  .Ev(0, {0x99, 36, 100})
+                  .Ev(96, {0x89, 36, 0})
+                  .Meta(0, 0x01, "later")
+                  .Ev(0, {0x90, 60, 100})
+                  .Ev(96, {0x80, 60, 0})
+                  .End()})},
+        {"a named track that starts late", Smf(0, 96,
+                                               {Track()
+                                                    .Meta(0, 0x01, "intro")
+                                                    .Meta(96, 0x01, "count-in")
+                                                    .Meta(96, 0x20, Bytes{0})
+                                                    .Meta(0, 0x03, "Piano")
+                                                    .Ev(0, {0x90, 60, 100})
+                                                    .Ev(96, {0x80, 60, 0})
+                                                    .End()})},
+        {"ports after the conductor's events", Smf(0, 96,
+                                                   {Track()
+                                                        .Meta(0, 0x01, "conductor")
+                                                        .Sysex(0, 0xF0, gmReset)
+                                                        .Meta(0, 0x21, Bytes{1})
+                                                        .Ev(0, {0x90, 60, 100})
+                                                        .Meta(0, 0x21, Bytes{2})
+                                                        .Ev(0, {0x90, 64, 100})
+                                                        .Ev(96, {0x80, 64, 0})
+                                                        .Meta(0, 0x21, Bytes{1})
+                                                        .Ev(0, {0x80, 60, 0})
+                                                        .End()})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSong song;
+        ASSERT_TRUE(SmfFile::Read(c.file, song).ok);
+        CSong back;
+        RoundTrip(song, back);
+        EXPECT_EQ(DescribeSong(back), DescribeSong(song));
+        EXPECT_TRUE(Write(back) == Write(song)) << "write, read and write changed the bytes";
+    }
+}
+
 TEST(SmfRoundTrip, ConvertingBetweenFormatsKeepsTheEvents) {
     CSong song;
     BuildRichSong(song, 1);
@@ -259,16 +330,13 @@ TEST(SmfRoundTrip, CorpusFiles) {
             continue;
         }
         ++read;
+        // Every track keeps its events, format 0 included (the reader split
+        // it by port and channel, and the writer writes it so that it splits
+        // the same way again), and the file writes back to the same bytes.
         CSong back;
         RoundTrip(song, back);
-        if (song.GetFormat() == 0) {
-            EXPECT_EQ(DescribeAllEvents(back), DescribeAllEvents(song));
-            CSong again;
-            RoundTrip(back, again);
-            EXPECT_EQ(DescribeSong(again), DescribeSong(back));
-        } else {
-            EXPECT_EQ(DescribeSong(back), DescribeSong(song));
-        }
+        EXPECT_EQ(DescribeSong(back), DescribeSong(song));
+        EXPECT_TRUE(Write(back) == Write(song)) << "write, read and write changed the bytes";
     }
     std::printf("corpus: %d files read and round-tripped, %d refused\n", read, refused);
     EXPECT_GT(read, 0);
