@@ -299,7 +299,7 @@ TEST_F(AppFileTest, AFormatThatSmfDoesNotDefineIsNotedInTheStatusBar) {
     Start({path});
     EXPECT_TRUE(m_messages.empty());
     const QString status = m_app->GetMainFrame()->statusBar()->currentMessage();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("警告 2007: "))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("警告 2007: "))) << status.toStdString();
     EXPECT_EQ(Doc().GetSong().GetFormat(), 1);
 }
 

@@ -154,6 +154,7 @@ TEST_F(DocTest, OpenAndSaveTalkThroughTheHostAndTheAsker) {
 TEST_F(DocTest, SaveTellsTheStatusBarOfNotesWrittenShorter) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("song.mid"));
+    m_host.status.clear(); // New cleared the message pane
     ASSERT_TRUE(m_doc.OnSaveDocument(path));
     EXPECT_TRUE(m_host.status.empty()) << "nothing to tell";
 
