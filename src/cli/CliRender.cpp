@@ -1,8 +1,8 @@
 // zavtool render IN -o OUT.wav [--soundfont SF2] [--rate 44100|48000]
 // [--tracks A-B] [--from MEASURE] [--format 16|float] [--threads N]
 // [--normalize]: the song rendered offline through ZAV Synth into a WAV file.
-// The peak goes to stdout with the summary; samples beyond full scale are
-// warned about on stderr.
+// The peak goes to stdout with the summary (to stderr when OUT is stdout);
+// samples beyond full scale are warned about on stderr.
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 
@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -35,7 +36,10 @@ extern const CliCommand kCliRender{
     "実時間より速くステレオの WAV ファイル OUT に書き出します。演奏と同じく、トラックの\n"
     "ソロとミュート、テンポ変更、開始位置までの状態 (チェイス) が反映されます。\n"
     "イベントはそれぞれの時刻のサンプルで発音されます。OUT は書き出しがすべて成功\n"
-    "したときにだけ作られ (置き換えられ) ます。\n"
+    "したときにだけ作られ (置き換えられ) ます。OUT が FIFO か装置 (/dev/stdout など)\n"
+    "なら置き換えずにそのまま書き込み、WAV ヘッダの長さは 0xFFFFFFFF (長さ不明、\n"
+    "--normalize では正確な長さ) になります。要約と進行状況は、OUT が標準出力なら\n"
+    "標準エラーに出ます。\n"
     "\n"
     "  -o OUT.wav        出力する WAV ファイル (必須)\n"
     "  --soundfont SF2   使う SoundFont (既定: 設定ファイルの [ZAV Synth] SoundFont、\n"
@@ -49,7 +53,7 @@ extern const CliCommand kCliRender{
     "                    コア 2 つに 1 組)。1 組が 2 スレッドを使います。音は同じ\n"
     "                    ですが、同時発音数 256 は組ごとです\n"
     "  --normalize       ピークが -1 dBFS になるように音量をそろえる (書き出し先の\n"
-    "                    フォルダに一時ファイルを使います)\n"
+    "                    フォルダ、FIFO や装置なら一時フォルダに一時ファイルを使います)\n"
     "\n"
     "音量、リバーブ、コーラスは設定ファイル zav.ini の [ZAV Synth] に従います\n"
     "(Gain, Reverb, Chorus)。書き出しの後にピークを表示し、フルスケールを超えた\n"
@@ -68,6 +72,14 @@ bool ParseTrackRange(const std::string& text, int& first, int& last) {
         return true;
     return ListHelpers::ParseSignedDecimal(std::string_view(text).substr(dash + 1), last) &&
            last >= first;
+}
+
+// Whether `path` is where standard output goes.
+bool IsStdout(const std::string& path) {
+    struct stat target {};
+    struct stat out {};
+    return ::stat(path.c_str(), &target) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
+           target.st_dev == out.st_dev && target.st_ino == out.st_ino;
 }
 
 // "ピーク -3.1 dBFS", with the change that normalizing made.
@@ -153,23 +165,26 @@ int RunRender(std::span<const std::string_view> argv) {
         return kExitFailure;
     }
 
-    const bool terminal = isatty(STDOUT_FILENO) == 1;
+    // "-o /dev/stdout": the summary must not land in the WAV stream.
+    FILE* report = IsStdout(*out) ? stderr : stdout;
+    const bool terminal = isatty(fileno(report)) == 1;
     int shown = -1;
     if (terminal) {
-        options.progress = [&shown](double done) {
+        options.progress = [&shown, report](double done) {
             const int percent = static_cast<int>(done * 100);
             if (percent != shown) {
                 shown = percent;
-                std::printf("\r書き出し中 %3d%%", percent);
-                std::fflush(stdout);
+                std::fprintf(report, "\r書き出し中 %3d%%", percent);
+                std::fflush(report);
             }
             return true;
         };
     }
+    options.waitForReader = true; // as the shell's own redirection does
     const auto started = std::chrono::steady_clock::now();
     const CSynthRenderer::Result result = CSynthRenderer::RenderToFile(song, synth, options, *out);
     if (terminal)
-        std::printf("\n");
+        std::fprintf(report, "\n");
     if (!result.ok) {
         std::fprintf(stderr, "zavtool render: %s: %s\n", file.c_str(), result.error.c_str());
         return kExitFailure;
@@ -177,11 +192,12 @@ int RunRender(std::span<const std::string_view> argv) {
     const double seconds = static_cast<double>(result.frames) / options.sampleRate;
     const double took =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("書き出しました: %s (%.1f 秒, %d Hz, %s, %s, %.1f 秒で)\n", out->c_str(), seconds,
-                options.sampleRate, options.floatSamples ? "32 ビット浮動小数点" : "16 ビット",
-                PeakText(result, options.normalize).c_str(), took);
+    std::fprintf(report, "書き出しました: %s (%.1f 秒, %d Hz, %s, %s, %.1f 秒で)\n", out->c_str(),
+                 seconds, options.sampleRate,
+                 options.floatSamples ? "32 ビット浮動小数点" : "16 ビット",
+                 PeakText(result, options.normalize).c_str(), took);
     if (result.overFullScale > 0) {
-        std::fflush(stdout);
+        std::fflush(report);
         std::fprintf(stderr,
                      options.floatSamples
                          ? "zavtool render: 警告: %llu サンプルがフルスケール (0 dBFS) を超えて"

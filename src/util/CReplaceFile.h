@@ -40,6 +40,8 @@ public:
     // Write here; the descriptor stays ours (do not close it).
     int GetFd() const { return m_fd; }
     const std::filesystem::path& GetTarget() const { return m_target; }
+    // Whether the target is written straight (a device or a FIFO).
+    bool IsDirect() const { return m_direct; }
     // Syncs, closes and renames over the target. False with GetError.
     bool Commit();
     // Closes and removes the temporary file.

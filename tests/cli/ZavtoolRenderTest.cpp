@@ -1,4 +1,5 @@
 // zavtool render, run as a process with the small GM SoundFont.
+#include "SpecialFiles.h"
 #include "TestFiles.h"
 #include "smf/SmfBuilder.h"
 
@@ -6,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,14 +41,42 @@ protected:
                    static_cast<std::streamsize>(kSong.size()));
     }
 
-    Result Run(const std::string& args) {
+    // Never longer than a minute, even where a fault makes zavtool wait.
+    std::string Tool(const std::string& args) const {
+        return "ZAV_CONFIG_DIR=" + (dir / "config").string() + " timeout 60 " + ZAV_TOOL_PATH +
+               " " + args;
+    }
+
+    // `before` and `after` go around zavtool in the same shell.
+    Result Run(const std::string& args, const std::string& before = {},
+               const std::string& after = {}) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd = "ZAV_CONFIG_DIR=" + (dir / "config").string() + " " +
-                                ZAV_TOOL_PATH + " " + args + " >" + out.string() + " 2>" +
-                                err.string();
+        const std::string cmd =
+            before + Tool(args) + " >" + out.string() + " 2>" + err.string() + after;
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testutil::ReadWholeFile(out),
                 testutil::ReadWholeFile(err)};
+    }
+
+    // As Run, with standard output a pipe into `cat`: out is what came through.
+    Result RunPiped(const std::string& args) {
+        const fs::path out = dir / "stdout", err = dir / "stderr", status = dir / "status";
+        const std::string cmd = "(" + Tool(args) + " 2>" + err.string() + "; echo $? >" +
+                                status.string() + ") | cat >" + out.string();
+        std::system(cmd.c_str());
+        const std::string code = testutil::ReadWholeFile(status);
+        return {code.empty() ? -1 : std::stoi(code), testutil::ReadWholeFile(out),
+                testutil::ReadWholeFile(err)};
+    }
+
+    // Only these in the folder: no temporary file was left, nothing replaced.
+    std::vector<std::string> Names() const { return Names(dir); }
+    static std::vector<std::string> Names(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     std::string In() const { return (dir / "in.mid").string(); }
@@ -166,7 +198,7 @@ TEST_F(ZavtoolRender, RefusesBadArgumentsAndBadSoundFontsWithoutAFile) {
          "SoundFont がありません"},
         {"render " + In() + " -o " + out.string() + " --soundfont " + In(), 1,
          "SoundFont (SF2) のファイルではありません"},
-        {base + " -o " + (dir / "no" / "x.wav").string(), 1, "一時ファイルを作れません"},
+        {base + " -o " + (dir / "no" / "x.wav").string(), 1, "No such file or directory"},
     };
     for (const Case& c : cases) {
         const Result r = Run(c.args);
@@ -174,9 +206,170 @@ TEST_F(ZavtoolRender, RefusesBadArgumentsAndBadSoundFontsWithoutAFile) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
         EXPECT_FALSE(fs::exists(out)) << c.args;
     }
-    for (const auto& e : fs::directory_iterator(dir))
-        EXPECT_EQ(e.path().filename().string().find(".zav-wav"), std::string::npos)
-            << "temporary file left: " << e.path();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"config", "in.mid", "stderr", "stdout"}));
+}
+
+// Killed while writing, or in either pass of normalizing: the old file is
+// untouched and nothing else is left, not even a temporary file.
+TEST_F(ZavtoolRender, AKilledRenderLeavesOnlyTheOldFile) {
+    // Two minutes of sparse notes: long enough to be caught at work.
+    Track notes;
+    notes.Ev(0, {0xC0, 0});
+    for (int i = 0; i < 60; ++i)
+        notes.Ev(i == 0 ? 0 : 4320, {0x90, 60, 100}).Ev(480, {0x80, 60, 0});
+    const Bytes longSong =
+        Smf(1, 480, {Track().Meta(0, 0x51, Bytes{0x03, 0x0D, 0x40}).End(), notes.End()});
+    const fs::path in = dir / "long.mid";
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(longSong.data()),
+               static_cast<std::streamsize>(longSong.size()));
+    const fs::path folder = dir / "killed";
+    fs::create_directory(folder);
+    const fs::path target = folder / "out.wav";
+    std::ofstream(target) << "old";
+
+    // How many of the files in `folder` that `pid` has open hold data (an
+    // unnamed one shows as "#N (deleted)").
+    const auto filesWithData = [&](pid_t pid) {
+        int count = 0;
+        std::error_code ec;
+        const fs::path fds = "/proc/" + std::to_string(pid) + "/fd";
+        for (fs::directory_iterator it(fds, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path file = fs::read_symlink(it->path(), ec);
+            struct stat st {};
+            if (!ec && file.parent_path() == folder && ::stat(it->path().c_str(), &st) == 0 &&
+                st.st_size > 0)
+                ++count;
+        }
+        return count;
+    };
+    struct Case {
+        const char* options;
+        int files; // killed once this many of its files there hold data
+    } const cases[] = {{"", 1}, {" --normalize", 1}, {" --normalize", 2}};
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.options) + ", " + std::to_string(c.files);
+        // zavtool itself, not a shell around it, is what gets killed.
+        const std::string command = "ZAV_CONFIG_DIR=" + (dir / "config").string() + " exec " +
+                                    ZAV_TOOL_PATH + " render " + in.string() + " --soundfont " +
+                                    kSoundFont + c.options + " -o " + target.string() + " >" +
+                                    (dir / "stdout").string() + " 2>&1";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execl("/bin/sh", "sh", "-c", command.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        bool killed = false;
+        int status = 0;
+        for (int polls = 0; polls < 60'000 && !killed; ++polls) {
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                break;
+            if (filesWithData(pid) >= c.files)
+                killed = ::kill(pid, SIGKILL) == 0;
+            else
+                ::usleep(1000);
+        }
+        if (!killed)
+            ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << what << ": it finished first\n"
+            << testutil::ReadWholeFile(dir / "stdout");
+        EXPECT_EQ(Names(folder), std::vector<std::string>{"out.wav"}) << what;
+        EXPECT_EQ(testutil::ReadWholeFile(target), "old") << what;
+    }
+}
+
+// A device, a FIFO or a pipe as "/dev/stdout" is written straight, never
+// replaced: the WAV header goes first, with sizes of 0xFFFFFFFF where the
+// length is unknown until the end, and the exact ones with --normalize, which
+// knows it before writing. A link is followed; anything else is refused.
+TEST_F(ZavtoolRender, SpecialFilesAsOutputAreWrittenStraightNeverReplaced) {
+    const std::string base = "render " + In() + " --soundfont " + kSoundFont;
+    // The same rendering into regular files, for comparison.
+    ASSERT_EQ(Run(base + " -o " + (dir / "plain.wav").string()).status, 0);
+    ASSERT_EQ(Run(base + " --normalize -o " + (dir / "normal.wav").string()).status, 0);
+    const std::string plain = testutil::ReadWholeFile(dir / "plain.wav");
+    const std::string normal = testutil::ReadWholeFile(dir / "normal.wav");
+    ASSERT_GT(plain.size(), 1u << 16) << "more than a pipe holds at once";
+    std::string streamed = plain;
+    streamed.replace(4, 4, "\xFF\xFF\xFF\xFF");
+    streamed.replace(40, 4, "\xFF\xFF\xFF\xFF");
+
+    // Into a pipe through a link, as "/dev/stdout" is: the summary goes to
+    // stderr instead of into the WAV.
+    fs::create_symlink("/proc/self/fd/1", dir / "to-stdout");
+    for (const auto& [options, expected] :
+         {std::pair<std::string, const std::string*>{"", &streamed}, {" --normalize", &normal}}) {
+        const Result r = RunPiped(base + options + " -o " + (dir / "to-stdout").string());
+        EXPECT_EQ(r.status, 0) << options << r.err;
+        EXPECT_TRUE(r.out == *expected) << options << ": " << r.out.size() << " bytes";
+        EXPECT_NE(r.err.find("書き出しました: "), std::string::npos) << options << r.err;
+    }
+    // Into a FIFO whose reader comes late: zavtool waits for it.
+    ASSERT_TRUE(testutil::MakeFifo(dir / "fifo"));
+    const fs::path got = dir / "got.wav";
+    const Result fifo =
+        Run(base + " -o " + (dir / "fifo").string(),
+            "(sleep 0.3; cat " + (dir / "fifo").string() + " >" + got.string() + ") & ",
+            "; s=$?; wait; exit $s");
+    EXPECT_EQ(fifo.status, 0) << fifo.err;
+    EXPECT_TRUE(testutil::ReadWholeFile(got) == streamed);
+    EXPECT_NE(fifo.out.find("書き出しました: "), std::string::npos) << fifo.out;
+    fs::remove(got);
+
+    // A link to a WAV replaces the file it leads to, not the link.
+    std::ofstream(dir / "old.wav") << "old";
+    fs::create_symlink("old.wav", dir / "link.wav");
+    ASSERT_EQ(Run(base + " -o " + (dir / "link.wav").string()).status, 0);
+    EXPECT_EQ(testutil::KindOf(dir / "link.wav"), S_IFLNK);
+    EXPECT_TRUE(testutil::ReadWholeFile(dir / "old.wav") == plain);
+
+    fs::create_symlink("loop", dir / "loop");
+    fs::create_directory(dir / "folder");
+    const int sock = testutil::MakeSocket(dir / "sock");
+    const bool devices = testutil::MakeCharDevice(dir / "full", 1, 7) &&
+                         testutil::MakeCharDevice(dir / "null", 1, 3);
+    struct Case {
+        std::string name;
+        std::string options;
+        int status;
+        std::string message; // on stderr
+        mode_t kind;         // of the node afterwards
+    };
+    std::vector<Case> cases = {
+        {"loop", "", 1, "Too many levels of symbolic links", S_IFLNK},
+        {"folder", "", 1, "保存先がフォルダです", S_IFDIR},
+    };
+    if (sock >= 0)
+        cases.push_back({"sock", "", 1, "通常のファイルではありません", S_IFSOCK});
+    if (devices) {
+        cases.push_back({"full", "", 1, "No space left on device", S_IFCHR});
+        cases.push_back({"full", " --normalize", 1, "No space left on device", S_IFCHR});
+        cases.push_back({"null", " --normalize", 0, "", S_IFCHR});
+    }
+    for (const Case& c : cases) {
+        const Result r = Run(base + c.options + " -o " + (dir / c.name).string());
+        EXPECT_EQ(r.status, c.status) << c.name << c.options << "\n" << r.err;
+        if (c.message.empty())
+            EXPECT_EQ(r.err, "") << c.name << c.options;
+        else
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << c.options << r.err;
+        EXPECT_EQ(testutil::KindOf(dir / c.name), c.kind) << c.name << c.options;
+    }
+    if (sock >= 0)
+        ::close(sock);
+
+    std::vector<std::string> expected = {
+        "config",  "fifo",      "folder", "in.mid", "link.wav", "loop",     "normal.wav",
+        "old.wav", "plain.wav", "status", "stderr", "stdout",   "to-stdout"};
+    for (const Case& c : cases)
+        if (c.kind == S_IFSOCK || c.kind == S_IFCHR)
+            expected.push_back(c.name);
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_EQ(Names(), expected);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // applies them, the release tail, and failures that leave no file behind.
 #include "MidiTestUtil.h"
 
+#include "SpecialFiles.h"
 #include "TestFiles.h"
 #include "model/ModelTestUtil.h"
 
@@ -557,6 +558,49 @@ TEST(WavWriter, WritesAValidHeaderOnlyOnCommit) {
             EXPECT_EQ(uint8_t(bytes[48]) | uint8_t(bytes[49]) << 8, 32767);
         }
     }
+}
+
+// A pipe (as "/dev/stdout" may be) cannot seek back to fix the header: it
+// comes first, with the sizes given beforehand or the streaming convention's.
+TEST(WavWriter, AStreamGetsItsHeaderFirstWithTheLengthGivenOrUnknownSizes) {
+    CSong song; // for its temporary directory
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const fs::path link = song.GetTempDir() / "stdout";
+    fs::create_symlink("/proc/self/fd/" + std::to_string(pipeFds[1]), link);
+    const auto u32 = [](const std::string& b, std::size_t at) {
+        return uint32_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8 | uint8_t(b[at + 2]) << 16 |
+                        uint32_t(uint8_t(b[at + 3])) << 24);
+    };
+    struct Case {
+        uint64_t length; // given to SetLength, or UINT64_MAX for none
+        bool ok;
+        uint32_t riffSize, dataSize;
+    } const cases[] = {
+        {UINT64_MAX, true, 0xFFFFFFFF, 0xFFFFFFFF},
+        {3, true, 36 + 12, 12},
+        {4, false, 36 + 16, 16}, // the header would lie
+    };
+    const float frames[] = {0.5f, -0.5f, 0.25f, -0.25f, 0, 0};
+    for (const Case& c : cases) {
+        CWavWriter w;
+        ASSERT_TRUE(w.Open(link, 44100, false)) << w.GetError();
+        EXPECT_TRUE(w.IsStream());
+        if (c.length != UINT64_MAX)
+            w.SetLength(c.length);
+        ASSERT_TRUE(w.Write(frames, 3));
+        EXPECT_EQ(w.Commit(), c.ok) << c.length;
+        std::string got(256, '\0');
+        got.resize(static_cast<std::size_t>(
+            std::max<ssize_t>(0, ::read(pipeFds[0], got.data(), got.size()))));
+        ASSERT_EQ(got.size(), 44u + 12) << c.length;
+        EXPECT_EQ(u32(got, 4), c.riffSize) << c.length;
+        EXPECT_EQ(u32(got, 40), c.dataSize) << c.length;
+        EXPECT_EQ(uint8_t(got[44]) | uint8_t(got[45]) << 8, 16384) << c.length;
+    }
+    ::close(pipeFds[0]);
+    ::close(pipeFds[1]);
+    EXPECT_EQ(KindOf(link), S_IFLNK);
 }
 
 } // namespace

@@ -19,14 +19,19 @@ bool CSampleScratch::Fail(const std::string& what) {
 
 bool CSampleScratch::Open(const std::filesystem::path& folder) {
     m_folder = folder.empty() ? std::filesystem::path(".") : folder;
+    m_frames = 0;
+    // Without a name even for an instant; a named one where the file system
+    // cannot do that.
+    m_fd = ::open(m_folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (m_fd >= 0)
+        return true;
     std::string pattern = (m_folder / ".zav-scratch.XXXXXX").string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
-    m_fd = ::mkstemp(name.data());
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0)
         return Fail("一時ファイルを作れません");
     ::unlink(name.data());
-    m_frames = 0;
     return true;
 }
 

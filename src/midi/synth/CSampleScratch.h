@@ -7,8 +7,9 @@
 
 // Interleaved stereo float frames kept on disk instead of in memory, for a
 // second pass over a whole rendering (a long song is hundreds of megabytes).
-// The file is unlinked as soon as it is made, so nothing is left behind
-// whatever happens to the process.
+// The file never has a name (O_TMPFILE), or where the file system cannot do
+// that is unlinked as soon as it is made, so nothing is left behind whatever
+// happens to the process.
 class CSampleScratch {
 public:
     CSampleScratch() = default;

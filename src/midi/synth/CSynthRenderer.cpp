@@ -462,12 +462,17 @@ CSynthRenderer::Result CSynthRenderer::RenderToFile(CSong& song, const SynthSett
     if (!CSynthEngine::CheckSoundFont(settings.ResolveSoundFont(), result.error))
         return result;
     CWavWriter wav;
-    if (!wav.Open(target, options.sampleRate, options.floatSamples)) {
+    if (!wav.Open(target, options.sampleRate, options.floatSamples, options.waitForReader)) {
         result.error = wav.GetError();
         return result;
     }
     if (options.normalize) {
-        if (!RenderNormalized(song, settings, options, target.parent_path(), wav, result))
+        // Beside the file, whose disk takes the result anyway; a stream has
+        // no folder of its own ("/dev", "/proc/self/fd"): the song's work
+        // folder then, which later runs clean up.
+        const std::filesystem::path folder =
+            wav.IsStream() ? song.GetTempDir() : wav.GetTarget().parent_path();
+        if (!RenderNormalized(song, settings, options, folder, wav, result))
             return result;
     } else {
         result = Render(song, settings, options, [&wav](const float* frames, std::size_t n) {
@@ -529,6 +534,7 @@ bool CSynthRenderer::RenderNormalized(CSong& song, const SynthSettings& settings
         return false;
     }
     result.gain = NormalizeGain(peak, options.floatSamples);
+    wav.SetLength(scratch.GetFrames());
     if (!scratch.Rewind()) {
         result.ok = false;
         result.error = scratch.GetError();

@@ -35,9 +35,13 @@ public:
         int groups = 0;
         // RenderToFile: scales the whole rendering so that its peak is
         // -1 dBFS in the file (a second pass over a scratch file beside the
-        // target). A silent rendering (peak below kSilence) is written as
-        // it is.
+        // target, or in the song's work folder when the target is a device
+        // or a FIFO). A silent rendering (peak below kSilence) is
+        // written as it is.
         bool normalize = false;
+        // RenderToFile: a FIFO as the target waits for its reader (see
+        // CReplaceFile::Options).
+        bool waitForReader = false;
         // Called now and then with the share done (0..1); false cancels.
         std::function<bool(double done)> progress;
     };
@@ -73,7 +77,8 @@ public:
     // the calling thread.
     static Result Render(CSong& song, const SynthSettings& settings, const Options& options,
                          Sink sink);
-    // Writes a WAV file atomically: on any failure nothing is left at `target`.
+    // Writes a WAV file through CWavWriter: a regular file appears whole or
+    // not at all; a device or a FIFO is written straight.
     static Result RenderToFile(CSong& song, const SynthSettings& settings, const Options& options,
                                const std::filesystem::path& target);
 

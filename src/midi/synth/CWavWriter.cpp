@@ -6,8 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -24,6 +22,8 @@ void Put32(uint8_t*& p, uint32_t v) {
 }
 
 constexpr std::size_t kHeaderSize = 44;
+constexpr uint64_t kMaxData = 0xFFFFFFFFull - kHeaderSize;
+constexpr uint32_t kUnknownSize = 0xFFFFFFFF;
 
 } // namespace
 
@@ -36,42 +36,34 @@ bool CWavWriter::Fail(std::string what) {
     return false;
 }
 
-bool CWavWriter::Open(const fs::path& target, int sampleRate, bool floatSamples) {
+bool CWavWriter::Open(const fs::path& target, int sampleRate, bool floatSamples,
+                      bool waitForReader) {
     Discard();
-    m_target = target;
+    m_error.clear();
     m_rate = sampleRate;
     m_float = floatSamples;
     m_frames = 0;
     m_peak = 0;
     m_over = 0;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return Fail("出力先がフォルダです: " + target.string());
-    fs::path dir = target.parent_path();
-    if (dir.empty())
-        dir = ".";
-    // A short name: the target's own name may already be at the length limit.
-    std::string pattern = (dir / ".zav-wav.XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    m_fd = ::mkstemp(name.data());
-    if (m_fd < 0)
-        return Fail("一時ファイルを作れません: " + dir.string() + ": " + std::strerror(errno));
-    m_temp = name.data();
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(m_fd, 0666 & ~mask);
-    return WriteHeader();
+    m_length = UINT64_MAX;
+    m_headerWritten = false;
+    m_stream = false;
+    CReplaceFile::Options options;
+    options.waitForReader = waitForReader;
+    if (!m_file.Open(target, options))
+        return Fail(m_file.GetError());
+    m_stream = m_file.IsDirect();
+    return true;
 }
 
 bool CWavWriter::WriteAll(const void* data, std::size_t size) {
     const auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
-        const ssize_t n = ::write(m_fd, p, size);
+        const ssize_t n = ::write(m_file.GetFd(), p, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail("ファイルに書き込めません: " + m_target.string() + ": " +
+            return Fail("ファイルに書き込めません: " + GetTarget().string() + ": " +
                         std::strerror(errno));
         }
         p += n;
@@ -82,14 +74,21 @@ bool CWavWriter::WriteAll(const void* data, std::size_t size) {
 
 bool CWavWriter::WriteHeader() {
     const uint32_t bytesPerSample = m_float ? 4 : 2;
-    const uint64_t data = m_frames * 2 * bytesPerSample;
-    if (data > 0xFFFFFFFFull - kHeaderSize)
-        return Fail("WAV ファイルの上限 (4 GiB) を超えます: " + m_target.string());
+    uint32_t riffSize = kUnknownSize;
+    uint32_t dataSize = kUnknownSize;
+    const uint64_t frames = m_stream ? m_length : m_frames;
+    if (frames != UINT64_MAX) {
+        const uint64_t data = frames * 2 * bytesPerSample;
+        if (data > kMaxData)
+            return Fail("WAV ファイルの上限 (4 GiB) を超えます: " + GetTarget().string());
+        dataSize = static_cast<uint32_t>(data);
+        riffSize = static_cast<uint32_t>(data + kHeaderSize - 8);
+    }
     uint8_t header[kHeaderSize];
     uint8_t* p = header;
     std::memcpy(p, "RIFF", 4);
     p += 4;
-    Put32(p, static_cast<uint32_t>(data + kHeaderSize - 8));
+    Put32(p, riffSize);
     std::memcpy(p, "WAVEfmt ", 8);
     p += 8;
     Put32(p, 16);
@@ -101,19 +100,25 @@ bool CWavWriter::WriteHeader() {
     Put16(p, static_cast<uint16_t>(8 * bytesPerSample));
     std::memcpy(p, "data", 4);
     p += 4;
-    Put32(p, static_cast<uint32_t>(data));
-    if (::lseek(m_fd, 0, SEEK_SET) != 0)
-        return Fail("ファイルに書き込めません: " + m_target.string() + ": " + std::strerror(errno));
-    if (!WriteAll(header, sizeof header))
-        return false;
-    return ::lseek(m_fd, 0, SEEK_END) >= 0;
+    Put32(p, dataSize);
+    if (!m_headerWritten) {
+        m_headerWritten = true;
+        return WriteAll(header, sizeof header);
+    }
+    // The file's provisional header gets the sizes now known.
+    if (::pwrite(m_file.GetFd(), header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
+        return Fail("ファイルに書き込めません: " + GetTarget().string() + ": " +
+                    std::strerror(errno));
+    return true;
 }
 
 bool CWavWriter::Write(const float* interleaved, std::size_t frames) {
-    if (m_fd < 0)
+    if (m_file.GetFd() < 0)
         return Fail("ファイルが開いていません");
-    if ((m_frames + frames) * 2 * (m_float ? 4 : 2) > 0xFFFFFFFFull - kHeaderSize)
-        return Fail("WAV ファイルの上限 (4 GiB) を超えます: " + m_target.string());
+    if ((m_frames + frames) * 2 * (m_float ? 4 : 2) > kMaxData)
+        return Fail("WAV ファイルの上限 (4 GiB) を超えます: " + GetTarget().string());
+    if (!m_headerWritten && !WriteHeader())
+        return false;
     float peak = m_peak;
     uint64_t over = 0;
     for (std::size_t i = 0; i < frames * 2; ++i) {
@@ -144,31 +149,17 @@ bool CWavWriter::Write(const float* interleaved, std::size_t frames) {
 }
 
 bool CWavWriter::Commit() {
-    if (m_fd < 0)
+    if (m_file.GetFd() < 0)
         return Fail("ファイルが開いていません");
-    if (!WriteHeader())
+    if (m_stream && m_length != UINT64_MAX && m_length != m_frames)
+        return Fail("WAV ヘッダの長さと書き込んだ長さが違います: " + GetTarget().string());
+    if ((!m_stream || !m_headerWritten) && !WriteHeader())
         return false;
-    if (::fsync(m_fd) != 0)
-        return Fail("ファイルに書き込めません: " + m_target.string() + ": " + std::strerror(errno));
-    ::close(m_fd);
-    m_fd = -1;
-    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-        const int err = errno;
-        Discard();
-        return Fail("ファイルを置き換えられません: " + m_target.string() + ": " +
-                    std::strerror(err));
-    }
-    m_temp.clear();
+    if (!m_file.Commit())
+        return Fail(m_file.GetError());
     return true;
 }
 
 void CWavWriter::Discard() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (!m_temp.empty()) {
-        ::unlink(m_temp.c_str());
-        m_temp.clear();
-    }
+    m_file.Abandon();
 }
