@@ -2,7 +2,7 @@
 
 #include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
-#include "eventlist/ListHelpers.h"
+#include "text/ListHelpers.h"
 #include "ui/AppIcons.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"

@@ -1,9 +1,9 @@
 #include "eventlist/CMTrkList.h"
 
-#include "eventlist/ListHelpers.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"
 #include "model/ITrackEdits.h"
+#include "text/ListHelpers.h"
 
 #include <algorithm>
 #include <climits>

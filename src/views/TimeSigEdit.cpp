@@ -1,6 +1,6 @@
 #include "views/TimeSigEdit.h"
 
-#include "eventlist/ListHelpers.h"
+#include "text/ListHelpers.h"
 
 #include <cstdio>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "eventlist/ListHelpers.h"
+#include "text/ListHelpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "eventlist/EventProperty.h"
+#include "text/EventProperty.h"
 
 #include "model/CSong.h"
 #include "util/Cp932.h"

@@ -1,4 +1,4 @@
-#include "sheet/MeasureCell.h"
+#include "text/MeasureCell.h"
 
 #include "model/CTrack.h"
 

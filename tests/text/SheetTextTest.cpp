@@ -1,8 +1,8 @@
-#include "sheet/SheetText.h"
-#include "SheetFixture.h"
+#include "text/SheetText.h"
 #include "model/CSong.h"
-#include "sheet/MeasureCell.h"
+#include "sheet/SheetFixture.h"
 #include "smf/SmfFile.h"
+#include "text/MeasureCell.h"
 
 #include <gtest/gtest.h>
 

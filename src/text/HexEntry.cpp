@@ -1,4 +1,4 @@
-#include "eventlist/HexEntry.h"
+#include "text/HexEntry.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "eventlist/CSysExTemplates.h"
+#include "text/CSysExTemplates.h"
 
 #include "util/CIniProfile.h"
 

@@ -1,4 +1,4 @@
-#include "eventlist/CEventRowText.h"
+#include "text/CEventRowText.h"
 
 #include "model/ModelTestUtil.h"
 

@@ -1,4 +1,4 @@
-#include "sheet/SheetText.h"
+#include "text/SheetText.h"
 
 #include "model/CSong.h"
 #include "util/Cp932.h"

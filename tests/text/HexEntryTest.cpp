@@ -1,7 +1,7 @@
 #include "SpecialFiles.h"
 
-#include "eventlist/CSysExTemplates.h"
-#include "eventlist/HexEntry.h"
+#include "text/CSysExTemplates.h"
+#include "text/HexEntry.h"
 #include "util/CIniProfile.h"
 
 #include <gtest/gtest.h>
