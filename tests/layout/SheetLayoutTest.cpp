@@ -1,4 +1,4 @@
-#include "sheet/SheetLayout.h"
+#include "layout/SheetLayout.h"
 #include "model/CTrack.h"
 #include "sheet/TrackSteps.h"
 

@@ -1,4 +1,4 @@
-#include "views/ScoreLayout.h"
+#include "layout/ScoreLayout.h"
 
 #include "model/CSong.h"
 #include "model/CTimeSigMap.h"

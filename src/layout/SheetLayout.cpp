@@ -1,4 +1,4 @@
-#include "sheet/SheetLayout.h"
+#include "layout/SheetLayout.h"
 
 namespace {
 
