@@ -2,8 +2,8 @@
 
 #include "doc/CChordEntryTarget.h"
 #include "doc/CNoteViewOwner.h"
+#include "edit/CMTrkList.h"
 #include "eventlist/CListWnd.h"
-#include "eventlist/CMTrkList.h"
 #include "model/CTrackGuard.h"
 #include "text/CEventRowText.h"
 

@@ -1,4 +1,4 @@
-#include "tools/MeasureInsertTool.h"
+#include "edit/MeasureInsertTool.h"
 
 #include "model/CSong.h"
 

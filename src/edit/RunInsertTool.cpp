@@ -1,4 +1,4 @@
-#include "tools/RunInsertTool.h"
+#include "edit/RunInsertTool.h"
 
 #include "model/CTrack.h"
 #include "model/CTrackEdit.h"

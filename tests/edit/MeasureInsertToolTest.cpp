@@ -1,6 +1,6 @@
 #include "model/ModelTestUtil.h"
 
-#include "tools/MeasureInsertTool.h"
+#include "edit/MeasureInsertTool.h"
 
 #include <gtest/gtest.h>
 

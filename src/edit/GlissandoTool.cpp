@@ -1,4 +1,4 @@
-#include "tools/GlissandoTool.h"
+#include "edit/GlissandoTool.h"
 
 #include "model/CSong.h"
 #include "model/CTrack.h"

@@ -1,4 +1,4 @@
-#include "sheet/TrackSteps.h"
+#include "edit/TrackSteps.h"
 
 #include "model/CTrack.h"
 

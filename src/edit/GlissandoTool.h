@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ToolWalk.h"
+#include "edit/ToolWalk.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "model/ModelTestUtil.h"
 
-#include "tools/RunInsertTool.h"
-#include "tools/ToolWalk.h"
+#include "edit/RunInsertTool.h"
+#include "edit/ToolWalk.h"
 
 #include <gtest/gtest.h>
 

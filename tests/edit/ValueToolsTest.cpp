@@ -1,8 +1,8 @@
 #include "model/ModelTestUtil.h"
 
-#include "tools/CValueGenerator.h"
-#include "tools/ToolWalk.h"
-#include "tools/ValueTools.h"
+#include "edit/CValueGenerator.h"
+#include "edit/ToolWalk.h"
+#include "edit/ValueTools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "views/TimeSigEdit.h"
+#include "edit/TimeSigEdit.h"
 
 #include <gtest/gtest.h>
 

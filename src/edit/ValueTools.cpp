@@ -1,9 +1,9 @@
-#include "tools/ValueTools.h"
+#include "edit/ValueTools.h"
 
+#include "edit/ToolWalk.h"
 #include "model/CTrack.h"
 #include "model/CTrackEdit.h"
 #include "model/EventNames.h"
-#include "tools/ToolWalk.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "model/ModelTestUtil.h"
 
-#include "tools/GlissandoTool.h"
+#include "edit/GlissandoTool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/ToolWalk.h"
+#include "edit/ToolWalk.h"
 
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"

@@ -1,4 +1,4 @@
-#include "eventlist/CMTrkList.h"
+#include "edit/CMTrkList.h"
 
 #include "model/CSong.h"
 #include "model/CTrack.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/CValueGenerator.h"
+#include "edit/CValueGenerator.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tools/CValueGenerator.h"
+#include "edit/CValueGenerator.h"
 
 #include <cstdlib>
 
