@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eventlist/CListWnd.h"
+#include "listwnd/CListWnd.h"
 #include "model/CTrackGuard.h"
 #include "text/CEventRowText.h"
 

@@ -3,7 +3,7 @@
 #include "doc/CChordEntryTarget.h"
 #include "doc/CNoteViewOwner.h"
 #include "edit/CMTrkList.h"
-#include "eventlist/CListWnd.h"
+#include "listwnd/CListWnd.h"
 #include "model/CTrackGuard.h"
 #include "text/CEventRowText.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "edit/TimeSigEdit.h"
-#include "eventlist/CListWnd.h"
+#include "listwnd/CListWnd.h"
 
 #include <string>
 #include <string_view>

@@ -2,7 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "doc/CZAVDoc.h"
-#include "eventlist/CListWnd.h"
+#include "listwnd/CListWnd.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"

@@ -1,4 +1,4 @@
-#include "eventlist/CListWnd.h"
+#include "listwnd/CListWnd.h"
 
 #include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
