@@ -6,7 +6,7 @@
 
 #include "app/CZAVApp.h"
 #include "doc/CZAVDoc.h"
-#include "eventlist/CSysExTemplates.h"
+#include "text/CSysExTemplates.h"
 #include "util/CIniProfile.h"
 
 #include <QApplication>

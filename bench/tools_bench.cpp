@@ -1,13 +1,13 @@
 // The tools over all 16 tracks x 100,000 events of the dense bench song, each
 // track loaded, edited and saved once per run (the walk of the tools). Runs
 // alternate between two settings, so every run really changes the tracks.
+#include "edit/GlissandoTool.h"
+#include "edit/MeasureInsertTool.h"
+#include "edit/RunInsertTool.h"
+#include "edit/ToolWalk.h"
+#include "edit/ValueTools.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
-#include "tools/GlissandoTool.h"
-#include "tools/MeasureInsertTool.h"
-#include "tools/RunInsertTool.h"
-#include "tools/ToolWalk.h"
-#include "tools/ValueTools.h"
 
 #include "BenchTracks.h"
 

@@ -1,11 +1,11 @@
 // Undo steps on the big song: a velocity tool over all 16 tracks recorded,
 // undone and redone, and a single-field edit on a track of 1,000,000 events
 // held open (as an event list window holds it).
+#include "edit/ToolWalk.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
 #include "model/CUndoHistory.h"
 #include "model/ITrackEdits.h"
-#include "tools/ToolWalk.h"
 
 #include "BenchSong.h"
 #include "BenchTracks.h"

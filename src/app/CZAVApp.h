@@ -3,7 +3,7 @@
 #include "app/CRecentFileList.h"
 #include "doc/CDocHost.h"
 #include "doc/CWindowContext.h"
-#include "eventlist/CMTrkList.h"
+#include "edit/CMTrkList.h"
 #include "midi/MidiDeviceSettings.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"

@@ -2,10 +2,10 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 
-#include "eventlist/CEventRowText.h"
-#include "eventlist/ListHelpers.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
+#include "text/CEventRowText.h"
+#include "text/ListHelpers.h"
 #include "util/Cp932.h"
 
 #include <cstdio>

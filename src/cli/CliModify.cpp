@@ -3,11 +3,11 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 
+#include "edit/ToolWalk.h"
+#include "edit/ValueTools.h"
 #include "model/CEditRange.h"
 #include "model/CSong.h"
 #include "smf/SmfFile.h"
-#include "tools/ToolWalk.h"
-#include "tools/ValueTools.h"
 
 #include <charconv>
 #include <chrono>

@@ -3,7 +3,6 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 
-#include "eventlist/ListHelpers.h"
 #include "midi/CMidiDevList.h"
 #include "midi/CPlayer.h"
 #include "midi/MidiDeviceSettings.h"
@@ -12,6 +11,7 @@
 #include "midi/synth/SynthSettings.h"
 #include "model/CSong.h"
 #include "smf/SmfFile.h"
+#include "text/ListHelpers.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
 

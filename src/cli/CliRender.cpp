@@ -6,11 +6,11 @@
 #include "cli/CliArgs.h"
 #include "cli/CliCommand.h"
 
-#include "eventlist/ListHelpers.h"
 #include "midi/synth/CSynthRenderer.h"
 #include "midi/synth/SynthSettings.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"
+#include "text/ListHelpers.h"
 #include "util/CIniProfile.h"
 
 #include <chrono>

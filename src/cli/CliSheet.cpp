@@ -3,8 +3,8 @@
 #include "cli/CliCommand.h"
 
 #include "model/CSong.h"
-#include "sheet/MeasureCell.h"
-#include "sheet/SheetText.h"
+#include "text/MeasureCell.h"
+#include "text/SheetText.h"
 #include "util/Cp932.h"
 
 #include <cstdio>

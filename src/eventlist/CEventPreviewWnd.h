@@ -1,8 +1,8 @@
 #pragma once
 
-#include "eventlist/CEventRowText.h"
-#include "eventlist/CListWnd.h"
+#include "listwnd/CListWnd.h"
 #include "model/CTrackGuard.h"
+#include "text/CEventRowText.h"
 
 // A read-only list window over one track's events, one line per event as the
 // event list shows it, the End of Track line last. It stands in for the

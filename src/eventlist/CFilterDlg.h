@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eventlist/CMTrkList.h"
+#include "edit/CMTrkList.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "eventlist/CHexEntry.h"
 
-#include "eventlist/HexEntry.h"
+#include "text/HexEntry.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -2,10 +2,10 @@
 
 #include "doc/CChordEntryTarget.h"
 #include "doc/CNoteViewOwner.h"
-#include "eventlist/CEventRowText.h"
-#include "eventlist/CListWnd.h"
-#include "eventlist/CMTrkList.h"
+#include "edit/CMTrkList.h"
+#include "listwnd/CListWnd.h"
 #include "model/CTrackGuard.h"
+#include "text/CEventRowText.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "eventlist/CSysExTemplates.h"
+#include "text/CSysExTemplates.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "model/CUndoHistory.h"
 
+#include "edit/TrackSteps.h"
 #include "model/CDataPool.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"
 #include "model/CTrackGuard.h"
 #include "model/CUndoSpill.h"
-#include "sheet/TrackSteps.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "sheet/CSheetPainter.h"
 
 #include "model/CSong.h"
-#include "sheet/MeasureCell.h"
-#include "sheet/SheetText.h"
+#include "text/MeasureCell.h"
+#include "text/SheetText.h"
 #include "ui/CEnvironment.h"
 #include "ui/ListDraw.h"
 #include "ui/SysColors.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sheet/SheetLayout.h"
+#include "layout/SheetLayout.h"
 #include "ui/ListDraw.h"
 
 #include <QColor>

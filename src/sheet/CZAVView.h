@@ -3,8 +3,8 @@
 #include "doc/CDocView.h"
 #include "doc/CToolOwner.h"
 #include "doc/CToolSlots.h"
+#include "layout/SheetLayout.h"
 #include "sheet/CSheetPainter.h"
-#include "sheet/SheetLayout.h"
 #include "ui/CCommandTarget.h"
 
 #include <QAbstractScrollArea>

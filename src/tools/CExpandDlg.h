@@ -1,7 +1,7 @@
 #pragma once
 
+#include "edit/ValueTools.h"
 #include "tools/CToolDlg.h"
-#include "tools/ValueTools.h"
 
 class QCheckBox;
 class QComboBox;

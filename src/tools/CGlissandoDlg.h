@@ -1,7 +1,7 @@
 #pragma once
 
+#include "edit/GlissandoTool.h"
 #include "tools/CToolDlg.h"
-#include "tools/GlissandoTool.h"
 
 #include <array>
 

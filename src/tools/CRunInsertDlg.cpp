@@ -1,7 +1,7 @@
 #include "tools/CRunInsertDlg.h"
 
+#include "edit/ValueTools.h"
 #include "tools/ToolWidgets.h"
-#include "tools/ValueTools.h"
 
 #include <QComboBox>
 #include <QFormLayout>

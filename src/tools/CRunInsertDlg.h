@@ -1,7 +1,7 @@
 #pragma once
 
+#include "edit/RunInsertTool.h"
 #include "tools/CToolDlg.h"
-#include "tools/RunInsertTool.h"
 
 class QComboBox;
 class QLabel;

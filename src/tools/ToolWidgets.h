@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tools/ValueTools.h"
+#include "edit/ValueTools.h"
 
 class QBoxLayout;
 class QCheckBox;

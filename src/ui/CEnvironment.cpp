@@ -1,6 +1,6 @@
 #include "ui/CEnvironment.h"
 
-#include "eventlist/ListHelpers.h"
+#include "text/ListHelpers.h"
 #include "util/CIniProfile.h"
 #include "util/Cp932.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/ScoreLayout.h"
+#include "layout/ScoreLayout.h"
 
 #include <QColor>
 #include <QRect>

@@ -1,6 +1,6 @@
 #include "ui/ScoreSymbols.h"
 
-#include "views/ScoreLayout.h"
+#include "layout/ScoreLayout.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "doc/CNoteViewOwner.h"
-#include "views/ScoreLayout.h"
+#include "layout/ScoreLayout.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "eventlist/CListWnd.h"
-#include "views/TimeSigEdit.h"
+#include "edit/TimeSigEdit.h"
+#include "listwnd/CListWnd.h"
 
 #include <string>
 #include <string_view>

@@ -2,17 +2,17 @@
 #include "doc/CChildWindow.h"
 #include "doc/CDocHost.h"
 #include "doc/CZAVDoc.h"
+#include "doc/DocTestHost.h"
+#include "edit/ToolWalk.h"
+#include "edit/TrackSteps.h"
 #include "model/CDataPool.h"
 #include "model/CSong.h"
 #include "model/CTrack.h"
 #include "model/CTrackEdit.h"
-#include "sheet/TrackSteps.h"
 #include "smf/CClipRange.h"
 #include "smf/CMemoryByteSink.h"
 #include "smf/CSmfWriter.h"
-#include "tools/ToolWalk.h"
 #include "ui/CAsker.h"
-#include "doc/DocTestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "layout/ScoreLayout.h"
 #include "settings/CColorDlg.h"
-#include "views/ScoreLayout.h"
 
 #include "util/CIniProfile.h"
 

@@ -6,7 +6,7 @@
 #include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
 #include "eventlist/CEventPreviewWnd.h"
-#include "eventlist/CListWnd.h"
+#include "listwnd/CListWnd.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
 #include "sheet/CSheetPainter.h"

@@ -1,11 +1,11 @@
 #include "app/AppFixture.h"
 
 #include "doc/CZAVDoc.h"
+#include "edit/TrackSteps.h"
 #include "eventlist/CMTrkWnd.h"
 #include "eventlist/MTrkCommandIds.h"
 #include "model/CSong.h"
 #include "model/ModelTestUtil.h"
-#include "sheet/TrackSteps.h"
 #include "ui/CCmdUI.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
