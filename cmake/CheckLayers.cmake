@@ -31,6 +31,7 @@ set(folder_layers
     sheet       window
     tools       window
     views       window
+    pianoroll   window
     app         app
     cli         cli
 )
