@@ -38,6 +38,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <limits>
 
@@ -1001,6 +1002,11 @@ void CPianoRollWnd::PaintNotes(QPainter& p, const CRollLayout& layout) {
             p.fillRect(r.right - 1, r.top + inset, 1, h - 2 * inset, edge);
         }
     };
+    if (m_visible.size() > static_cast<std::size_t>(std::max(0, g.Width())) && !moving) {
+        PaintDenseNotes(p, layout);
+        p.restore();
+        return;
+    }
     for (const RollNotes::Note& n : m_visible) {
         if (!inKeys(n.key))
             continue;
@@ -1053,6 +1059,56 @@ void CPianoRollWnd::PaintNotes(QPainter& p, const CRollLayout& layout) {
     p.restore();
 }
 
+void CPianoRollWnd::PaintDenseNotes(QPainter& p, const CRollLayout& layout) {
+    // More notes than pixel columns (a long stretch zoomed out): each column
+    // of each key is drawn once, in the colour of its loudest note, so the
+    // cost follows the window's size rather than the notes'.
+    const RollRect g = layout.Grid();
+    const int width = g.Width();
+    const int firstKey = layout.YToKey(g.bottom - 1);
+    const int lastKey = layout.YToKey(g.top);
+    const int keys = lastKey - firstKey + 1;
+    m_cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(keys), 0);
+    constexpr uint8_t kSelected = 0x80;
+    for (const RollNotes::Note& n : m_visible) {
+        if (n.key < firstKey || n.key > lastKey)
+            continue;
+        const int64_t x0 = std::clamp<int64_t>(layout.TickToX(n.start) - g.left, 0, width - 1);
+        const int64_t x1 = std::clamp<int64_t>(layout.TickToX(n.End()) - g.left, x0 + 1, width);
+        const uint8_t value =
+            IsSelected(n.index) ? uint8_t(kSelected | 127) : std::max<uint8_t>(1, n.velocity);
+        uint8_t* row = &m_cells[static_cast<std::size_t>(n.key - firstKey) * width];
+        for (int64_t x = x0; x < x1; ++x)
+            row[x] = std::max(row[x], value);
+    }
+    const QColor base = GetSysColor(SysColor::Window);
+    const QColor noteColor = m_context.env.GetColor(CEnvironment::kRollNote);
+    const QColor selectedColor = m_context.env.GetColor(CEnvironment::kRollSelected);
+    // Eight shades are plenty at a pixel a note.
+    QColor shades[9];
+    for (int i = 0; i < 8; ++i)
+        shades[i + 1] = RollColors::NoteFill(noteColor, base, i * 16 + 15);
+    const auto bucket = [](uint8_t v) {
+        return v == 0 ? 0 : (v & kSelected) ? 9 : 1 + (v - 1) / 16;
+    };
+    const int h = layout.KeyHeight();
+    const int inset = h >= 6 ? 1 : 0;
+    for (int k = 0; k < keys; ++k) {
+        const uint8_t* row = &m_cells[static_cast<std::size_t>(k) * width];
+        const int top = layout.KeyTop(firstKey + k);
+        for (int x = 0; x < width;) {
+            const int b = bucket(row[x]);
+            int end = x + 1;
+            while (end < width && bucket(row[end]) == b)
+                ++end;
+            if (b != 0)
+                p.fillRect(g.left + x, top + inset, end - x, h - 2 * inset,
+                           b == 9 ? selectedColor : shades[b]);
+            x = end;
+        }
+    }
+}
+
 void CPianoRollWnd::PaintVelocityLane(QPainter& p, const CRollLayout& layout) {
     const RollRect lane = layout.VelocityLane();
     const RollRect label = layout.VelocityLabel();
@@ -1073,6 +1129,27 @@ void CPianoRollWnd::PaintVelocityLane(QPainter& p, const CRollLayout& layout) {
         p.fillRect(lane.left, CRollLayout::LaneY(lane, v, 0, 127), lane.Width(), 1, guide);
     const QColor laneColor = m_context.env.GetColor(CEnvironment::kRollLane);
     const QColor selectedColor = m_context.env.GetColor(CEnvironment::kRollSelected);
+    if (m_visible.size() > static_cast<std::size_t>(std::max(0, lane.Width()))) {
+        // One bar per pixel column: the loudest note starting there.
+        std::vector<uint8_t> loudest(static_cast<std::size_t>(lane.Width()), 0);
+        std::vector<bool> chosen(loudest.size(), false);
+        for (const RollNotes::Note& n : m_visible) {
+            const int64_t x = layout.TickToX(n.start) - lane.left;
+            if (x < 0 || x >= lane.Width())
+                continue;
+            loudest[x] = std::max(loudest[x], n.velocity);
+            if (IsSelected(n.index))
+                chosen[x] = true;
+        }
+        for (int x = 0; x < lane.Width(); ++x) {
+            if (loudest[x] == 0)
+                continue;
+            const int y = CRollLayout::LaneY(lane, loudest[x], 0, 127);
+            p.fillRect(lane.left + x, y, 1, lane.bottom - y, chosen[x] ? selectedColor : laneColor);
+        }
+        p.restore();
+        return;
+    }
     for (const RollNotes::Note& n : m_visible) {
         if (n.start < layout.FirstVisibleTick())
             continue;
@@ -1137,6 +1214,39 @@ void CPianoRollWnd::PaintControlLane(QPainter& p, const CRollLayout& layout) {
         }
     } else {
         RollNotes::CollectLane(Events(), m_subject, from, to, points);
+    }
+    if (points.size() > static_cast<std::size_t>(std::max(0, lane.Width()))) {
+        // Per pixel column: the span of the values there, and the last one
+        // held on to the next column.
+        struct Column {
+            int low = INT_MAX;
+            int high = INT_MIN;
+            int last = 0;
+        };
+        std::vector<Column> columns(static_cast<std::size_t>(lane.Width()));
+        int held = points.front().value;
+        for (const auto& pt : points) {
+            const int64_t x =
+                std::clamp<int64_t>(layout.TickToX(pt.tick) - lane.left, 0, lane.Width() - 1);
+            Column& c = columns[x];
+            c.low = std::min(c.low, pt.value);
+            c.high = std::max(c.high, pt.value);
+            c.last = pt.value;
+        }
+        for (int x = 0; x < lane.Width(); ++x) {
+            Column& c = columns[x];
+            if (c.low <= c.high)
+                held = c.last;
+            const int y = CRollLayout::LaneY(lane, held, min, max);
+            p.fillRect(lane.left + x, std::min(y, baseY), 1, std::abs(baseY - y) + 1, fill);
+            if (c.low <= c.high) {
+                const int yHigh = CRollLayout::LaneY(lane, c.high, min, max);
+                const int yLow = CRollLayout::LaneY(lane, c.low, min, max);
+                p.fillRect(lane.left + x, yHigh, 1, yLow - yHigh + 1, laneColor);
+            }
+        }
+        p.restore();
+        return;
     }
     // Steps: each value holds until the next event.
     for (std::size_t k = 0; k < points.size(); ++k) {

@@ -141,6 +141,7 @@ private:
     void PaintRuler(QPainter& p, const CRollLayout& layout);
     void PaintGrid(QPainter& p, const CRollLayout& layout);
     void PaintNotes(QPainter& p, const CRollLayout& layout);
+    void PaintDenseNotes(QPainter& p, const CRollLayout& layout);
     void PaintVelocityLane(QPainter& p, const CRollLayout& layout);
     void PaintControlLane(QPainter& p, const CRollLayout& layout);
     void PaintMarker(QPainter& p, const CRollLayout& layout);
@@ -217,6 +218,7 @@ private:
     // Track caches.
     uint32_t m_maxLength = 0;
     mutable std::vector<RollNotes::Note> m_visible; // notes of the last paint
+    std::vector<uint8_t> m_cells;                   // the dense paint's key × column cells
     std::vector<RollNotes::Note> m_others;          // other tracks' notes, by start
     uint32_t m_othersMaxLength = 0;
     bool m_othersStale = true;

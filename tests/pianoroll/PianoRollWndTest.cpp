@@ -317,6 +317,36 @@ TEST_F(PianoRollWndTest, PaintsNotesInTheColourSettingsAndMarksTheSelection) {
     EXPECT_NE(empty, QColor(0, 255, 0));
 }
 
+TEST_F(PianoRollWndTest, MoreNotesThanPixelsStillShowEveryColumnAndTheSelection) {
+    Start();
+    m_app->GetEnvironment().SetColor(CEnvironment::kRollSelected, 0x00ff00);
+    CPianoRollWnd* w = Open(1);
+    ASSERT_NE(w, nullptr);
+    // 4,000 loud notes of key 60, 30 ticks apart: several to a pixel below.
+    std::vector<CMidiEvent> notes;
+    for (uint32_t i = 0; i < 4000; ++i)
+        notes.push_back(Note(i * 30, 60, 20, 127));
+    CTrack& track = w->GetRollTrack();
+    Doc().ReplaceRange(track, 0, track.GetCount(), notes, 120000);
+    Flush();
+    w->resize(1000, 600);
+    Flush();
+    w->SetZoom(0.005, 12); // 120,000 ticks in 600 pixels
+    ASSERT_GT(w->GetLayout().LastVisibleTick(), 125000u);
+    w->SetSelection({2000});
+    QImage image(w->GetCanvas()->size(), QImage::Format_RGB32);
+    QPainter p(&image);
+    w->PaintAll(p);
+    p.end();
+    const CRollLayout layout = w->GetLayout();
+    const int y = layout.KeyTop(60) + layout.KeyHeight() / 2;
+    const QColor background(image.pixel(static_cast<int>(layout.TickToX(121000)), y));
+    for (uint32_t tick : {0u, 30000u, 119000u})
+        EXPECT_NE(QColor(image.pixel(static_cast<int>(layout.TickToX(tick)), y)), background)
+            << tick;
+    EXPECT_EQ(QColor(image.pixel(static_cast<int>(layout.TickToX(60000)), y)), QColor(0, 255, 0));
+}
+
 } // namespace
 
 namespace {
