@@ -68,6 +68,7 @@ const std::vector<MenuDef>& MainMenu() {
         {"ﾄﾗｯｸ(&T)",
          {{ID_TRACK_PROPERTY, "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)..."},
           {ID_TRACK_EDIT, "ﾄﾗｯｸの編集(&E)..."},
+          {ID_TRACK_PIANO_ROLL, "ピアノロール(&R)...\tCtrl+R"},
           {0, nullptr},
           {ID_TRACK_ADD, "ﾄﾗｯｸの追加(&A)"},
           {ID_TRACK_DELETE, "ﾄﾗｯｸの削除(&D)"}}},

@@ -14,10 +14,13 @@
 #include "midi/synth/SynthSettings.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
+#include "mididlg/CNoteAudition.h"
 #include "mididlg/CSynthDlg.h"
 #include "mididlg/MidiDlgHooks.h"
 #include "model/CSong.h"
+#include "model/CTrack.h"
 #include "model/TempFiles.h"
+#include "pianoroll/CPianoRollWnd.h"
 #include "sheet/CZAVView.h"
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
@@ -262,6 +265,7 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     m_doc->SetWindowFactory(CChildWindow::kTrackWindow, [this](CZAVDoc&, int trackIndex) {
         return CMTrkWnd::Make(*m_context, m_eventList, trackIndex);
     });
+    RegisterPianoRoll();
     m_asker.SetDefaultParent(m_mainFrame);
     const bool maximized = m_mainFrame->RestorePlacement();
     m_mainFrame->LoadBarState();
@@ -457,6 +461,13 @@ void CZAVApp::StartMidi() {
     });
     connect(m_midi.get(), &CMidiController::PlayPosition, this, [this](quint32 lastTick) {
         ShowPlayMeasure(m_doc->GetSong().GetTimeSigMap().TickToMeasureNumber(lastTick));
+        for (CChildWindow* w : m_doc->GetWindows())
+            if (auto* roll = dynamic_cast<CPianoRollWnd*>(w))
+                roll->SetPlayPosition(lastTick);
+    });
+    connect(m_midi.get(), &CMidiController::PlayingChanged, this, [this](bool playing) {
+        if (playing && m_audition)
+            m_audition->Close();
     });
     connect(m_midi.get(), &CMidiController::PlayingChanged, m_router.get(),
             &CCommandRouter::ScheduleUpdate);
@@ -465,6 +476,26 @@ void CZAVApp::StartMidi() {
     connect(m_midi.get(), &CMidiController::DeviceLost, this, &CZAVApp::ShowStatusMessage);
     // Quietly: a missing keyboard is no reason to bother anyone at start-up.
     m_midi->OpenInput();
+}
+
+void CZAVApp::RegisterPianoRoll() {
+    m_audition = std::make_unique<CNoteAudition>(m_midiSettings);
+    m_pianoRoll.profile = m_profile.get();
+    m_pianoRoll.getMarker = [this] { return GetPlayStartMeasure(); };
+    m_pianoRoll.setMarker = [this](int32_t measure) { ShowPlayMeasure(measure); };
+    m_pianoRoll.isPlaying = [this] {
+        return m_midi && (m_midi->IsPlaying() || m_midi->IsStarting());
+    };
+    m_pianoRoll.sound = [this](const CTrack& track, uint8_t status, uint8_t data1, uint8_t data2) {
+        // The outputs belong to the player while it plays.
+        if (m_midi && (m_midi->IsPlaying() || m_midi->IsStarting()))
+            return;
+        if (!m_audition->Send(track.GetPort(), status, data1, data2) && (status & 0xF0) == 0x90)
+            ShowStatusMessage(tr("MIDI 出力を開けないため、音を出せません"));
+    };
+    m_doc->SetWindowFactory(CChildWindow::kPianoRollWindow, [this](CZAVDoc&, int trackIndex) {
+        return CPianoRollWnd::Make(*m_context, m_pianoRoll, trackIndex);
+    });
 }
 
 int32_t CZAVApp::GetPlayStartMeasure() const {
@@ -481,6 +512,8 @@ void CZAVApp::OnMidiPlay() {
     if (!m_midi || !m_doc)
         return;
     const int32_t measure = GetPlayStartMeasure();
+    if (m_audition)
+        m_audition->Close();
     const auto play = [this, measure](const MidiDeviceSettings* through) {
         CSong& song = m_doc->GetSong();
         const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(measure);
@@ -576,6 +609,8 @@ void CZAVApp::OnSetMidiIf() {
     const bool ok = m_midiIfHook ? m_midiIfHook(dlg) : dlg.exec() == QDialog::Accepted;
     if (!ok)
         return;
+    if (m_audition)
+        m_audition->Close();
     if (!m_midi->ApplySettings(dlg.GetSettings(), *m_profile))
         CheckSettingsWritten();
     m_router->ScheduleUpdate();

@@ -5,6 +5,7 @@
 #include "doc/CWindowContext.h"
 #include "edit/CMTrkList.h"
 #include "midi/MidiDeviceSettings.h"
+#include "pianoroll/PianoRollShared.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
 
@@ -27,6 +28,7 @@ class CEnvironment;
 class CIniProfile;
 class CMainFrame;
 class CMidiController;
+class CNoteAudition;
 class CMidiIfDlg;
 class CSynthDlg;
 struct MidiDlgHooks;
@@ -165,6 +167,8 @@ private:
     void OnSetMidiIf();
     void OnSetSynth();
     void StartMidi();
+    // The piano roll's factory and what every roll shares.
+    void RegisterPianoRoll();
     MidiDlgHooks MakeMidiDlgHooks();
     std::vector<CCommandTarget*> Route(QWidget* window) const;
 
@@ -180,6 +184,8 @@ private:
     QPointer<CMainFrame> m_mainFrame;
     CChildWindow* m_stepEntryTarget = nullptr;
     EventListShared m_eventList;
+    PianoRollShared m_pianoRoll;
+    std::unique_ptr<CNoteAudition> m_audition;
     std::mt19937 m_random;
     bool m_settingsFailureReported = false;
     // Status messages while the program starts, shown together at its end.

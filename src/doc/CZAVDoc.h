@@ -132,6 +132,10 @@ public:
     void ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
                       std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
                       CChildWindow* sender = nullptr);
+    // The same, with `name` naming the undo step (UTF-8).
+    void ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
+                      std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
+                      CChildWindow* sender, const char* name);
     // Records `change` as a step called `name` and announces it.
     void AnnounceTrackChange(CTrack& track, UndoTrackChange change, const char* name,
                              CChildWindow* sender = nullptr);
@@ -242,11 +246,13 @@ public:
 
     // --- Child windows -----------------------------------------------------
     void SetWindowFactory(int kind, WindowFactory factory);
-    // The window of the kind (for kind 1 showing the track at the index),
+    // The window of the kind (for kinds 1 and 2 showing the track at the index),
     // activated; made when there is none. nullptr when the kind has no factory
     // or the index names no track.
     CChildWindow* OpenWindow(int kind, int trackIndex);
     CChildWindow* FindWindow(int kind, int trackIndex) const;
+    // Closes the event list window and the piano roll of a track.
+    void CloseTrackWindows(int trackIndex);
     const std::vector<CChildWindow*>& GetWindows() const { return m_windows; }
     void AddWindow(CChildWindow* window);
     void RemoveWindow(CChildWindow* window);

@@ -30,6 +30,7 @@ enum CommandId : int {
     ID_TRACK_PROPERTY = 32797,
     ID_TRACK_DELETE = 32798,
     ID_TRACK_EDIT = 32799,
+    ID_TRACK_PIANO_ROLL = 32826, // opens the track's piano roll
 
     // Playing.
     ID_MIDI_STOP = 32800,

@@ -26,6 +26,7 @@ const std::unordered_map<int, const char*>& Prompts() {
         {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示/非表示"},
         // The program's own commands.
         {ID_VIEW_MIDI_BAR, "MIDI接続ﾂｰﾙ ﾊﾞｰの表示/非表示\nMIDI接続ﾊﾞｰの表示/非表示"},
+        {ID_TRACK_PIANO_ROLL, "トラックの音符をピアノロールで表示・編集します\nピアノロール"},
         {ID_SET_FONT, "表示フォントを変更します\nフォント変更"},
         {ID_SET_MIDI_IF, "使用するMIDIデバイスを変更します\nMIDIデバイス変更"},
         {ID_TRACK_ADD, "トラックを１つ追加します\nトラック追加"},
