@@ -20,6 +20,7 @@ set(folder_layers
     text        core
     layout      core
     edit        core
+    recovery    core
     midi        midi
     ui          ui
     doc         doc
