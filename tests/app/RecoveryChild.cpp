@@ -23,7 +23,8 @@
 namespace {
 
 void Edit(CZAVDoc& doc, int track, uint8_t velocity) {
-    CTrackGuard g = doc.OpenTrack(track);
+    const int count = static_cast<int>(doc.GetSong().GetTrackCount());
+    CTrackGuard g = doc.OpenTrack(count > 1 ? 1 + track % (count - 1) : 0);
     CMidiEvent note;
     note.status = 0x90;
     note.data1 = static_cast<uint8_t>(40 + velocity % 40);
