@@ -2,12 +2,14 @@
 
 #include "model/CSong.h"
 #include "model/TempFiles.h"
+#include "recovery/ShutdownSignals.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,36 +89,63 @@ TEST_F(CrashReportTest, TheLastStatusIsCutWithoutSplittingACharacter) {
     EXPECT_GT(end - at, 900u);
 }
 
-TEST_F(CrashReportTest, SignalCleanupRemovesTheWorkFoldersOfTheProcess) {
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+// A child that makes a song and tells its work folder, then reports each
+// shutdown signal it takes from the pipe ("taken N").
+pid_t SongChild(bool viaPipe, int out) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    if (child != 0)
+        return child;
+    const int fd = viaPipe ? ShutdownSignals::Install() : -1;
+    if (!viaPipe)
         TempFiles::InstallSignalCleanup();
-        CSong song;
-        song.New(); // track files in the folder
-        const std::string dir = song.GetTempDir().string() + "\n";
-        (void)!::write(fds[1], dir.data(), dir.size());
-        for (;;)
-            ::pause();
+    CSong song;
+    song.New(); // track files in the folder
+    std::string line = song.GetTempDir().string() + "\n";
+    (void)!::write(out, line.data(), line.size());
+    for (;;) {
+        // Polled, not pause(): a signal taken before the wait began must
+        // still be reported.
+        pollfd wait{fd, POLLIN, 0};
+        ::poll(&wait, viaPipe ? 1 : 0, 100);
+        if (const int sig = viaPipe ? ShutdownSignals::Take(fd) : 0) {
+            line = "taken " + std::to_string(sig) + "\n";
+            (void)!::write(out, line.data(), line.size());
+        }
     }
-    ::close(fds[1]);
-    char buf[4096] = {};
-    std::size_t got = 0;
-    while (got == 0 || buf[got - 1] != '\n') {
-        const ssize_t n = ::read(fds[0], buf + got, sizeof buf - 1 - got);
-        ASSERT_GT(n, 0);
-        got += static_cast<std::size_t>(n);
+}
+
+std::string ReadLine(int fd) {
+    std::string line;
+    char c = 0;
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        line += c;
+    return line;
+}
+
+TEST_F(CrashReportTest, ShutdownSignalsReachTheLoopAndASecondOneRemovesTheWorkFolders) {
+    // zavtool's cleanup ends at the first signal; the editor's pipe takes the
+    // first and the second ends a program whose loop is stuck.
+    for (const bool viaPipe : {false, true}) {
+        SCOPED_TRACE(viaPipe);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = SongChild(viaPipe, fds[1]);
+        ASSERT_GE(child, 0);
+        ::close(fds[1]);
+        const fs::path dir(ReadLine(fds[0]));
+        EXPECT_FALSE(fs::is_empty(dir));
+        if (viaPipe) {
+            ::kill(child, SIGTERM);
+            EXPECT_EQ(ReadLine(fds[0]), "taken " + std::to_string(SIGTERM));
+            EXPECT_TRUE(fs::exists(dir)) << "the loop ends the program itself";
+        }
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(fds[0]);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        EXPECT_FALSE(fs::exists(dir));
     }
-    ::close(fds[0]);
-    const fs::path dir(std::string(buf, got - 1));
-    EXPECT_FALSE(fs::is_empty(dir));
-    ::kill(child, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_FALSE(fs::exists(dir));
 }
 
 } // namespace
