@@ -21,6 +21,7 @@ set(folder_layers
     layout      core
     edit        core
     roll        core
+    recovery    core
     midi        midi
     ui          ui
     doc         doc

@@ -2,6 +2,7 @@
 
 #include "app/CZAVApp.h"
 #include "doc/CZAVDoc.h"
+#include "recovery/CrashReport.h"
 #include "settings/CColorDlg.h"
 #include "settings/CEnvDlg.h"
 #include "sheet/CZAVView.h"
@@ -103,6 +104,7 @@ const std::vector<MenuDef>& MainMenu() {
           {ID_SET_SYNTH, "ZAV Synth(&Z)"},
           {ID_SET_KEY_CUSTOMIZE, "キー カスタマイズ(&K)"},
           {ID_SET_COLOR, "色設定(&C)"},
+          {ID_SET_AUTOSAVE, "自動保存(&A)..."},
           {0, nullptr},
           {ID_LOG_OUTPUT, "ログ出力(&L)"}}},
         {"表示(&V)",
@@ -287,6 +289,8 @@ QString CMainFrame::GetPaneText(int id) const {
 
 void CMainFrame::ShowMessage(const QString& text) {
     statusBar()->showMessage(text);
+    // A crash report names what the user saw last.
+    CrashReport::SetLastStatus(text.toStdString());
 }
 
 void CMainFrame::UpdateTitle() {
@@ -360,10 +364,14 @@ void CMainFrame::SaveBarState() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     SavePlacement();
     SaveBarState();
-    if (!m_doc.SaveModified()) {
+    // Ending on a signal or a logout asks nothing: the recovery files keep
+    // the song.
+    if (!m_app.IsEnding() && !m_doc.SaveModified()) {
         event->ignore();
         return;
     }
+    if (!m_app.IsEnding())
+        m_app.NoteUserClose();
     m_doc.CloseAllWindows();
     event->accept();
 }

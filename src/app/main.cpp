@@ -3,6 +3,9 @@
 #include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
+#include "recovery/CrashReport.h"
+#include "recovery/RecoveryRecord.h"
+#include "util/SettingsPaths.h"
 
 #include <QApplication>
 
@@ -36,6 +39,9 @@ int main(int argc, char** argv) {
         std::fputs(CommandLine::kUsage, stdout);
         return 0;
     }
+    // Before Qt connects to the display, so that a crash while starting is
+    // reported too.
+    CrashReport::Install(SettingsPaths::ResolveStateDir(), RecoveryRecord::CurrentVersion());
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZAV"));
     QApplication::setDesktopFileName(QStringLiteral("zav"));
@@ -49,8 +55,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     CZAVApp app;
+    app.InstallShutdownSignals();
     if (!app.InitInstanceWithFile(command.file))
         return 1;
+    // A signal taken while a start-up question was open.
+    if (app.IsEnding())
+        return 0;
     if (debugTrack >= 0) {
         CZAVDoc* doc = app.GetDocument();
         if (!doc->OpenWindow(CChildWindow::kTrackWindow, debugTrack))

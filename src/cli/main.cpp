@@ -30,6 +30,8 @@ void PrintUsage(std::FILE* out) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    // Ctrl+C or a kill leaves no work folder behind.
+    TempFiles::InstallSignalCleanup();
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;

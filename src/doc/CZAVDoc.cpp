@@ -72,6 +72,7 @@ bool CZAVDoc::OnNewDocument() {
     m_path.clear();
     m_pathName.clear();
     m_modified = false;
+    ++m_changeCount;
     UpdateAllViews(nullptr, kNewSongHint);
     // What was said of the song before does not hold for this one.
     m_host.ShowStatusMessage(QString());
@@ -96,6 +97,7 @@ void CZAVDoc::SetPath(const std::filesystem::path& path, bool addToRecent) {
 }
 
 void CZAVDoc::SetModifiedFlag(bool modified) {
+    ++m_changeCount;
     if (!modified) {
         // The song as it is now is the saved one.
         FlushPending();
@@ -138,6 +140,7 @@ bool CZAVDoc::OnOpenDocument(const std::filesystem::path& path) {
     }
     CloseAllWindows();
     m_song = std::move(song);
+    ++m_changeCount;
     InstallPoolHook();
     ForgetHistory(true);
     m_host.SetStepEntryTarget(nullptr);

@@ -91,6 +91,9 @@ public:
     void SetPath(const std::filesystem::path& path, bool addToRecent = true);
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);
+    // Grows with every change of the song or of its modified state (and with
+    // New and Open), so that an autosave can tell whether it has anything new.
+    uint64_t GetChangeCount() const { return m_changeCount; }
 
     bool GetLogFlag() const { return m_logFlag; }
 
@@ -314,6 +317,7 @@ private:
     std::filesystem::path m_path; // empty: never saved
     QString m_pathName;           // m_path for display
     bool m_modified = false;
+    uint64_t m_changeCount = 0;
 
     CUndoHistory m_history;
     std::optional<UndoStep> m_pending; // the step still open

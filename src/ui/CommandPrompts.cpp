@@ -58,6 +58,7 @@ const std::unordered_map<int, const char*>& Prompts() {
         {ID_SET_COLOR, "表示色を変更します\n色設定"},
         {ID_SET_SYNTH,
          "内蔵シンセサイザ ZAV Synth の SoundFont や音量を変更します\nZAV Synth 設定"},
+        {ID_SET_AUTOSAVE, "編集中の曲を復元用に自動保存する間隔を設定します\n自動保存"},
     };
     return table;
 }
