@@ -87,12 +87,21 @@ void BM_RepaintVisible(benchmark::State& state) {
     Close(w);
 }
 
-// The first 1,000 notes, selected, in view at a zoom that shows them all.
+// The track's notes lie on keys 36 to 83; the top key's notes, moved up,
+// meet no other note, so the roll never refuses the edits timed here.
+constexpr uint8_t kTopKey = 83;
+
+bool IsTopNote(const CMidiEvent& e) {
+    return (e.status & 0xF0) == 0x90 && e.data1 == kTopKey;
+}
+
+// The first 1,000 notes of the top key, selected, in view at a zoom that
+// shows them all.
 std::vector<std::size_t> SelectFirstNotes(CPianoRollWnd* w) {
     std::vector<std::size_t> picked;
     const auto events = TrackEvents(w->GetRollTrack());
     for (std::size_t i = 0; i < events.size() && picked.size() < kDragged; ++i)
-        if ((events[i].status & 0xF0) == 0x90)
+        if (IsTopNote(events[i]))
             picked.push_back(i);
     const uint32_t span = events[picked.back()].time + 480;
     w->SetZoom((w->GetLayout().Grid().Width() - 20) / double(span), 6);
@@ -121,10 +130,10 @@ void BM_DragStep(benchmark::State& state) {
         QTest::mouseMove(w->GetCanvas(), from + QPoint(step * 4, (step % 8) * 6));
         w->GetCanvas()->repaint();
     }
+    state.counters["selected"] = static_cast<double>(w->GetSelection().size());
     // Escape drops the gesture: the track stays as it was.
     QTest::keyClick(w->GetCanvas(), Qt::Key_Escape);
     QTest::mouseRelease(w->GetCanvas(), Qt::LeftButton, Qt::NoModifier, from);
-    state.counters["selected"] = static_cast<double>(w->GetSelection().size());
     Close(w);
 }
 
@@ -137,14 +146,18 @@ void BM_DropMove(benchmark::State& state) {
         w->SetSelection(picked);
         const QPoint from = NotePoint(w, picked[0]);
         QTest::mousePress(w->GetCanvas(), Qt::LeftButton, Qt::NoModifier, from);
-        QTest::mouseMove(w->GetCanvas(), from + QPoint(40, 12));
+        const QPoint to = from + QPoint(40, -w->GetLayout().KeyHeight());
+        QTest::mouseMove(w->GetCanvas(), to);
         state.ResumeTiming();
-        QTest::mouseRelease(w->GetCanvas(), Qt::LeftButton, Qt::NoModifier, from + QPoint(40, 12));
+        QTest::mouseRelease(w->GetCanvas(), Qt::LeftButton, Qt::NoModifier, to);
         w->GetCanvas()->repaint();
         state.PauseTiming();
-        if (!Undo())
-            state.SkipWithError("the move did not undo");
+        const bool undone = Undo();
         Flush();
+        if (!undone) {
+            state.SkipWithError("the move was refused");
+            break;
+        }
         state.ResumeTiming();
     }
     Close(w);
@@ -157,7 +170,7 @@ void BM_ArrowMoveSpread(benchmark::State& state) {
     const auto events = TrackEvents(w->GetRollTrack());
     for (std::size_t i = 0; i < events.size() && picked.size() < kDragged; i += kEvents / kDragged)
         for (std::size_t j = i; j < events.size(); ++j)
-            if ((events[j].status & 0xF0) == 0x90) {
+            if (IsTopNote(events[j])) {
                 picked.push_back(j);
                 break;
             }
@@ -169,9 +182,12 @@ void BM_ArrowMoveSpread(benchmark::State& state) {
         QTest::keyClick(w->GetCanvas(), Qt::Key_Up);
         Flush();
         state.PauseTiming();
-        if (!Undo())
-            state.SkipWithError("the move did not undo");
+        const bool undone = Undo();
         Flush();
+        if (!undone) {
+            state.SkipWithError("the move was refused");
+            break;
+        }
         state.ResumeTiming();
     }
     state.counters["selected"] = static_cast<double>(picked.size());
