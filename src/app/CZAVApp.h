@@ -29,6 +29,7 @@ class CMainFrame;
 class CMidiController;
 class CMidiIfDlg;
 class CSynthDlg;
+class CTextEncodingDlg;
 struct MidiDlgHooks;
 class CZAVDoc;
 class CZAVView;
@@ -100,6 +101,11 @@ public:
     // Runs "ZAV Synth 設定" in place of exec() (tests): true for OK.
     using SynthDialogHook = std::function<bool(CSynthDlg& dialog)>;
     void SetSynthDialogHook(SynthDialogHook hook) { m_synthHook = std::move(hook); }
+    // Runs "ZAV:文字コード" in place of exec() (tests): true for OK.
+    using TextEncodingDialogHook = std::function<bool(CTextEncodingDlg& dialog)>;
+    void SetTextEncodingDialogHook(TextEncodingDialogHook hook) {
+        m_textEncodingHook = std::move(hook);
+    }
     // The measure playing starts from (the sheet's position marker), and
     // where the sheet is told the measure that plays now.
     int32_t GetPlayStartMeasure() const;
@@ -164,6 +170,7 @@ private:
     void OnUpdateMidiRecord(CCmdUI& ui);
     void OnSetMidiIf();
     void OnSetSynth();
+    void OnSetTextEncoding();
     void StartMidi();
     MidiDlgHooks MakeMidiDlgHooks();
     std::vector<CCommandTarget*> Route(QWidget* window) const;
@@ -187,4 +194,5 @@ private:
     std::unique_ptr<CMidiController> m_midi;
     MidiIfDialogHook m_midiIfHook;
     SynthDialogHook m_synthHook;
+    TextEncodingDialogHook m_textEncodingHook;
 };

@@ -81,7 +81,7 @@ private:
     void DrawMeasureCells(int row, int track, int firstColumn, int lastColumn);
     void DrawSelection();
     // CP932 text on the cell grid, vertically centred in a row at `top`.
-    void DrawText(int x, int top, const std::string& cp932, const QColor& color);
+    void DrawText(int x, int top, const std::string& text, const QColor& color);
 
     QPainter& m_p;
     const CSheetLayout& m_layout;

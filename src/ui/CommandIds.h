@@ -44,6 +44,7 @@ enum CommandId : int {
     ID_SET_KEY_CUSTOMIZE = 32809,
     ID_SET_COLOR = 32824,
     ID_SET_SYNTH = 32825,
+    ID_SET_TEXT_ENCODING = 32826,
 
     // Song.
     ID_SMF_PROPERTY = 32810,
