@@ -595,10 +595,10 @@ void CZAVApp::OnSetTextEncoding() {
     m_doc->SetTextEncodingSetting(dlg.GetChoice());
     if (!TextEncodingSetting::Save(*m_profile, dlg.GetChoice()))
         MessageBox(m_mainFrame,
-                   QStringLiteral("文字コードの設定を保存できません。\n%1\n"
-                                  "変更はこの実行の間だけ有効です。")
+                   tr("文字コードの設定を保存できません。\n%1\n"
+                      "変更はこの実行の間だけ有効です。")
                        .arg(QString::fromStdString(m_profile->GetLastError())),
-                   QString::fromUtf8(CTextEncodingDlg::kCaption), QMessageBox::Ok,
+                   CTextEncodingDlg::tr(CTextEncodingDlg::kCaption), QMessageBox::Ok,
                    QMessageBox::Warning);
 }
 

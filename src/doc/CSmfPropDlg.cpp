@@ -79,8 +79,8 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
     m_encoding->setObjectName(QStringLiteral("textEncoding"));
     for (const TextEncoding encoding : kEncodings)
         m_encoding->addItem(EncodingNames::Label(encoding));
-    m_encoding->setToolTip(QStringLiteral("題名、トラック名、歌詞などのテキストの文字コード。\n"
-                                          "表示と入力にだけ使い、ファイルのバイトは変わりません。"));
+    m_encoding->setToolTip(tr("題名、トラック名、歌詞などのテキストの文字コード。\n"
+                              "表示と入力にだけ使い、ファイルのバイトは変わりません。"));
     for (int i = 0; i < 3; ++i)
         if (kEncodings[i] == properties.encoding)
             m_encoding->setCurrentIndex(i);
@@ -90,7 +90,7 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
     form->addRow(QStringLiteral("分解能(&D)"), m_resolution);
     form->addRow(QStringLiteral("題名(&T)"), m_title);
     form->addRow(QStringLiteral("著作権(&C)"), m_copyright);
-    form->addRow(QStringLiteral("文字コード(&E)"), m_encoding);
+    form->addRow(tr("文字コード(&E)"), m_encoding);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -150,7 +150,7 @@ bool CSmfPropDlg::TakeText(QLineEdit* edit, const std::string& original, const Q
     if (encoded->size() > static_cast<std::size_t>(kTextLimit)) {
         // UTF-8 takes two to four bytes for anything but ASCII.
         Refuse(edit, ChosenEncoding() == TextEncoding::kUtf8
-                         ? QStringLiteral("%1はUTF-8で%2バイト以内で入力してください。")
+                         ? tr("%1はUTF-8で%2バイト以内で入力してください。")
                                .arg(name)
                                .arg(kTextLimit)
                          : QStringLiteral("%1は半角%2文字以内で入力してください。")

@@ -20,11 +20,11 @@ constexpr const char* kObjectNames[] = {"cp932", "utf8", "latin1"};
 CTextEncodingDlg::CTextEncodingDlg(QWidget* parent, std::optional<TextEncoding> forced)
     : QDialog(parent) {
     setObjectName(QStringLiteral("TextEncodingDlg"));
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(tr(kCaption));
 
-    auto* group = new QGroupBox(QStringLiteral("ファイルを開くときのテキストの文字コード"), this);
+    auto* group = new QGroupBox(tr("ファイルを開くときのテキストの文字コード"), this);
     auto* groupLayout = new QVBoxLayout(group);
-    m_auto = new QRadioButton(QStringLiteral("自動判定(&A)"), group);
+    m_auto = new QRadioButton(tr("自動判定(&A)"), group);
     m_auto->setObjectName(QStringLiteral("auto"));
     m_auto->setChecked(!forced);
     groupLayout->addWidget(m_auto);
@@ -36,11 +36,11 @@ CTextEncodingDlg::CTextEncodingDlg(QWidget* parent, std::optional<TextEncoding> 
     }
 
     auto* note = new QLabel(
-        QStringLiteral("自動判定: すべてのテキストが UTF-8 として正しく、ASCII 以外の文字を\n"
-                       "含めば UTF-8、Shift_JIS として正しければ Shift_JIS、どちらでもなければ\n"
-                       "Latin-1 として読みます。\n"
-                       "次に開くファイルと新規作成から有効です。開いている曲の文字コードは\n"
-                       "[SMFのプロパティ] で変えられます。ファイルのバイトは変わりません。"),
+        tr("自動判定: すべてのテキストが UTF-8 として正しく、ASCII 以外の文字を\n"
+           "含めば UTF-8、Shift_JIS として正しければ Shift_JIS、どちらでもなければ\n"
+           "Latin-1 として読みます。\n"
+           "次に開くファイルと新規作成から有効です。開いている曲の文字コードは\n"
+           "[SMFのプロパティ] で変えられます。ファイルのバイトは変わりません。"),
         this);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);

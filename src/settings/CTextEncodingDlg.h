@@ -13,7 +13,7 @@ class QRadioButton;
 class CTextEncodingDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kCaption = "ZAV:文字コード";
+    static constexpr const char* kCaption = QT_TR_NOOP("ZAV:文字コード");
 
     CTextEncodingDlg(QWidget* parent, std::optional<TextEncoding> forced);
 

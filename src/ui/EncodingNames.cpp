@@ -1,5 +1,7 @@
 #include "ui/EncodingNames.h"
 
+#include <QCoreApplication>
+
 namespace EncodingNames {
 
 QString Label(TextEncoding encoding) {
@@ -7,7 +9,7 @@ QString Label(TextEncoding encoding) {
     case TextEncoding::kUtf8:
         return QStringLiteral("UTF-8");
     case TextEncoding::kLatin1:
-        return QStringLiteral("Latin-1 (西欧)");
+        return QCoreApplication::translate("EncodingNames", "Latin-1 (西欧)");
     case TextEncoding::kCp932:
         break;
     }

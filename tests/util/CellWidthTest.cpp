@@ -1,8 +1,11 @@
 #include "util/CellWidth.h"
+#include "util/Cp932.h"
+#include "util/TextCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +44,28 @@ TEST(CellWidth, FitNeverSplitsACharacterAndKeepsItsMarks) {
     EXPECT_EQ(CellWidth::Fit("e\xCC\x81x", 1, false), 3u);
     EXPECT_EQ(CellWidth::Fit("♭x", 1, true), 0u);
     EXPECT_EQ(CellWidth::Fit("♭x", 1, false), 3u);
+}
+
+// CP932 songs keep the widths they always had: one cell per byte, so that
+// columns of texts written for the full-width grid still line up.
+TEST(CellWidth, EveryCp932CharacterTakesOneCellPerByte) {
+    std::vector<std::string> wrong;
+    for (int lead = 0x20; lead <= 0xFC; ++lead) {
+        if (lead == 0x7F)
+            continue;
+        const auto l = static_cast<unsigned char>(lead);
+        for (int trail = Cp932::IsLeadByte(l) ? 0x40 : 0x100; trail <= 0x100; ++trail) {
+            std::string bytes(1, static_cast<char>(lead));
+            if (trail < 0x100)
+                bytes += static_cast<char>(trail);
+            if (!Cp932::IsValid(bytes))
+                continue;
+            const std::string text = TextCodec::Decode(TextEncoding::kCp932, bytes);
+            if (CellWidth::Count(text, true) != bytes.size())
+                wrong.push_back(text);
+        }
+    }
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " characters, the first " << (wrong.empty() ? "" : wrong[0]);
 }
 
 } // namespace
