@@ -6,9 +6,11 @@
 #include "util/CTextEncodingDetector.h"
 #include "util/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -85,9 +87,11 @@ void CSmfLoadLog::EndLine() {
 
 void CSmfLoadLog::AppendText(std::span<const uint8_t> bytes) {
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
     if (m_encoding) {
         m_line += Quoted(*m_encoding, text);
-    } else if (m_held) {
+    } else if (m_held || (!ascii && StartHolding())) {
         const auto n = static_cast<uint32_t>(text.size());
         m_line += kTextMark;
         for (int i = 0; i < 4; ++i)
@@ -100,9 +104,10 @@ void CSmfLoadLog::AppendText(std::span<const uint8_t> bytes) {
     }
 }
 
-bool CSmfLoadLog::Hold(const std::filesystem::path& dir) {
-    if (m_held)
-        return true;
+bool CSmfLoadLog::StartHolding() {
+    if (m_holdDir.empty())
+        return false;
+    const std::filesystem::path dir = std::exchange(m_holdDir, {}); // one try only
     const auto path = TempFiles::CreateUniqueFile(dir, "LOG");
     if (!path)
         return false;
@@ -114,6 +119,7 @@ bool CSmfLoadLog::Hold(const std::filesystem::path& dir) {
 
 void CSmfLoadLog::Release(TextEncoding encoding) {
     m_encoding = encoding;
+    m_holdDir.clear();
     if (!m_held)
         return;
     if (!m_line.empty())

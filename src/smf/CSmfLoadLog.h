@@ -21,9 +21,11 @@ struct CMidiEvent;
 // show their text, decoded. The reader owns one; it costs nothing while
 // closed (callers test IsOpen first).
 //
-// A song's encoding is known only once all its texts are read, so until then
-// the log can be held in a scratch file (Hold) and written out with its texts
-// decoded when the encoding is known (Release).
+// A song's encoding is known only once all its texts are read, so from the
+// first text that is not ASCII on the log can be held in a scratch file
+// (HoldFrom) and written out with its texts decoded when the encoding is
+// known (Release). ASCII reads the same in every encoding, so a log of ASCII
+// texts only goes out at once.
 class CSmfLoadLog {
 public:
     CSmfLoadLog() = default;
@@ -55,10 +57,11 @@ public:
 
     // Decodes texts in this encoding from now on.
     void SetEncoding(TextEncoding encoding) { m_encoding = encoding; }
-    // Holds the lines in a new scratch file in `dir` until Release. False when
-    // the file cannot be made: lines then go out at once, each text decoded in
-    // the encoding that it alone would be detected in.
-    bool Hold(const std::filesystem::path& dir);
+    // From the first text that is not ASCII on, holds the lines in a new
+    // scratch file in `dir` until Release. When the file cannot be made,
+    // lines go out at once, each text decoded in the encoding that it alone
+    // would be detected in.
+    void HoldFrom(const std::filesystem::path& dir) { m_holdDir = dir; }
     // Ends the current line and writes the held lines with their texts
     // decoded in `encoding`, which is used from now on.
     void Release(TextEncoding encoding);
@@ -66,11 +69,13 @@ public:
 private:
     void Emit(std::string_view text);
     void Write(std::string_view text);
+    bool StartHolding();
 
     CByteSink* m_sink = nullptr;
     std::unique_ptr<CFileByteSink> m_file;
     std::string m_line;
     std::string m_error;
     std::optional<TextEncoding> m_encoding;
-    std::FILE* m_held = nullptr; // lines held until Release (unlinked scratch file)
+    std::filesystem::path m_holdDir; // where to hold lines (empty: never)
+    std::FILE* m_held = nullptr;     // lines held until Release (unlinked scratch file)
 };

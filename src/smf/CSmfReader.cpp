@@ -173,7 +173,7 @@ bool CSmfReader::Read() {
         if (m_forcedEncoding)
             m_log.SetEncoding(*m_forcedEncoding);
         else
-            m_log.Hold(m_song.GetTempDir());
+            m_log.HoldFrom(m_song.GetTempDir());
     }
     bool ok = false;
     try {
