@@ -126,14 +126,19 @@ void DrawCellText(QPainter& p, int x, int baseline, int cellWidth, std::string_v
             continue;
         }
         const int cellX = x + cell * cellWidth;
+        std::size_t end = i;
         if (c < 0x7F) {
-            std::size_t end = i + 1;
             while (end < n) {
                 const auto d = static_cast<unsigned char>(text[end]);
                 if (d <= ' ' || d >= 0x7F)
                     break;
                 ++end;
             }
+            // A letter with a combining mark after it is drawn with its mark.
+            if (std::size_t at = end; end < n && CellWidth::Of(Utf8::Next(text, at), eastAsian) == 0)
+                --end;
+        }
+        if (end > i) {
             p.drawText(QPoint(cellX, baseline),
                        QString::fromLatin1(text.data() + i, static_cast<qsizetype>(end - i)));
             cell += static_cast<int>(end - i);
@@ -158,7 +163,7 @@ void DrawCellText(QPainter& p, int x, int baseline, int cellWidth, std::string_v
         }
         if (width == 0) // a mark with no character before it
             continue;
-        if (cp < 0xA0) { // a C1 control shows as a blank
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) { // a C1 control shows as a blank
             cell += width;
             continue;
         }
