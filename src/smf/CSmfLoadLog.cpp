@@ -51,6 +51,9 @@ void CSmfLoadLog::Open(CByteSink& sink) {
 bool CSmfLoadLog::Close() {
     if (m_held)
         Release(m_encoding.value_or(TextEncoding::kCp932));
+    // The next file read into this log has its own encoding.
+    m_encoding.reset();
+    m_holdDir.clear();
     if (!m_sink)
         return m_error.empty();
     if (!m_line.empty())
