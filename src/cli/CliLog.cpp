@@ -26,8 +26,7 @@ extern const CliCommand kCliLog{
     "とともに一行ずつ書いたログを出力します (UTF-8, 改行 CR LF)。ノートオフの行には\n"
     "それが閉じたノートが続き、テキストのイベントの行にはそのテキストが続きます。\n"
     "\n"
-    "  -o OUT           ログをファイル OUT に書く (既定: 標準出力)\n" ZAV_CLI_ENCODING_HELP
-    "\n"
+    "  -o OUT           ログをファイル OUT に書く (既定: 標準出力)\n" ZAV_CLI_ENCODING_HELP "\n"
     "読み込みが失敗したときも、ログはそこまでの内容を持ち、理由を標準エラーに出して\n"
     "終了コード 1 で終わります。\n",
     RunLog};

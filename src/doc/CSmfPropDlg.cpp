@@ -149,13 +149,12 @@ bool CSmfPropDlg::TakeText(QLineEdit* edit, const std::string& original, const Q
     }
     if (encoded->size() > static_cast<std::size_t>(kTextLimit)) {
         // UTF-8 takes two to four bytes for anything but ASCII.
-        Refuse(edit, ChosenEncoding() == TextEncoding::kUtf8
-                         ? tr("%1はUTF-8で%2バイト以内で入力してください。")
-                               .arg(name)
-                               .arg(kTextLimit)
-                         : QStringLiteral("%1は半角%2文字以内で入力してください。")
-                               .arg(name)
-                               .arg(kTextLimit));
+        Refuse(edit,
+               ChosenEncoding() == TextEncoding::kUtf8
+                   ? tr("%1はUTF-8で%2バイト以内で入力してください。").arg(name).arg(kTextLimit)
+                   : QStringLiteral("%1は半角%2文字以内で入力してください。")
+                         .arg(name)
+                         .arg(kTextLimit));
         return false;
     }
     bytes = *encoded;

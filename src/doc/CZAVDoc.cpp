@@ -729,8 +729,7 @@ bool CZAVDoc::CopyRange(const CEditRange& range, int flags, QString& why) {
         return false;
     }
     if (!(flags & CClipRange::kNoCopy) &&
-        !ZavClipboard::Put(result.payload, m_song->GetTicksPerQuarter(),
-                           m_song->GetTextEncoding()))
+        !ZavClipboard::Put(result.payload, m_song->GetTicksPerQuarter(), m_song->GetTextEncoding()))
         why = QStringLiteral("クリップボードを使えません。");
     if (!result.error.empty())
         why = QString::fromStdString(result.error);

@@ -502,8 +502,8 @@ bool CMTrkWnd::EditData(int line) {
     // in hex.
     const bool text =
         e.IsMeta() && e.data1 <= 0x07 &&
-        TextCodec::RoundTrips(encoding, std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                                         bytes.size()));
+        TextCodec::RoundTrips(
+            encoding, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     CEventDataDlg dlg(this, GetContext().asker, text ? CEditDataDlg::kText : CEditDataDlg::kHex,
                       kEditCaption);
     dlg.SetEncoding(encoding);
@@ -542,8 +542,7 @@ void CMTrkWnd::InsertSysEx() {
         return;
     std::optional<std::string> comment;
     if (dlg.GetCommentFlag()) {
-        comment =
-            TextCodec::Encode(GetSong().GetTextEncoding(), dlg.GetComment().toStdString());
+        comment = TextCodec::Encode(GetSong().GetTextEncoding(), dlg.GetComment().toStdString());
         if (!comment) {
             GetContext().asker.MessageBox(
                 this,

@@ -35,13 +35,13 @@ CTextEncodingDlg::CTextEncodingDlg(QWidget* parent, std::optional<TextEncoding> 
         groupLayout->addWidget(m_forced[i]);
     }
 
-    auto* note = new QLabel(
-        tr("自動判定: すべてのテキストが UTF-8 として正しく、ASCII 以外の文字を\n"
-           "含めば UTF-8、Shift_JIS として正しければ Shift_JIS、どちらでもなければ\n"
-           "Latin-1 として読みます。\n"
-           "次に開くファイルと新規作成から有効です。開いている曲の文字コードは\n"
-           "[SMFのプロパティ] で変えられます。ファイルのバイトは変わりません。"),
-        this);
+    auto* note =
+        new QLabel(tr("自動判定: すべてのテキストが UTF-8 として正しく、ASCII 以外の文字を\n"
+                      "含めば UTF-8、Shift_JIS として正しければ Shift_JIS、どちらでもなければ\n"
+                      "Latin-1 として読みます。\n"
+                      "次に開くファイルと新規作成から有効です。開いている曲の文字コードは\n"
+                      "[SMFのプロパティ] で変えられます。ファイルのバイトは変わりません。"),
+                   this);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));

@@ -269,8 +269,9 @@ void CSheetPainter::DrawTrackRow(int row, int trackIndex, const QRect& bounds) {
         const QRect nameRect = Rect(kCellTrackName, row);
         const bool pressed = m_state.pressedKind == kCellTrackName && m_state.pressedRow == row;
         DrawFrame(kCellTrackName, nameRect, pressed ? FrameStyle::Pressed : FrameStyle::Raised);
-        const auto name = SheetText::TrackName(
-            m_song, track, trackIndex, static_cast<std::size_t>((nameRect.width() - 4) / m_layout.W()));
+        const auto name =
+            SheetText::TrackName(m_song, track, trackIndex,
+                                 static_cast<std::size_t>((nameRect.width() - 4) / m_layout.W()));
         DrawText(nameRect.left() + 2, top, name.text,
                  name.placeholder ? m_colors.grayText : m_colors.buttonText);
     }

@@ -579,8 +579,7 @@ QString CZAVView::ToolTipAt(const QPoint& point) const {
             ++more;
             continue;
         }
-        lines << QStringLiteral("%1: %2").arg(e.measure).arg(
-            QString::fromStdString(e.text));
+        lines << QStringLiteral("%1: %2").arg(e.measure).arg(QString::fromStdString(e.text));
     }
     if (more > 0)
         lines << QStringLiteral("ほか %1 件").arg(more);

@@ -76,8 +76,7 @@ void CSmfLoadLog::Write(std::string_view text) {
 void CSmfLoadLog::Emit(std::string_view text) {
     if (!m_held) {
         Write(text);
-    } else if (std::fwrite(text.data(), 1, text.size(), m_held) != text.size() &&
-               m_error.empty()) {
+    } else if (std::fwrite(text.data(), 1, text.size(), m_held) != text.size() && m_error.empty()) {
         m_error = std::string("作業ファイルに書けません: ") + std::strerror(errno);
     }
 }

@@ -34,8 +34,9 @@ class CTrack;
 // into the song's map; names, ports, copyright and the program's own
 // parameter texts become track and song settings. Text bytes are kept as
 // they are; the song's text encoding is found from all of them
-// (CTextEncodingDetector) unless one is given. Problems are collected as SmfProblem values (never shown or
-// printed here); the first fatal one stops the read.
+// (CTextEncodingDetector) unless one is given. Problems are collected as
+// SmfProblem values (never shown or printed here); the first fatal one stops
+// the read.
 //
 // The source and the song must outlive the reader; the reader changes the
 // song only inside Read. Memory: one track chunk's events at a time (all of

@@ -37,9 +37,9 @@ void DataBlock(std::string& out, const CSong& song, const CMidiEvent& e) {
     out += bytes + "\r\n";
     if (e.IsMeta() && e.data1 >= 0x01 && e.data1 <= 0x07)
         out += "\"" +
-               TextCodec::Decode(song.GetTextEncoding(),
-                                 std::string_view(reinterpret_cast<const char*>(data.data()),
-                                                  data.size())) +
+               TextCodec::Decode(
+                   song.GetTextEncoding(),
+                   std::string_view(reinterpret_cast<const char*>(data.data()), data.size())) +
                "\"\r\n";
 }
 

@@ -78,10 +78,9 @@ std::vector<StripEntry> Markers(const CSong& song) {
     for (const CMidiEvent& e : *markers) {
         if (!e.GetData(data, song.GetPool()) || data.empty())
             continue;
-        out.push_back(
-            {map.TickToMeasureNumber(e.time),
-             Shown(song, std::string_view(reinterpret_cast<const char*>(data.data()),
-                                          data.size()))});
+        out.push_back({map.TickToMeasureNumber(e.time),
+                       Shown(song, std::string_view(reinterpret_cast<const char*>(data.data()),
+                                                    data.size()))});
     }
     return out;
 }

@@ -135,7 +135,8 @@ void DrawCellText(QPainter& p, int x, int baseline, int cellWidth, std::string_v
                 ++end;
             }
             // A letter with a combining mark after it is drawn with its mark.
-            if (std::size_t at = end; end < n && CellWidth::Of(Utf8::Next(text, at), eastAsian) == 0)
+            if (std::size_t at = end;
+                end < n && CellWidth::Of(Utf8::Next(text, at), eastAsian) == 0)
                 --end;
         }
         if (end > i) {

@@ -15,8 +15,7 @@ struct CellRange {
 
 #include "util/CellWidthTable.inc"
 
-template <std::size_t N>
-bool In(const CellRange (&table)[N], char32_t cp) {
+template <std::size_t N> bool In(const CellRange (&table)[N], char32_t cp) {
     const auto it = std::upper_bound(std::begin(table), std::end(table), cp,
                                      [](char32_t c, const CellRange& r) { return c < r.first; });
     return it != std::begin(table) && cp <= std::prev(it)->last;

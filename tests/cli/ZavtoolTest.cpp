@@ -487,14 +487,15 @@ TEST_F(Zavtool, ModifyFailureLeavesTheTargetAlone) {
 
 TEST_F(Zavtool, TextsShowInTheDetectedForcedOrProfileEncoding) {
     // "B♭ Clarinet" in UTF-8, as programs of today write it.
-    const fs::path in = File("utf8.mid", Smf(1, 480,
-                                             {Track().Meta(0, 0x03, "Title").End(),
-                                              Track()
-                                                  .Meta(0, 0x03, "B\xE2\x99\xAD Clarinet")
-                                                  .Meta(0, 0x06, "Fin\xC2\xA7")
-                                                  .Ev(0, {0x90, 60, 100})
-                                                  .Ev(480, {0x80, 60, 0})
-                                                  .End()}));
+    const fs::path in =
+        File("utf8.mid",
+             Smf(1, 480,
+                 {Track().Meta(0, 0x03, "Title").End(), Track()
+                                                            .Meta(0, 0x03, "B\xE2\x99\xAD Clarinet")
+                                                            .Meta(0, 0x06, "Fin\xC2\xA7")
+                                                            .Ev(0, {0x90, 60, 100})
+                                                            .Ev(480, {0x80, 60, 0})
+                                                            .End()}));
     fs::create_directory(dir / "config");
     const std::string env = "ZAV_CONFIG_DIR=" + (dir / "config").string() + " ";
     struct Case {

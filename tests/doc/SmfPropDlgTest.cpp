@@ -207,7 +207,8 @@ TEST_F(SmfPropDlgTest, TypedTextIsRefusedWhenTheChosenEncodingCannotHoldIt) {
             EXPECT_EQ(dlg.GetProperties().title, c.stored);
         } else {
             ASSERT_EQ(m_asked.size(), 1u);
-            EXPECT_EQ(m_asked[0].text, QStringLiteral("題名にSMFのテキストに使えない文字があります。"));
+            EXPECT_EQ(m_asked[0].text,
+                      QStringLiteral("題名にSMFのテキストに使えない文字があります。"));
             EXPECT_EQ(dlg.result(), QDialog::Rejected);
         }
     }

@@ -266,8 +266,7 @@ TEST_F(ClipboardTest, TheDisplayTextShowsTextEventsDecodedInTheSongsEncoding) {
     EXPECT_NE(text.find("00000000 ff 05 03 40 00a9c342 \"Bé\"\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[00000000](00000004): 42 e2 99 ad \"B♭\"\r\n"), std::string::npos);
     EXPECT_NE(text.find("[00000001](00000004): f0 c3 a9 f7\r\n"), std::string::npos);
-    EXPECT_NE(FormatClipPayloadText(p, TextEncoding::kLatin1).find("\"BÃ©\""),
-              std::string::npos);
+    EXPECT_NE(FormatClipPayloadText(p, TextEncoding::kLatin1).find("\"BÃ©\""), std::string::npos);
 }
 
 // A payload that does not fit its bytes is refused whole, and the song stays.

@@ -28,18 +28,19 @@ TEST(SmfTextEncoding, TheReaderFindsTheEncodingFromEveryTextOfTheFile) {
     const Track ascii = Track().Meta(0, 0x03, "Piano").Ev(0, {0x90, 60, 100}).End(480);
     const Case cases[] = {
         {"a UTF-8 name among ASCII ones",
-         Smf(1, 480, {Track().Meta(0, 0x03, "Song").End(), ascii,
-                      Track().Meta(0, 0x03, kFlat).End()}),
+         Smf(1, 480,
+             {Track().Meta(0, 0x03, "Song").End(), ascii, Track().Meta(0, 0x03, kFlat).End()}),
          std::nullopt, TextEncoding::kUtf8},
-        {"a UTF-8 marker", Smf(1, 480, {Track().Meta(0, 0x06, "Fin\xC2\xA7").End()}),
-         std::nullopt, TextEncoding::kUtf8},
+        {"a UTF-8 marker", Smf(1, 480, {Track().Meta(0, 0x06, "Fin\xC2\xA7").End()}), std::nullopt,
+         TextEncoding::kUtf8},
         {"a Latin-1 lyric after UTF-8 names",
-         Smf(1, 480, {Track().Meta(0, 0x03, kFlat).End(),
-                      Track().Meta(0, 0x05, "Caf\xE9 au lait").End(960)}),
+         Smf(1, 480,
+             {Track().Meta(0, 0x03, kFlat).End(),
+              Track().Meta(0, 0x05, "Caf\xE9 au lait").End(960)}),
          std::nullopt, TextEncoding::kLatin1},
         {"bytes of a SysEx are no text",
-         Smf(1, 480, {Track().Sysex(0, 0xF0, {0x43, 0xE2, 0x99, 0xF7}).End(), ascii}),
-         std::nullopt, TextEncoding::kCp932},
+         Smf(1, 480, {Track().Sysex(0, 0xF0, {0x43, 0xE2, 0x99, 0xF7}).End(), ascii}), std::nullopt,
+         TextEncoding::kCp932},
         {"format 0", Smf(0, 96, {Track().Meta(0, 0x03, kFlat).Ev(0, {0x90, 60, 1}).End(9)}),
          std::nullopt, TextEncoding::kUtf8},
         {"forced", Smf(1, 480, {Track().Meta(0, 0x03, kFlat).End()}), TextEncoding::kLatin1,
@@ -71,8 +72,9 @@ TEST(SmfTextEncoding, TheLoadLogShowsEachTextDecodedInTheSongsEncoding) {
     std::string lyric;
     while (lyric.size() < 70000)
         lyric += "\xE2\x99\xAA la ";
-    const Bytes file = Smf(1, 480, {Track().Meta(0, 0x03, "Title\r\nTwo").End(),
-                                    Track().Meta(0, 0x03, kFlat).Meta(0, 0x05, lyric).End()});
+    const Bytes file = Smf(1, 480,
+                           {Track().Meta(0, 0x03, "Title\r\nTwo").End(),
+                            Track().Meta(0, 0x03, kFlat).Meta(0, 0x05, lyric).End()});
     const std::string log = LogOf(file);
     EXPECT_NE(log.find(" 43 6c 61 72 69 6e 65 74 \"B♭ Clarinet\"\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" \"" + TextCodec::Decode(TextEncoding::kUtf8, lyric) + "\"\r\n"),
@@ -98,8 +100,7 @@ TEST(SmfTextEncoding, RealFilesShowTheirTextsAndSaveTheirBytes) {
     const RealFile files[] = {
         {"abc2midi-utf8.mid", TextEncoding::kUtf8, "Nocturne für B♭ Clarinet", "",
          "Nocturne für B♭ Clarinet"},
-        {"csvmidi-latin1.mid", TextEncoding::kLatin1, "Café Crème", "Copyright © 2010",
-         "Spår 1"},
+        {"csvmidi-latin1.mid", TextEncoding::kLatin1, "Café Crème", "Copyright © 2010", "Spår 1"},
     };
     for (const RealFile& f : files) {
         SCOPED_TRACE(f.name);
@@ -122,7 +123,8 @@ TEST(SmfTextEncoding, RealFilesShowTheirTextsAndSaveTheirBytes) {
             const uint8_t type = static_cast<uint8_t>(original[at + 1]);
             if (type < 0x01 || type > 0x0F)
                 continue;
-            const std::string text = original.substr(at + 3, static_cast<uint8_t>(original[at + 2]));
+            const std::string text =
+                original.substr(at + 3, static_cast<uint8_t>(original[at + 2]));
             EXPECT_NE(written.find(text), std::string::npos) << text;
         }
         song.SetTextEncoding(TextEncoding::kCp932);

@@ -19,11 +19,23 @@ TEST(CCellLine, TextLandsOnItsCellsAndNeverLeavesHalfAWideCharacter) {
         {"over the first half", false, {{0, "あい"}, {2, "z"}}, "あz"},
         {"wide over two halves", false, {{0, "あい"}, {1, "う"}}, " う"},
         {"a wide one that does not fit stops", false, {{4, "abあ"}}, "    ab"},
-        {"controls are blanks", false, {{0, "a\tb\xC2\x85" "c"}}, "a b c"},
+        {"controls are blanks",
+         false,
+         {{0, "a\tb\xC2\x85"
+              "c"}},
+         "a b c"},
         {"a mark stays with its character", false, {{0, "e\xCC\x81x"}}, "e\xCC\x81x"},
         {"a mark goes with the character it was on", false, {{0, "e\xCC\x81"}, {0, "f"}}, "f"},
-        {"a mark at the start has no character", false, {{0, "\xCC\x81" "a"}}, "a"},
-        {"an invalid byte is a question mark", false, {{0, "a\xFF" "b"}}, "a?b"},
+        {"a mark at the start has no character",
+         false,
+         {{0, "\xCC\x81"
+              "a"}},
+         "a"},
+        {"an invalid byte is a question mark",
+         false,
+         {{0, "a\xFF"
+              "b"}},
+         "a?b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -184,7 +184,10 @@ TEST_F(CEventRowTextTest, TextsShowInTheSongsEncodingAndKeepToTheirCells) {
         {TextEncoding::kUtf8, std::string(17, 'a') + "あ", std::string(17, 'a') + "あ"},
         // Ambiguous characters are narrow outside CP932 songs.
         {TextEncoding::kUtf8, std::string(17, 'a') + "♭♭", std::string(17, 'a') + "♭♭"},
-        {TextEncoding::kUtf8, "A\nB\xC2\x85" "C", "A B C"},
+        {TextEncoding::kUtf8,
+         "A\nB\xC2\x85"
+         "C",
+         "A B C"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes);

@@ -140,12 +140,22 @@ TEST(DrawCellText, CharactersLandOnTheirCells) {
     };
     const Case cases[] = {
         {"ab c", false, "##.#........"},
-        {"\xE3\x81\x82" "b", false, "###........."},    // あ takes two cells
-        {"\xE2\x99\xAD" " b", false, "#.#........."},   // ♭ one cell outside CP932 songs
-        {"\xE2\x99\xAD" " b", true, "#..#........"},    // and two in them
-        {"\xE2\x91\xA0" "x", false, "##.........."},    // ① squeezed into one cell
-        {"x\xC2\x85y", false, "#.#........."},         // a C1 control is a blank
-        {"\xFF" "a", false, "##.........."},            // an invalid byte shows as "?"
+        {"\xE3\x81\x82"
+         "b",
+         false, "###........."}, // あ takes two cells
+        {"\xE2\x99\xAD"
+         " b",
+         false, "#.#........."}, // ♭ one cell outside CP932 songs
+        {"\xE2\x99\xAD"
+         " b",
+         true, "#..#........"}, // and two in them
+        {"\xE2\x91\xA0"
+         "x",
+         false, "##.........."},               // ① squeezed into one cell
+        {"x\xC2\x85y", false, "#.#........."}, // a C1 control is a blank
+        {"\xFF"
+         "a",
+         false, "##.........."}, // an invalid byte shows as "?"
     };
     for (const Case& c : cases)
         EXPECT_EQ(InkedCells(c.text, c.eastAsian), c.cells) << c.text << " " << c.eastAsian;

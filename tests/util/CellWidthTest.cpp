@@ -18,15 +18,17 @@ TEST(CellWidth, WideTakesTwoAndAmbiguousTwoOnlyInAnEastAsianSong) {
     const Case cases[] = {
         {"Piano", 5, 5},
         {"ピアノ", 6, 6},
-        {"ｶﾅ", 2, 2},               // half-width kana
-        {"Ｗ", 2, 2},                // full-width form
-        {"B♭ Clarinet", 12, 11},    // ♭ is ambiguous
-        {"①○×", 6, 3},              // ambiguous symbols CP932 holds in two bytes
-        {"Café", 5, 4},             // é is ambiguous too (no CP932 song has it)
-        {"e\xCC\x81", 1, 1},        // e + combining acute
+        {"ｶﾅ", 2, 2},            // half-width kana
+        {"Ｗ", 2, 2},            // full-width form
+        {"B♭ Clarinet", 12, 11}, // ♭ is ambiguous
+        {"①○×", 6, 3},           // ambiguous symbols CP932 holds in two bytes
+        {"Café", 5, 4},          // é is ambiguous too (no CP932 song has it)
+        {"e\xCC\x81", 1, 1},     // e + combining acute
         {"😀", 2, 2},
         {"\xF0\xA0\x80\x80", 2, 2}, // an ideograph of plane 2
-        {"a\xFF" "b", 3, 3},        // an invalid byte shows as "?"
+        {"a\xFF"
+         "b",
+         3, 3}, // an invalid byte shows as "?"
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -65,7 +67,8 @@ TEST(CellWidth, EveryCp932CharacterTakesOneCellPerByte) {
                 wrong.push_back(text);
         }
     }
-    EXPECT_TRUE(wrong.empty()) << wrong.size() << " characters, the first " << (wrong.empty() ? "" : wrong[0]);
+    EXPECT_TRUE(wrong.empty()) << wrong.size() << " characters, the first "
+                               << (wrong.empty() ? "" : wrong[0]);
 }
 
 } // namespace

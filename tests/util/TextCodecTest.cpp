@@ -1,5 +1,5 @@
-#include "util/CTextEncodingDetector.h"
 #include "util/TextCodec.h"
+#include "util/CTextEncodingDetector.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +18,45 @@ struct Detection {
 
 TEST(TextEncodingDetector, FindsEachSongsEncodingFromAllItsTexts) {
     const Detection cases[] = {
-        {"UTF-8 from today's programs", {"Piano", "B\xE2\x99\xAD Clarinet"}, TextEncoding::kUtf8,
+        {"UTF-8 from today's programs",
+         {"Piano", "B\xE2\x99\xAD Clarinet"},
+         TextEncoding::kUtf8,
          "Piano"},
-        {"UTF-8 lyrics", {"\xC3\x9C" "ber die Br\xC3\xBC" "cke"}, TextEncoding::kUtf8,
+        {"UTF-8 lyrics",
+         {"\xC3\x9C"
+          "ber die Br\xC3\xBC"
+          "cke"},
+         TextEncoding::kUtf8,
          "Über die Brücke"},
-        {"CP932 Japanese", {"\x83\x73\x83\x41\x83\x6D", "\x89\xCC"}, TextEncoding::kCp932,
+        {"CP932 Japanese",
+         {"\x83\x73\x83\x41\x83\x6D", "\x89\xCC"},
+         TextEncoding::kCp932,
          "ピアノ"},
-        {"Latin-1 that is no CP932", {"Caf\xE9 Cr\xE8me", "Sp\xE5r 1"}, TextEncoding::kLatin1,
+        {"Latin-1 that is no CP932",
+         {"Caf\xE9 Cr\xE8me", "Sp\xE5r 1"},
+         TextEncoding::kLatin1,
          "Café Crème"},
-        {"Windows-1252 quotes", {"Don\x92t stop \x96 \x80" "5"}, TextEncoding::kLatin1,
+        {"Windows-1252 quotes",
+         {"Don\x92t stop \x96 \x80"
+          "5"},
+         TextEncoding::kLatin1,
          "Don’t stop – €5"},
         // The rule as it stands: a lone "©" is a valid half-width kana in CP932.
-        {"Latin-1 that is valid CP932", {"Copyright \xA9 2010"}, TextEncoding::kCp932,
+        {"Latin-1 that is valid CP932",
+         {"Copyright \xA9 2010"},
+         TextEncoding::kCp932,
          "Copyright ｩ 2010"},
         {"ASCII only stays CP932", {"Piano", "Bass"}, TextEncoding::kCp932, "Piano"},
         {"no text at all", {}, TextEncoding::kCp932, ""},
         // One text that is no UTF-8 puts UTF-8 out for the whole song.
-        {"UTF-8 with a CP932 text", {"B\xE2\x99\xAD", "\x83\x73\x83\x41\x83\x6D"},
-         TextEncoding::kCp932, "B笙ｭ"},
-        {"UTF-8 with a Latin-1 text", {"B\xE2\x99\xAD", "Caf\xE9 au lait"},
-         TextEncoding::kLatin1, "Bâ™\u00AD"},
+        {"UTF-8 with a CP932 text",
+         {"B\xE2\x99\xAD", "\x83\x73\x83\x41\x83\x6D"},
+         TextEncoding::kCp932,
+         "B笙ｭ"},
+        {"UTF-8 with a Latin-1 text",
+         {"B\xE2\x99\xAD", "Caf\xE9 au lait"},
+         TextEncoding::kLatin1,
+         "Bâ™\u00AD"},
         {"neither UTF-8 nor CP932", {"\xFF\xFE"}, TextEncoding::kLatin1, "ÿþ"},
     };
     for (const Detection& c : cases) {
@@ -57,7 +76,9 @@ TEST(TextCodec, BytesNoEncodingDefinesShowAsOneQuestionMarkEach) {
     EXPECT_EQ(TextCodec::Decode(TextEncoding::kCp932, "a\x81"), "a?");
     for (TextEncoding e : {TextEncoding::kCp932, TextEncoding::kUtf8, TextEncoding::kLatin1})
         EXPECT_EQ(TextCodec::Decode(e, std::string("a\0b", 3)), "a b");
-    EXPECT_EQ(TextCodec::DecodeLine(TextEncoding::kUtf8, "a\tb\r\n\xC2\x85" "c"), "a b   c");
+    EXPECT_EQ(TextCodec::DecodeLine(TextEncoding::kUtf8, "a\tb\r\n\xC2\x85"
+                                                         "c"),
+              "a b   c");
 }
 
 TEST(TextCodec, TypedTextIsStoredInTheSongsEncodingOrRefused) {
