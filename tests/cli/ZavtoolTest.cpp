@@ -23,13 +23,19 @@ struct Result {
 
 class Zavtool : public testing::Test {
 protected:
-    void SetUp() override { fs::create_directory(dir = song.GetTempDir() / "cli"); }
+    void SetUp() override {
+        fs::create_directory(dir = song.GetTempDir() / "cli");
+        fs::create_directory(config = song.GetTempDir() / "config");
+    }
 
-    // Runs zavtool with the arguments (no quoting needed: the paths are ours).
-    // `shell` runs before zavtool in the same shell (limits, environment).
+    // Runs zavtool with the arguments (no quoting needed: the paths are ours)
+    // and a settings folder of its own, so that no user's profile (a forced
+    // text encoding, say) changes what it prints. `shell` runs before zavtool
+    // in the same shell (limits, environment).
     Result Run(const std::string& args, const std::string& shell = {}) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd = shell + std::string(ZAV_TOOL_PATH) + " " + args + " >" +
+        const std::string cmd = "export ZAV_CONFIG_DIR=" + config.string() + "; " +
+                                shell + std::string(ZAV_TOOL_PATH) + " " + args + " >" +
                                 out.string() + " 2>" + err.string();
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testutil::ReadWholeFile(out),
@@ -46,6 +52,7 @@ protected:
 
     CSong song; // only for its temporary directory
     fs::path dir;
+    fs::path config; // the settings folder
 };
 
 const Bytes kSong = Smf(1, 480,
@@ -496,8 +503,6 @@ TEST_F(Zavtool, TextsShowInTheDetectedForcedOrProfileEncoding) {
                                                             .Ev(0, {0x90, 60, 100})
                                                             .Ev(480, {0x80, 60, 0})
                                                             .End()}));
-    fs::create_directory(dir / "config");
-    const std::string env = "ZAV_CONFIG_DIR=" + (dir / "config").string() + " ";
     struct Case {
         std::string args;
         std::vector<std::string> shown;
@@ -514,7 +519,7 @@ TEST_F(Zavtool, TextsShowInTheDetectedForcedOrProfileEncoding) {
         {"log " + in.string() + " --encoding CP932", {"\"B笙ｭ Clarinet\"\r\n"}},
     };
     for (const Case& c : cases) {
-        const Result r = Run(c.args, env);
+        const Result r = Run(c.args);
         EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
         for (const std::string& s : c.shown)
             EXPECT_NE(r.out.find(s), std::string::npos) << c.args << " should show " << s << "\n"
@@ -522,13 +527,13 @@ TEST_F(Zavtool, TextsShowInTheDetectedForcedOrProfileEncoding) {
     }
 
     // The editor's setting forces one unless --encoding says otherwise.
-    std::ofstream(dir / "config" / "zav.ini") << "[Text]\nEncoding=latin-1\n";
-    EXPECT_NE(Run("info " + in.string(), env).out.find("文字コード: latin-1 (指定)\n"),
+    std::ofstream(config / "zav.ini") << "[Text]\nEncoding=latin-1\n";
+    EXPECT_NE(Run("info " + in.string()).out.find("文字コード: latin-1 (指定)\n"),
               std::string::npos);
-    EXPECT_NE(Run("info " + in.string() + " --encoding auto", env).out.find(" B♭ Clarinet\n"),
+    EXPECT_NE(Run("info " + in.string() + " --encoding auto").out.find(" B♭ Clarinet\n"),
               std::string::npos);
 
-    const Result bad = Run("sheet " + in.string() + " --encoding ebcdic", env);
+    const Result bad = Run("sheet " + in.string() + " --encoding ebcdic");
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--encoding"), std::string::npos) << bad.err;
 }
