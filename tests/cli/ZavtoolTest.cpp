@@ -34,9 +34,9 @@ protected:
     // in the same shell (limits, environment).
     Result Run(const std::string& args, const std::string& shell = {}) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd = "export ZAV_CONFIG_DIR=" + config.string() + "; " +
-                                shell + std::string(ZAV_TOOL_PATH) + " " + args + " >" +
-                                out.string() + " 2>" + err.string();
+        const std::string cmd = "export ZAV_CONFIG_DIR=" + config.string() + "; " + shell +
+                                std::string(ZAV_TOOL_PATH) + " " + args + " >" + out.string() +
+                                " 2>" + err.string();
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testutil::ReadWholeFile(out),
                 testutil::ReadWholeFile(err)};
