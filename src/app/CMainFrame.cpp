@@ -105,6 +105,7 @@ const std::vector<MenuDef>& MainMenu() {
           {ID_SET_KEY_CUSTOMIZE, "キー カスタマイズ(&K)"},
           {ID_SET_COLOR, "色設定(&C)"},
           {ID_SET_AUTOSAVE, "自動保存(&A)..."},
+          {ID_SET_TEXT_ENCODING, "文字コード(&E)"},
           {0, nullptr},
           {ID_LOG_OUTPUT, "ログ出力(&L)"}}},
         {"表示(&V)",

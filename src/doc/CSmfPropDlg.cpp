@@ -1,7 +1,8 @@
 #include "doc/CSmfPropDlg.h"
 
 #include "ui/CAsker.h"
-#include "util/Cp932.h"
+#include "ui/EncodingNames.h"
+#include "util/TextCodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,10 +16,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const QString kCaption = QStringLiteral("ZAV:SMFのプロパティ");
 constexpr int kTextLimit = 127;
+constexpr TextEncoding kEncodings[] = {TextEncoding::kCp932, TextEncoding::kUtf8,
+                                       TextEncoding::kLatin1};
+
+QString Shown(TextEncoding encoding, const std::string& bytes) {
+    return QString::fromStdString(TextCodec::Decode(encoding, bytes));
+}
 
 } // namespace
 
@@ -47,12 +56,12 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
     m_resolution->setEditText(QString::number(properties.ticksPerQuarter));
 
     const int wide = QFontMetrics(font()).horizontalAdvance(QLatin1Char('0')) * 48;
-    m_shownTitle = QString::fromStdString(Cp932::ToUtf8(properties.title));
+    m_shownTitle = Shown(properties.encoding, properties.title);
     m_title = new QLineEdit(m_shownTitle, this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setMaxLength(kTextLimit);
     m_title->setMinimumWidth(wide);
-    m_shownCopyright = QString::fromStdString(Cp932::ToUtf8(properties.copyright));
+    m_shownCopyright = Shown(properties.encoding, properties.copyright);
     m_copyright = new QLineEdit(m_shownCopyright, this);
     m_copyright->setObjectName(QStringLiteral("copyright"));
     m_copyright->setMaxLength(kTextLimit);
@@ -66,10 +75,22 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
         connect(m_format[i], &QRadioButton::clicked, this,
                 [this, i] { m_parameter->setEnabled(i == 1); });
 
+    m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("textEncoding"));
+    for (const TextEncoding encoding : kEncodings)
+        m_encoding->addItem(EncodingNames::Label(encoding));
+    m_encoding->setToolTip(tr("題名、トラック名、歌詞などのテキストの文字コード。\n"
+                              "表示と入力にだけ使い、ファイルのバイトは変わりません。"));
+    for (int i = 0; i < 3; ++i)
+        if (kEncodings[i] == properties.encoding)
+            m_encoding->setCurrentIndex(i);
+    connect(m_encoding, &QComboBox::currentIndexChanged, this, &CSmfPropDlg::Redecode);
+
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("分解能(&D)"), m_resolution);
     form->addRow(QStringLiteral("題名(&T)"), m_title);
     form->addRow(QStringLiteral("著作権(&C)"), m_copyright);
+    form->addRow(tr("文字コード(&E)"), m_encoding);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -95,6 +116,24 @@ bool CSmfPropDlg::Ask(const QString& text) {
                               QMessageBox::Warning) == QMessageBox::Yes;
 }
 
+TextEncoding CSmfPropDlg::ChosenEncoding() const {
+    const int i = m_encoding->currentIndex();
+    return i >= 0 && i < 3 ? kEncodings[i] : m_properties.encoding;
+}
+
+void CSmfPropDlg::Redecode() {
+    const TextEncoding encoding = ChosenEncoding();
+    for (auto [edit, shown, bytes] :
+         {std::tuple{m_title, &m_shownTitle, &m_properties.title},
+          std::tuple{m_copyright, &m_shownCopyright, &m_properties.copyright}}) {
+        // A field the user typed into keeps what was typed.
+        if (edit->text() != *shown)
+            continue;
+        *shown = Shown(encoding, *bytes);
+        edit->setText(*shown);
+    }
+}
+
 bool CSmfPropDlg::TakeText(QLineEdit* edit, const std::string& original, const QString& shown,
                            const QString& name, std::string& bytes) {
     const QString text = edit->text();
@@ -102,14 +141,20 @@ bool CSmfPropDlg::TakeText(QLineEdit* edit, const std::string& original, const Q
         bytes = original;
         return true;
     }
-    const std::optional<std::string> encoded = Cp932::FromUtf8(text.toStdString());
+    const std::optional<std::string> encoded =
+        TextCodec::Encode(ChosenEncoding(), text.toStdString());
     if (!encoded) {
         Refuse(edit, QStringLiteral("%1にSMFのテキストに使えない文字があります。").arg(name));
         return false;
     }
     if (encoded->size() > static_cast<std::size_t>(kTextLimit)) {
+        // UTF-8 takes two to four bytes for anything but ASCII.
         Refuse(edit,
-               QStringLiteral("%1は半角%2文字以内で入力してください。").arg(name).arg(kTextLimit));
+               ChosenEncoding() == TextEncoding::kUtf8
+                   ? tr("%1はUTF-8で%2バイト以内で入力してください。").arg(name).arg(kTextLimit)
+                   : QStringLiteral("%1は半角%2文字以内で入力してください。")
+                         .arg(name)
+                         .arg(kTextLimit));
         return false;
     }
     bytes = *encoded;
@@ -163,5 +208,6 @@ void CSmfPropDlg::accept() {
     m_properties.title = std::move(title);
     m_properties.copyright = std::move(copyright);
     m_properties.parameterFlag = m_parameter->isChecked();
+    m_properties.encoding = ChosenEncoding();
     QDialog::accept();
 }

@@ -15,7 +15,6 @@
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
-#include "util/Cp932.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -594,8 +593,7 @@ QString CZAVView::ToolTipAt(const QPoint& point) const {
             ++more;
             continue;
         }
-        lines << QStringLiteral("%1: %2").arg(e.measure).arg(
-            QString::fromStdString(Cp932::ToUtf8(e.cp932)));
+        lines << QStringLiteral("%1: %2").arg(e.measure).arg(QString::fromStdString(e.text));
     }
     if (more > 0)
         lines << QStringLiteral("ほか %1 件").arg(more);

@@ -46,6 +46,7 @@ enum CommandId : int {
     ID_SET_COLOR = 32824,
     ID_SET_SYNTH = 32825,
     ID_SET_AUTOSAVE = 32827,
+    ID_SET_TEXT_ENCODING = 32834,
 
     // Song.
     ID_SMF_PROPERTY = 32810,

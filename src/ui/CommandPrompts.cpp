@@ -56,6 +56,7 @@ const std::unordered_map<int, const char*>& Prompts() {
         {ID_MEASURE_INSERT, "任意の位置に小節を挿入する\n小節挿入"},
         {ID_MEASURE_DELETE, "マウスで指定した矩形範囲を含む小節の全情報を削除する\n小節削除"},
         {ID_SET_COLOR, "表示色を変更します\n色設定"},
+        {ID_SET_TEXT_ENCODING, "ファイルを開くときのテキストの文字コードを選びます\n文字コード"},
         {ID_SET_SYNTH,
          "内蔵シンセサイザ ZAV Synth の SoundFont や音量を変更します\nZAV Synth 設定"},
         {ID_SET_AUTOSAVE, "編集中の曲を復元用に自動保存する間隔を設定します\n自動保存"},
