@@ -16,9 +16,11 @@ public:
     enum Result { kOk = 0, kNotOpen, kOpenFailed };
 
     // Gets each short message packed like CMidiOutDev::ShortMsg (status in the
-    // low byte). Called on the backend's input thread, never on the UI thread:
-    // post the value on (a queued call) and touch no UI object here.
-    using Handler = std::function<void(uint32_t message)>;
+    // low byte) and the time it arrived, in microseconds of the steady clock
+    // (CSteadyPlayClock::Now, the player's clock; see MidiInputHandler).
+    // Called on the backend's input thread, never on the UI thread: post the
+    // values on (a queued call) and touch no UI object here.
+    using Handler = std::function<void(uint32_t message, int64_t stampMicros)>;
 
     CMidiInDev() = default;
     CMidiInDev(const MidiDeviceInfo& device, Handler handler) { Open(device, std::move(handler)); }
@@ -39,7 +41,7 @@ public:
     const std::string& GetLastError() const { return m_lastError; }
 
 private:
-    void Receive(std::span<const uint8_t> message);
+    void Receive(std::span<const uint8_t> message, int64_t stampMicros);
 
     Handler m_handler;
     std::atomic<bool> m_started{false};

@@ -25,7 +25,7 @@ bool CMidiInput::Open() {
     }
     auto dev = std::make_unique<CMidiInDev>();
     if (!dev->Open(devices.GetInput(static_cast<std::size_t>(in)),
-                   [this](uint32_t m) { Receive(m); }) ||
+                   [this](uint32_t m, int64_t stamp) { Receive(m, stamp); }) ||
         !dev->Start()) {
         dev.reset();
         DropThru();
@@ -60,14 +60,14 @@ bool CMidiInput::HasThru() const {
     return m_thru != nullptr;
 }
 
-void CMidiInput::Receive(uint32_t message) {
+void CMidiInput::Receive(uint32_t message, int64_t stampMicros) {
     {
         std::lock_guard lock(m_thruMutex);
         if (m_thru)
             m_thru->ShortMsg(message); // a failed send is not worth stopping for
     }
     if (m_receiver)
-        m_receiver(message);
+        m_receiver(message, stampMicros);
 }
 
 void CMidiInput::OnShortMessage(uint32_t message) {

@@ -26,8 +26,9 @@ public:
     // Per note number 0..127: 1 when it was pressed for this chord.
     using HeldNotes = std::array<uint8_t, 128>;
     // Backend input thread: copy the message on to the UI thread; touch no UI
-    // object, never block.
-    using Receiver = std::function<void(uint32_t message)>;
+    // object, never block. `stampMicros`: when it arrived, in microseconds of
+    // the steady clock that the player's due times use (CSteadyPlayClock::Now).
+    using Receiver = std::function<void(uint32_t message, int64_t stampMicros)>;
     // UI thread.
     using ChordHandler = std::function<void(const HeldNotes& notes)>;
 
@@ -60,7 +61,7 @@ public:
     int GetHeldCount() const { return m_heldCount; }
 
 private:
-    void Receive(uint32_t message);
+    void Receive(uint32_t message, int64_t stampMicros);
 
     const MidiDeviceSettings& m_settings;
     Receiver m_receiver;

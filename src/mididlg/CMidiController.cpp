@@ -14,7 +14,7 @@ CMidiController::CMidiController(MidiDeviceSettings& settings, QObject* parent,
                                  std::chrono::milliseconds watchInterval)
     : QObject(parent), m_settings(settings), m_input(settings), m_session(m_input, settings) {
     // Backend thread → UI thread. The queued call is dropped with this object.
-    m_input.SetReceiver([this](uint32_t message) {
+    m_input.SetReceiver([this](uint32_t message, int64_t) {
         QMetaObject::invokeMethod(
             this, [this, message] { m_input.OnShortMessage(message); }, Qt::QueuedConnection);
     });

@@ -1,5 +1,7 @@
 #include "midi/backend/CRtMidiInConnection.h"
 
+#include "midi/CSteadyPlayClock.h"
+
 std::unique_ptr<CRtMidiInConnection>
 CRtMidiInConnection::Open(std::unique_ptr<RtMidiIn> midi, std::unique_ptr<RtMidiErrorSink> sink,
                           unsigned index, MidiInputHandler handler, std::string& error) {
@@ -37,6 +39,9 @@ CRtMidiInConnection::~CRtMidiInConnection() {
 
 void CRtMidiInConnection::OnMessage(double, std::vector<unsigned char>* message, void* self) {
     auto* c = static_cast<CRtMidiInConnection*>(self);
+    // RtMidi gives only the time since the previous message: the arrival is
+    // the best absolute stamp it allows.
     if (message && !message->empty() && c->m_handler)
-        c->m_handler(std::span<const uint8_t>(message->data(), message->size()));
+        c->m_handler(std::span<const uint8_t>(message->data(), message->size()),
+                     CSteadyPlayClock::Now());
 }
