@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-// One open MIDI input. Short messages arrive only between Start and Reset;
-// system exclusive input is not received.
+// One open MIDI input. Messages arrive only between Start and Reset: short
+// ones through the handler, system exclusive ones through the long handler
+// when there is one (else they are dropped).
 class CMidiInDev {
 public:
     enum Result { kOk = 0, kNotOpen, kOpenFailed };
@@ -22,6 +23,9 @@ public:
     // values on (a queued call) and touch no UI object here.
     using Handler = std::function<void(uint32_t message, int64_t stampMicros)>;
 
+    // A whole system exclusive message (F0 .. F7), same thread and stamp.
+    using LongHandler = std::function<void(std::span<const uint8_t> message, int64_t stampMicros)>;
+
     CMidiInDev() = default;
     CMidiInDev(const MidiDeviceInfo& device, Handler handler) { Open(device, std::move(handler)); }
     // Resets and closes an open device.
@@ -30,6 +34,8 @@ public:
     CMidiInDev& operator=(const CMidiInDev&) = delete;
 
     bool Open(const MidiDeviceInfo& device, Handler handler);
+    // Set before Open.
+    void SetLongHandler(LongHandler handler) { m_longHandler = std::move(handler); }
     bool IsOpen() const { return m_connection != nullptr; }
     bool Start();
     // Stops delivery; Start resumes it.
@@ -44,6 +50,7 @@ private:
     void Receive(std::span<const uint8_t> message, int64_t stampMicros);
 
     Handler m_handler;
+    LongHandler m_longHandler;
     std::atomic<bool> m_started{false};
     int m_lastResult = kOk;
     std::string m_lastError;

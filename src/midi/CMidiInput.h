@@ -1,9 +1,11 @@
 #pragma once
 
 #include "midi/CMidiInDev.h"
+#include "midi/CMidiInputRing.h"
 #include "midi/CMidiOutDev.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,12 +58,18 @@ public:
     // The thru device went away: input goes on without it.
     void DropThru();
 
+    // While set, every message (system exclusive ones too) also goes into
+    // `ring` on the backend thread, for a recording; null stops that. The
+    // ring must outlive its use: clear it (or Close) before it goes.
+    void SetRecordRing(CMidiInputRing* ring) { m_ring.store(ring, std::memory_order_release); }
+
     // One message that the receiver handed over, on the UI thread.
     void OnShortMessage(uint32_t message);
     int GetHeldCount() const { return m_heldCount; }
 
 private:
     void Receive(uint32_t message, int64_t stampMicros);
+    void ReceiveLong(std::span<const uint8_t> message, int64_t stampMicros);
 
     const MidiDeviceSettings& m_settings;
     Receiver m_receiver;
@@ -71,6 +79,7 @@ private:
     std::unique_ptr<CMidiOutDev> m_thru;
     std::string m_inName;
     std::string m_thruName;
+    std::atomic<CMidiInputRing*> m_ring{nullptr};
     HeldNotes m_held{};
     int m_heldCount = 0;
 };

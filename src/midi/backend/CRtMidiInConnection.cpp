@@ -9,7 +9,9 @@ CRtMidiInConnection::Open(std::unique_ptr<RtMidiIn> midi, std::unique_ptr<RtMidi
     c->m_handler = std::move(handler);
     c->m_sink = std::move(sink);
     try {
-        midi->ignoreTypes(true, false, false);
+        // System exclusive comes through for recording; CMidiInDev drops it
+        // for whoever has no use for it.
+        midi->ignoreTypes(false, false, false);
         midi->setCallback(&CRtMidiInConnection::OnMessage, c.get());
         c->m_sink->Clear();
         midi->openPort(index, "In");
