@@ -7,6 +7,7 @@
 #include "doc/CChordEntryTarget.h"
 #include "doc/CToolSlots.h"
 #include "doc/CZAVDoc.h"
+#include "edit/CTake.h"
 #include "eventlist/CMTrkWnd.h"
 #include "midi/CMidiDevList.h"
 #include "midi/backend/CSynthBackend.h"
@@ -14,6 +15,7 @@
 #include "midi/synth/SynthSettings.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
+#include "mididlg/CRecordSettingsDlg.h"
 #include "mididlg/CSynthDlg.h"
 #include "mididlg/MidiDlgHooks.h"
 #include "model/CSong.h"
@@ -22,6 +24,7 @@
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
 #include "tools/CGlissandoDlg.h"
+#include "tools/CQuantizeDlg.h"
 #include "tools/CRectPalette.h"
 #include "tools/CRunInsertDlg.h"
 #include "tools/CValueModifyDlg.h"
@@ -139,6 +142,9 @@ void CZAVApp::RegisterToolFactories() {
     CToolSlots::SetFactory(ID_TOOL_GLISSANDO, [context](CToolOwner& owner, int) {
         return new CGlissandoDlg(owner, *context);
     });
+    CToolSlots::SetFactory(ID_TOOL_QUANTIZE, [context](CToolOwner& owner, int) {
+        return new CQuantizeDlg(owner, *context);
+    });
     CToolSlots::SetFactory(ID_TOOL_DURATION, [context](CToolOwner& owner, int) {
         return new CDurationDlg(owner, *context);
     });
@@ -165,6 +171,9 @@ const CCommandMap& CZAVApp::GetCommandMap() const {
         {ID_MIDI_STOP, &CZAVApp::OnMidiStop, &CZAVApp::OnUpdateMidiStop},
         {ID_MIDI_RESET, &CZAVApp::OnMidiReset, &CZAVApp::OnUpdateMidiReset},
         {ID_MIDI_RECORD, &CZAVApp::OnMidiRecord, &CZAVApp::OnUpdateMidiRecord},
+        {ID_MIDI_REALTIME_RECORD, &CZAVApp::OnRealtimeRecord, &CZAVApp::OnUpdateRealtimeRecord},
+        {ID_MIDI_METRONOME, &CZAVApp::OnMetronome, &CZAVApp::OnUpdateMetronome},
+        {ID_MIDI_RECORD_SETTINGS, &CZAVApp::OnRecordSettings, &CZAVApp::OnUpdateRecordSettings},
         {ID_SET_MIDI_IF, &CZAVApp::OnSetMidiIf},
         {ID_SET_SYNTH, &CZAVApp::OnSetSynth},
     }};
@@ -214,6 +223,7 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     m_environment->InvalidateFont();
     RelayoutAllDocuments();
     m_midiSettings.Load(*m_profile);
+    m_recordSettings.Load(*m_profile);
     // ZAV Synth sounds as its profile section says (as in zavtool); set before
     // the device list below, whose entry for it says whether it can play.
     SynthSettings synth;
@@ -274,13 +284,13 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     m_router->UpdateAll();
 
     if (const std::string& why = m_profile->GetLoadError(); !why.empty())
-        ShowStatusMessage(QStringLiteral("設定ファイル %1 を読めないため、既定の設定を使います (%2)")
-                              .arg(FileName::ToDisplay(m_profile->GetFile()),
-                                   QString::fromStdString(why)));
+        ShowStatusMessage(
+            QStringLiteral("設定ファイル %1 を読めないため、既定の設定を使います (%2)")
+                .arg(FileName::ToDisplay(m_profile->GetFile()), QString::fromStdString(why)));
     if (const std::string& why = m_environment->GetLoadError(); !why.empty())
-        ShowStatusMessage(QStringLiteral("環境ファイル %1 を読めないため、既定の設定を使います (%2)")
-                              .arg(FileName::ToDisplay(m_environment->GetPath()),
-                                   QString::fromStdString(why)));
+        ShowStatusMessage(
+            QStringLiteral("環境ファイル %1 を読めないため、既定の設定を使います (%2)")
+                .arg(FileName::ToDisplay(m_environment->GetPath()), QString::fromStdString(why)));
     if (m_environment->WasRecordInvalid())
         ShowStatusMessage(
             QStringLiteral("環境ファイル %1 の内容が正しくないため、既定の設定を使います")
@@ -463,6 +473,8 @@ void CZAVApp::StartMidi() {
     connect(m_midi.get(), &CMidiController::InputChanged, m_router.get(),
             &CCommandRouter::ScheduleUpdate);
     connect(m_midi.get(), &CMidiController::DeviceLost, this, &CZAVApp::ShowStatusMessage);
+    connect(m_midi.get(), &CMidiController::RecordingStopped, this, &CZAVApp::ApplyTake);
+    SaveRecordSettings(false); // hands the clicks of plain playback to the controller
     // Quietly: a missing keyboard is no reason to bother anyone at start-up.
     m_midi->OpenInput();
 }
@@ -555,6 +567,130 @@ void CZAVApp::OnMidiRecord() {
 void CZAVApp::OnUpdateMidiRecord(CCmdUI& ui) {
     ui.Enable(m_midi != nullptr);
     ui.SetCheck(m_midi && m_midi->IsInputOpen());
+}
+
+void CZAVApp::OnRealtimeRecord() {
+    if (!m_midi || !m_doc)
+        return;
+    if (m_midi->IsRecording()) {
+        m_midi->Stop(); // the take arrives through RecordingStopped
+        return;
+    }
+    if (m_midi->IsPlaying() || m_midi->IsStarting())
+        return;
+    const int32_t measure = GetPlayStartMeasure();
+    CSong& song = m_doc->GetSong();
+    const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(measure);
+    CZAVView* view = GetView();
+    m_recordTrack = view ? view->GetCurrentTrack() : 1;
+    CMidiController::StartError error;
+    {
+        CProgressDlg progress(m_mainFrame, tr("録音の準備をしています..."));
+        error = m_midi->Record(
+            song, startTick, m_recordSettings,
+            [&progress](uint64_t done, uint64_t total) { return progress.Step(done, total); });
+    }
+    const QString caption = QString::fromUtf8(CMidiController::kRealtimeCaption);
+    using E = CMidiController::StartError;
+    if (error == E::kNoDevice)
+        MessageBox(m_mainFrame, m_midi->GetNoDeviceText(), caption, QMessageBox::Ok,
+                   QMessageBox::Warning);
+    else if (error == E::kNoInput)
+        MessageBox(m_mainFrame, QString::fromUtf8(CMidiController::kNoInputText), caption,
+                   QMessageBox::Ok, QMessageBox::Warning);
+    else if (error == E::kNoClickDevice)
+        MessageBox(m_mainFrame,
+                   tr("メトロノームの出力「%1」を開けません: %2")
+                       .arg(QString::fromStdString(m_midi->GetFailedDevice()),
+                            QString::fromStdString(m_midi->GetFailedReason())),
+                   caption, QMessageBox::Ok, QMessageBox::Warning);
+    else if (error == E::kNone)
+        ShowStatusMessage(tr("録音しています (止めるには リアルタイム録音 または MIDI中断)"));
+    m_router->ScheduleUpdate();
+}
+
+void CZAVApp::OnUpdateRealtimeRecord(CCmdUI& ui) {
+    ui.Enable(m_midi && !m_midi->IsStarting() && (!m_midi->IsPlaying() || m_midi->IsRecording()));
+    ui.SetCheck(m_midi && m_midi->IsRecording());
+}
+
+void CZAVApp::ApplyTake() {
+    uint32_t from = 0, to = 0;
+    std::unique_ptr<CTake> take = m_midi ? m_midi->TakeRecording(from, to) : nullptr;
+    if (!take || !m_doc)
+        return;
+    if (take->GetCount() == 0) {
+        ShowStatusMessage(tr("録音されたイベントはありません"));
+        return;
+    }
+    CSong& song = m_doc->GetSong();
+    int track = m_recordTrack;
+    if (m_recordSettings.newTrack || track < 0 || track >= static_cast<int>(song.GetTrackCount()))
+        track = m_doc->InsertTrack(-1);
+    const TakeMode mode = m_recordSettings.replace ? TakeMode::kReplace : TakeMode::kMerge;
+    const CTake& t = *take;
+    std::string readError;
+    QString why;
+    const CEditRange range{track, track, from, std::max(to, from + 1)};
+    const bool changed = m_doc->ApplyTrackEdits(
+        range,
+        [&](const CTrack& target, CTrackEdit& edit) {
+            return MakeTakeEdit(target, t, mode, from, to, edit, readError);
+        },
+        why, tr("リアルタイム録音"));
+    if (!readError.empty())
+        why = QString::fromStdString(readError);
+    if (!why.isEmpty()) {
+        MessageBox(m_mainFrame, why, QString::fromUtf8(CMidiController::kRealtimeCaption),
+                   QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    if (changed) {
+        QString text =
+            tr("トラック %1 に %2 個のイベントを録音しました").arg(track).arg(t.GetCount());
+        if (!t.GetSpillError().empty())
+            text += tr(" (一時ファイルに書けないのでメモリに置きました: %1)")
+                        .arg(QString::fromStdString(t.GetSpillError()));
+        ShowStatusMessage(text);
+    }
+}
+
+void CZAVApp::OnMetronome() {
+    m_recordSettings.metronome = !m_recordSettings.metronome;
+    SaveRecordSettings();
+    m_router->ScheduleUpdate();
+}
+
+void CZAVApp::OnUpdateMetronome(CCmdUI& ui) {
+    ui.Enable(true);
+    ui.SetCheck(m_recordSettings.metronome);
+}
+
+void CZAVApp::OnRecordSettings() {
+    std::vector<std::string> outputs;
+    for (const MidiDeviceInfo& d : CMidiDevList().GetOutputs())
+        outputs.push_back(d.name);
+    CRecordSettingsDlg dlg(m_mainFrame, m_recordSettings, outputs);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_recordSettings = dlg.GetSettings();
+    SaveRecordSettings();
+    m_router->ScheduleUpdate();
+}
+
+void CZAVApp::OnUpdateRecordSettings(CCmdUI& ui) {
+    ui.Enable(!m_midi || !m_midi->IsRecording());
+}
+
+void CZAVApp::SaveRecordSettings(bool write) {
+    if (m_midi) {
+        PlayOptions options;
+        options.clicks = m_recordSettings.metronome && m_recordSettings.clickOnPlay;
+        options.sound = m_recordSettings.sound;
+        m_midi->SetPlayOptions(options);
+    }
+    if (write && !m_recordSettings.Save(*m_profile))
+        CheckSettingsWritten();
 }
 
 MidiDlgHooks CZAVApp::MakeMidiDlgHooks() {

@@ -5,6 +5,7 @@
 #include "doc/CWindowContext.h"
 #include "edit/CMTrkList.h"
 #include "midi/MidiDeviceSettings.h"
+#include "midi/RecordSettings.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
 
@@ -162,6 +163,15 @@ private:
     void OnUpdateMidiReset(CCmdUI& ui);
     void OnMidiRecord();
     void OnUpdateMidiRecord(CCmdUI& ui);
+    void OnRealtimeRecord();
+    void OnUpdateRealtimeRecord(CCmdUI& ui);
+    void OnMetronome();
+    void OnUpdateMetronome(CCmdUI& ui);
+    void OnRecordSettings();
+    void OnUpdateRecordSettings(CCmdUI& ui);
+    // A recording stopped: its take goes into the song as one edit.
+    void ApplyTake();
+    void SaveRecordSettings(bool write = true);
     void OnSetMidiIf();
     void OnSetSynth();
     void StartMidi();
@@ -175,6 +185,8 @@ private:
     CRecentFileList m_recentFiles;
     CAsker m_asker;
     MidiDeviceSettings m_midiSettings;
+    RecordSettings m_recordSettings;
+    int m_recordTrack = 1; // the sheet's current track when the recording started
     std::unique_ptr<CZAVDoc> m_doc;
     std::unique_ptr<CWindowContext> m_context;
     QPointer<CMainFrame> m_mainFrame;

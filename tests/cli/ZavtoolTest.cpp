@@ -501,14 +501,13 @@ std::vector<std::pair<uint32_t, uint32_t>> NoteTimes(const fs::path& file, std::
 } // namespace
 
 TEST_F(Zavtool, QuantizeMovesNotesOfTheRangeToTheGrid) {
-    const fs::path in =
-        File("q.mid", Smf(1, 480,
-                          {Track().End(), Track()
-                                              .Ev(10, {0x90, 60, 100})
-                                              .Ev(100, {0x80, 60, 0})
-                                              .Ev(1820, {0x90, 62, 100})
-                                              .Ev(200, {0x80, 62, 0})
-                                              .End()}));
+    const fs::path in = File("q.mid", Smf(1, 480,
+                                          {Track().End(), Track()
+                                                              .Ev(10, {0x90, 60, 100})
+                                                              .Ev(100, {0x80, 60, 0})
+                                                              .Ev(1820, {0x90, 62, 100})
+                                                              .Ev(200, {0x80, 62, 0})
+                                                              .End()}));
     const fs::path out = dir / "out.mid";
     const struct {
         std::string args;
@@ -540,13 +539,13 @@ TEST_F(Zavtool, RecordRefusesBadArgumentsAndMissingInputs) {
     const std::string o = " -o " + (dir / "r.mid").string();
     for (const std::string& args :
          {std::string("--in x"), o, o + " --in x --tempo 0", o + " --in x --timesig 3/5",
-          o + " --in x --resolution 40000", o + " --in x --duration -1",
-          o + " --in x --count-in 1", o + " --in x --metronome --count-in 3"}) {
+          o + " --in x --resolution 40000", o + " --in x --duration -1", o + " --in x --count-in 1",
+          o + " --in x --metronome --count-in 3"}) {
         const Result r = Run("record " + args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
     }
-    const Result missing = Run("record" + o + " --in Nowhere --duration 0.1",
-                               "ZAV_MIDI_BACKEND=virtual ");
+    const Result missing =
+        Run("record" + o + " --in Nowhere --duration 0.1", "ZAV_MIDI_BACKEND=virtual ");
     EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("MIDI 入力デバイスが見つかりません: Nowhere"), std::string::npos)
         << missing.err;

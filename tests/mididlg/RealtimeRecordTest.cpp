@@ -1,0 +1,128 @@
+#include "app/AppFixture.h"
+
+#include "doc/CChildWindow.h"
+#include "doc/CZAVDoc.h"
+#include "eventlist/CMTrkWnd.h"
+#include "midi/backend/CVirtualBackend.h"
+#include "mididlg/CMidiController.h"
+#include "model/CSong.h"
+#include "model/CTrackGuard.h"
+#include "sheet/CZAVView.h"
+#include "ui/CCommandRouter.h"
+#include "ui/CommandIds.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+namespace {
+
+class RealtimeRecord : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        setenv("ZAV_MIDI_BACKEND", "virtual", 1);
+        CVirtualBackend::Instance().Reset();
+        WriteConfig("zav.ini", "[Midi Device]\nNameIn=Virtual In 1\nNameThru=Virtual Out 2\n"
+                               "NameOut=Virtual Out 1\nOutCount=0\n"
+                               "[Recording]\nCountIn=0\n");
+    }
+    void TearDown() override {
+        AppFixture::TearDown();
+        CVirtualBackend::Instance().Reset();
+    }
+    CCommandRouter& Router() { return m_app->GetRouter(); }
+    std::vector<std::pair<uint32_t, int>> Events(int track) {
+        CTrackGuard g(m_app->GetDocument()->GetSong().GetTrack(static_cast<std::size_t>(track)));
+        std::vector<std::pair<uint32_t, int>> out;
+        for (std::size_t i = 0; i < g->GetCount(); ++i)
+            out.emplace_back(g->GetEvent(i).time, g->GetEvent(i).status);
+        return out;
+    }
+    // Feeds bytes stamped at the clock time of a song tick of the take.
+    void FeedAt(uint32_t tick, std::vector<uint8_t> bytes) {
+        const CPlayTimeMap& map = m_app->GetMidi()->GetPlayer()->GetTimeMap();
+        CVirtualBackend::Instance().Feed("Virtual In 1", bytes, map.DueOfTick(tick));
+    }
+};
+
+TEST_F(RealtimeRecord, ATakeLandsOnItsTicksAsOneUndoStepAndChordsWaitMeanwhile) {
+    Start();
+    CZAVDoc& doc = *m_app->GetDocument();
+    m_app->GetView()->SetCurrentTrack(2);
+    auto* list = dynamic_cast<CMTrkWnd*>(doc.OpenWindow(CChildWindow::kTrackWindow, 2));
+    ASSERT_NE(list, nullptr);
+
+    // The metronome's default output, ZAV Synth, is not there with the
+    // virtual system: said so, nothing starts.
+    ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.startsWith(
+        QStringLiteral("メトロノームの出力「ZAV Synth」を開けません")))
+        << m_messages[0].text.toStdString();
+    EXPECT_FALSE(m_app->GetMidi()->IsRecording());
+    ASSERT_TRUE(Router().Execute(ID_MIDI_METRONOME));
+    EXPECT_FALSE(Router().Query(ID_MIDI_METRONOME).GetCheck().value_or(true));
+
+    ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD));
+    ASSERT_TRUE(m_app->GetMidi()->IsRecording());
+    EXPECT_TRUE(Router().Query(ID_MIDI_REALTIME_RECORD).GetCheck().value_or(false));
+    EXPECT_FALSE(Router().Query(ID_MIDI_PLAY).IsEnabled());
+    FeedAt(480, {0x90, 60, 100});
+    FeedAt(600, {0xB0, 64, 127});
+    FeedAt(700, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
+    FeedAt(800, {0xFE}); // active sensing
+    FeedAt(960, {0x80, 60, 0});
+    FeedAt(1000, {0x90, 62, 80}); // held at the stop
+    QApplication::processEvents();
+    EXPECT_TRUE(Events(2).empty());                         // nothing changes before the stop
+    ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD)); // stop
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+
+    const auto taken = Events(2);
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[0], (std::pair<uint32_t, int>{480, 0x90}));
+    EXPECT_EQ(taken[1], (std::pair<uint32_t, int>{600, 0xB0}));
+    EXPECT_EQ(taken[2], (std::pair<uint32_t, int>{700, 0xF0}));
+    EXPECT_EQ(taken[3].first, 1000u);
+    {
+        CTrackGuard g(doc.GetSong().GetTrack(2));
+        EXPECT_EQ(g->GetEvent(0).value, 480u);
+    }
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(list->GetList().GetEvent(0).data1, 60); // the event list window shows it
+
+    // One step takes it all back, and brings it again.
+    ASSERT_TRUE(Router().Execute(ID_EDIT_UNDO));
+    EXPECT_TRUE(Events(2).empty());
+    ASSERT_TRUE(Router().Execute(ID_EDIT_REDO));
+    EXPECT_EQ(Events(2), taken);
+
+    // A take that captured nothing changes nothing.
+    ASSERT_TRUE(Router().Execute(ID_EDIT_UNDO));
+    ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD));
+    FeedAt(10, {0xF8});
+    ASSERT_TRUE(Router().Execute(ID_MIDI_STOP));
+    EXPECT_TRUE(Events(2).empty());
+    EXPECT_TRUE(Router().Query(ID_EDIT_REDO).IsEnabled()); // the history is as it was
+}
+
+TEST_F(RealtimeRecord, AnInputThatVanishesEndsTheTakeAndKeepsIt) {
+    Start();
+    ASSERT_TRUE(Router().Execute(ID_MIDI_METRONOME));
+    m_app->GetView()->SetCurrentTrack(1);
+    ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD));
+    ASSERT_TRUE(m_app->GetMidi()->IsRecording());
+    FeedAt(240, {0x91, 50, 90});
+    QApplication::processEvents();
+    CVirtualBackend::Instance().SetDevices({"Virtual Out 1", "Virtual Out 2"}, {});
+    m_app->GetMidi()->CheckDevices();
+    for (int i = 0; i < 50 && m_app->GetMidi()->IsPlaying(); ++i)
+        QApplication::processEvents();
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+    const auto taken = Events(1);
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0], (std::pair<uint32_t, int>{240, 0x91}));
+}
+
+} // namespace
