@@ -668,7 +668,8 @@ void CZAVApp::OnUpdateMetronome(CCmdUI& ui) {
 
 void CZAVApp::OnRecordSettings() {
     std::vector<std::string> outputs;
-    for (const MidiDeviceInfo& d : CMidiDevList().GetOutputs())
+    const CMidiDevList devices;
+    for (const MidiDeviceInfo& d : devices.GetOutputs())
         outputs.push_back(d.name);
     CRecordSettingsDlg dlg(m_mainFrame, m_recordSettings, outputs);
     if (dlg.exec() != QDialog::Accepted)

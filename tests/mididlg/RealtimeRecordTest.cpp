@@ -5,6 +5,7 @@
 #include "eventlist/CMTrkWnd.h"
 #include "midi/backend/CVirtualBackend.h"
 #include "mididlg/CMidiController.h"
+#include "mididlg/CRecordSettingsDlg.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
 #include "sheet/CZAVView.h"
@@ -12,8 +13,13 @@
 #include "ui/CommandIds.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTimer>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -123,6 +129,49 @@ TEST_F(RealtimeRecord, AnInputThatVanishesEndsTheTakeAndKeepsIt) {
     const auto taken = Events(1);
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0], (std::pair<uint32_t, int>{240, 0x91}));
+}
+
+TEST_F(RealtimeRecord, SettingsReachTheProfileAndATakeIntoANewTrackIsOneStep) {
+    Start();
+    // Filled in as the user would: a new track, replace, input channel 2.
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<CRecordSettingsDlg*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        dlg->findChild<QComboBox*>(QStringLiteral("target"))->setCurrentIndex(1);
+        dlg->findChild<QComboBox*>(QStringLiteral("mode"))->setCurrentIndex(1);
+        dlg->findChild<QComboBox*>(QStringLiteral("channel"))->setCurrentIndex(2);
+        dlg->findChild<QSpinBox*>(QStringLiteral("accentNote"))->setValue(80);
+        dlg->accept();
+    });
+    ASSERT_TRUE(Router().Execute(ID_MIDI_RECORD_SETTINGS));
+    ASSERT_TRUE(Router().Execute(ID_MIDI_METRONOME));
+    Quit();
+    std::stringstream ini;
+    ini << std::ifstream(ConfigPath("zav.ini")).rdbuf();
+    for (const char* line :
+         {"NewTrack=1", "Replace=1", "Channel=1", "AccentNote=80", "Metronome=0", "CountIn=0"})
+        EXPECT_NE(ini.str().find(line), std::string::npos) << line << "\n" << ini.str();
+
+    Start();
+    CZAVDoc& doc = *m_app->GetDocument();
+    const std::size_t tracks = doc.GetSong().GetTrackCount();
+    ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD));
+    ASSERT_TRUE(m_app->GetMidi()->IsRecording());
+    FeedAt(0, {0x90, 60, 100}); // channel 1: filtered out
+    FeedAt(120, {0x91, 64, 100});
+    FeedAt(240, {0x81, 64, 0});
+    ASSERT_TRUE(Router().Execute(ID_MIDI_STOP));
+    ASSERT_EQ(doc.GetSong().GetTrackCount(), tracks + 1);
+    EXPECT_EQ(Events(static_cast<int>(tracks)),
+              (std::vector<std::pair<uint32_t, int>>{{120, 0x91}}));
+    ASSERT_TRUE(Router().Execute(ID_EDIT_UNDO));
+    EXPECT_EQ(doc.GetSong().GetTrackCount(), tracks);
+    EXPECT_FALSE(Router().Query(ID_EDIT_UNDO).IsEnabled());
+    ASSERT_TRUE(Router().Execute(ID_EDIT_REDO));
+    ASSERT_EQ(doc.GetSong().GetTrackCount(), tracks + 1);
+    EXPECT_EQ(Events(static_cast<int>(tracks)),
+              (std::vector<std::pair<uint32_t, int>>{{120, 0x91}}));
 }
 
 } // namespace
