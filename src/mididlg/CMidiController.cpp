@@ -157,7 +157,8 @@ CMidiController::StartError CMidiController::Record(CSong& song, uint32_t startT
     PlayOptions options;
     options.record = true;
     options.clicks = settings.metronome;
-    options.countIn = settings.metronome ? settings.countIn : 0;
+    // The count-in clicks even with the metronome off: a silent one counts nothing.
+    options.countIn = settings.countIn;
     options.sound = settings.sound;
     auto ring = std::make_unique<CMidiInputRing>();
     m_input.SetRecordRing(ring.get());

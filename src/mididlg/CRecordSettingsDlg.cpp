@@ -10,6 +10,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QSpinBox* Spin(QWidget* parent, const char* name, int lo, int hi, int value) {
@@ -74,7 +77,7 @@ CRecordSettingsDlg::CRecordSettingsDlg(QWidget* parent, const RecordSettings& se
     auto* rf = new QFormLayout(recording);
     rf->addRow(tr("録音先"), m_target);
     rf->addRow(tr("方法"), m_mode);
-    rf->addRow(tr("カウント"), m_countIn);
+    rf->addRow(tr("カウントイン"), m_countIn);
     rf->addRow(tr("入力チャンネル"), m_channel);
     auto* metronome = new QGroupBox(tr("メトロノーム"), this);
     auto* mf = new QFormLayout(metronome);
@@ -85,6 +88,18 @@ CRecordSettingsDlg::CRecordSettingsDlg(QWidget* parent, const RecordSettings& se
     mf->addRow(tr("弱拍のノート"), m_normalNote);
     mf->addRow(tr("弱拍のベロシティ"), m_normalVelocity);
     mf->addRow(QString(), m_clickOnPlay);
+    // The two groups' fields in one column.
+    std::vector<QWidget*> labels;
+    for (QFormLayout* form : {rf, mf})
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem* item = form->itemAt(row, QFormLayout::LabelRole);
+                item && item->widget())
+                labels.push_back(item->widget());
+    int labelWidth = 0;
+    for (QWidget* label : labels)
+        labelWidth = std::max(labelWidth, label->sizeHint().width());
+    for (QWidget* label : labels)
+        label->setMinimumWidth(labelWidth);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -36,7 +36,7 @@ CQuantizeDlg::CQuantizeDlg(CToolOwner& owner, CWindowContext& context)
     form->addRow(tr("強さ (%)"), m_strength);
     form->addRow(tr("スウィング (%)"), m_swing);
     form->addRow(tr("対象"), m_what);
-    form->addRow(tr("範囲 (±%)"), m_window);
+    form->addRow(tr("適用範囲 (±%)"), m_window);
     layout->addLayout(form);
     AddButtons(layout);
 }
