@@ -648,6 +648,8 @@ void CZAVApp::ApplyTake() {
     if (changed) {
         QString text =
             tr("トラック %1 に %2 個のイベントを録音しました").arg(track).arg(t.GetCount());
+        if (const uint64_t dropped = m_midi->GetRecordDropped(); dropped > 0)
+            text += tr(" (入力が多すぎて %1 個のメッセージを取りこぼしました)").arg(dropped);
         if (!t.GetSpillError().empty())
             text += tr(" (一時ファイルに書けないのでメモリに置きました: %1)")
                         .arg(QString::fromStdString(t.GetSpillError()));

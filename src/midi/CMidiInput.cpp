@@ -68,9 +68,10 @@ void CMidiInput::Receive(uint32_t message, int64_t stampMicros) {
         if (m_thru)
             m_thru->ShortMsg(message); // a failed send is not worth stopping for
     }
+    // A recording takes every message: no call per message for the chords.
     if (CMidiInputRing* ring = m_ring.load(std::memory_order_acquire))
         ring->PushShort(message, stampMicros);
-    if (m_receiver)
+    else if (m_receiver)
         m_receiver(message, stampMicros);
 }
 

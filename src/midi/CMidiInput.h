@@ -58,8 +58,9 @@ public:
     // The thru device went away: input goes on without it.
     void DropThru();
 
-    // While set, every message (system exclusive ones too) also goes into
-    // `ring` on the backend thread, for a recording; null stops that. The
+    // While set, every message (system exclusive ones too) goes into `ring`
+    // on the backend thread, for a recording, instead of to the receiver
+    // (thru still plays); null stops that. The
     // ring must outlive its use: clear it (or Close) before it goes.
     void SetRecordRing(CMidiInputRing* ring) { m_ring.store(ring, std::memory_order_release); }
 

@@ -199,6 +199,7 @@ void CMidiController::FinishRecording(int64_t stopClock) {
     m_input.SetRecordRing(nullptr);
     m_recordStop = m_recordMap.TickAt(stopClock);
     m_take->Finish(m_recordStop);
+    m_recordDropped = m_ring->GetDropped();
     m_ring.reset();
     m_recordClock = nullptr;
 }

@@ -77,6 +77,8 @@ public:
     // After RecordingStopped: the finished take and the span it was recorded
     // over (start tick to stop tick); null when there is none. Once.
     std::unique_ptr<CTake> TakeRecording(uint32_t& from, uint32_t& to);
+    // Messages of the last take that found the input ring full (0 normally).
+    uint64_t GetRecordDropped() const { return m_recordDropped; }
     // Messages waiting are moved into the take now (a timer does it every 10 ms).
     void DrainInput();
 
@@ -151,5 +153,6 @@ private:
     CPlayClock* m_recordClock = nullptr;
     uint32_t m_recordStart = 0;
     uint32_t m_recordStop = 0;
+    uint64_t m_recordDropped = 0;
     QTimer m_drainTimer;
 };
