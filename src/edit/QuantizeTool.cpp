@@ -53,14 +53,33 @@ struct Grid {
     const CTimeSigMap& map;
     uint64_t step;
     uint64_t swing; // delay of the odd lines
+    // Notes come in time order: the signature of the last call is tried
+    // first, so a whole track costs no search per note.
+    mutable std::size_t entry = 0;
+    mutable uint64_t measureLength = 0;
+    mutable uint64_t measureStart = 0, measureEnd = 0; // of the last call
 
-    // The nearest line and how far it is.
     uint64_t Nearest(uint32_t tick) const {
-        const MeasureTime mt = map.TickToMeasure(tick);
-        const TimeSigEntry& e = map.GetEntryAtTick(tick);
-        const uint64_t rel = uint64_t{static_cast<uint32_t>(mt.beat)} * mt.beatLength + mt.tick;
-        const uint64_t measureStart = tick - rel;
-        const uint64_t measureEnd = measureStart + map.MeasureLength(e);
+        const std::vector<TimeSigEntry>& entries = map.GetEntries();
+        if (measureLength == 0 || tick < entries[entry].tick ||
+            (entry + 1 < entries.size() && tick >= entries[entry + 1].tick)) {
+            const auto after =
+                std::upper_bound(entries.begin(), entries.end(), tick,
+                                 [](uint32_t t, const TimeSigEntry& e) { return t < e.tick; });
+            entry = after == entries.begin()
+                        ? 0
+                        : static_cast<std::size_t>(after - entries.begin()) - 1;
+            measureLength = std::max<uint64_t>(1, map.MeasureLength(entries[entry]));
+            measureEnd = 0;
+        }
+        // A signature starts on a measure boundary, so measures of one
+        // signature are whole lengths from its start.
+        if (tick < measureStart || tick >= measureEnd) {
+            const uint64_t from = std::min(tick, entries[entry].tick);
+            measureStart = tick - (tick - from) % measureLength;
+            measureEnd = measureStart + measureLength;
+        }
+        const uint64_t rel = tick - measureStart;
         const auto line = [&](uint64_t k) {
             return std::min(measureEnd, measureStart + k * step + (k % 2 ? swing : 0));
         };
@@ -125,8 +144,9 @@ bool MakeQuantizeNotesEdit(const CTrack& track, const CTimeSigMap& map,
         const int64_t start = e.time;
         const int64_t end = start + e.value;
         int64_t newStart = start, newEnd = end;
+        const uint64_t startLine = q.what == QuantizeWhat::kLength ? 0 : grid.Nearest(e.time);
         if (q.what != QuantizeWhat::kLength) {
-            const uint64_t line = grid.Nearest(e.time);
+            const uint64_t line = startLine;
             if (InWindow(e.time, line, grid.step, q.window))
                 newStart = Towards(start, static_cast<int64_t>(line), q.strength);
             newEnd = newStart + (end - start);
@@ -134,15 +154,15 @@ bool MakeQuantizeNotesEdit(const CTrack& track, const CTimeSigMap& map,
         if (q.what != QuantizeWhat::kStart) {
             const uint32_t endTick = Clamp(end);
             uint64_t line = grid.Nearest(endTick);
-            const int64_t startLine =
-                q.what == QuantizeWhat::kBoth ? static_cast<int64_t>(grid.Nearest(e.time)) : start;
+            const int64_t startAt =
+                q.what == QuantizeWhat::kBoth ? static_cast<int64_t>(startLine) : start;
             // A note never shrinks to nothing: an end drawn onto (or before)
             // its start's line goes to the next line instead.
-            const bool forced = static_cast<int64_t>(line) <= startLine;
+            const bool forced = static_cast<int64_t>(line) <= startAt;
             if (forced) {
-                line = grid.Nearest(Clamp(startLine + static_cast<int64_t>(grid.step)));
-                if (static_cast<int64_t>(line) <= startLine)
-                    line = static_cast<uint64_t>(startLine) + grid.step;
+                line = grid.Nearest(Clamp(startAt + static_cast<int64_t>(grid.step)));
+                if (static_cast<int64_t>(line) <= startAt)
+                    line = static_cast<uint64_t>(startAt) + grid.step;
             }
             if (forced || InWindow(endTick, line, grid.step, q.window))
                 newEnd = Towards(end, static_cast<int64_t>(line), q.strength);
@@ -175,9 +195,13 @@ bool MakeQuantizeNotesEdit(const CTrack& track, const CTimeSigMap& map,
         ++l;
     f = std::min(f, moved.front().index);
     l = std::max(l, moved.back().index + 1);
-    std::stable_sort(moved.begin(), moved.end(), [](const Moved& a, const Moved& b) {
+    // (time, index) orders every pair: no stable sort needed. Notes drawn
+    // fully onto their lines keep their order, so usually there is none to do.
+    const auto before = [](const Moved& a, const Moved& b) {
         return a.event.time != b.event.time ? a.event.time < b.event.time : a.index < b.index;
-    });
+    };
+    if (!std::is_sorted(moved.begin(), moved.end(), before))
+        std::sort(moved.begin(), moved.end(), before);
     std::vector<bool> isMoved(l - f, false);
     for (const Moved& m : moved)
         isMoved[m.index - f] = true;

@@ -21,6 +21,12 @@ TEST(Quantize, NearestGridLine) {
     CTimeSigMap map; // 480 ticks per quarter, 4/4
     CTimeSigMap threeEight;
     ASSERT_GE(threeEight.SetEntry({0, 0, 3, 3, 24, 8}, true), 0); // 3/8: 720-tick measures
+    // 4/4, a measure of 5/16 (600 ticks) from 1920, 4/4 again from 2520.
+    CTimeSigMap changes;
+    ASSERT_GE(changes.SetEntry({0, 1, 5, 4, 24, 8}, false), 0);
+    ASSERT_GE(changes.SetEntry({0, 2, 4, 2, 24, 8}, false), 0);
+    changes.Recompute(false);
+    ASSERT_EQ(changes.GetEntry(2).tick, 2520u);
     const struct {
         const CTimeSigMap& map;
         const char* grid;
@@ -38,6 +44,11 @@ TEST(Quantize, NearestGridLine) {
         {map, "1/16", 50, 250, 240},        // even lines stay
         {threeEight, "1/4", 0, 650, 720},   // the next measure's start is a line
         {threeEight, "1/4", 0, 1250, 1200}, // counted from the measure: 720 + 480
+        {changes, "1/4", 0, 2300, 2400},    // in the 5/16 measure
+        {changes, "1/4", 0, 2500, 2520},    // its end is the next line
+        {changes, "1/4", 0, 2530, 2520},
+        {changes, "1/4", 0, 2790, 2520 + 480},
+        {changes, "1/4", 0, 100, 0}, // back before the changes
     };
     for (const auto& c : cases)
         EXPECT_EQ(NearestGridLine(c.map, Grid(c.grid, c.swing), c.tick), c.line)
