@@ -106,18 +106,29 @@ protected:
         unsetenv("ZAV_MIDI_BACKEND");
     }
 
-    // JACK's process thread: once armed, the performance from the next cycle on.
+    // JACK's process thread: once armed, the performance from the next cycle
+    // on, and how far the server's cycle times strayed from its frames.
     static int Process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackRecord*>(arg);
         void* buffer = jack_port_get_buffer(self->m_port, frames);
         jack_midi_clear_buffer(buffer);
         if (!self->m_armed.load(std::memory_order_acquire))
             return 0;
-        const jack_nframes_t cycle = jack_last_frame_time(self->m_client);
+        jack_nframes_t cycle = 0;
+        jack_time_t cycleMicros = 0, nextMicros = 0;
+        float periodMicros = 0;
+        jack_get_cycle_times(self->m_client, &cycle, &cycleMicros, &nextMicros, &periodMicros);
         if (!self->m_started) {
             self->m_started = true;
             self->m_first = cycle + frames;
+            self->m_anchorFrame = cycle;
+            self->m_anchorMicros = cycleMicros;
         }
+        const double stray = static_cast<double>(cycleMicros - self->m_anchorMicros) -
+                             static_cast<uint32_t>(cycle - self->m_anchorFrame) * 1e6 / kRate;
+        self->m_stray.store(
+            std::max(self->m_stray.load(std::memory_order_relaxed), std::abs(stray)),
+            std::memory_order_relaxed);
         while (self->m_next < self->m_performance.size()) {
             const Message& m = self->m_performance[self->m_next];
             // Signed: a message whose frame has passed goes out at once.
@@ -128,9 +139,59 @@ protected:
                                   3);
             ++self->m_next;
         }
-        if (self->m_next == self->m_performance.size())
+        if (self->m_next == self->m_performance.size()) {
+            self->m_armed.store(false, std::memory_order_relaxed);
             self->m_done.store(true, std::memory_order_release);
+        }
         return 0;
+    }
+
+    // Records the performance once with zavtool into `file`; returns how far
+    // (µs) the server's time strayed from its frames meanwhile.
+    double Take(const std::filesystem::path& file) {
+        m_started = false;
+        m_next = 0;
+        m_stray.store(0);
+        m_done.store(false);
+        int out[2];
+        if (pipe(out) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return 0;
+        }
+        const pid_t tool = fork();
+        if (tool == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            dup2(out[1], 1);
+            close(out[0]);
+            setenv("ZAV_CONFIG_DIR", file.parent_path().c_str(), 1);
+            const std::string in = std::string("JACK: ") + kPlayer + ":out";
+            const std::string bpm = std::to_string(kBpm), resolution = std::to_string(kResolution);
+            execl(ZAV_TOOL_PATH, "zavtool", "record", "-o", file.c_str(), "--in", in.c_str(),
+                  "--tempo", bpm.c_str(), "--resolution", resolution.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        // It says so once it records.
+        std::string said;
+        char c = 0;
+        while (said.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
+            said += c;
+        EXPECT_NE(said.find("録音"), std::string::npos) << said;
+        std::this_thread::sleep_for(200ms);
+        m_armed.store(true, std::memory_order_release);
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (!m_done.load(std::memory_order_acquire) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(200ms);
+        kill(tool, SIGINT); // Ctrl+C ends the take and saves it
+        int status = 0;
+        waitpid(tool, &status, 0);
+        close(out[0]); // open till now: its last words would meet a closed pipe
+        EXPECT_TRUE(m_done.load()) << "the performance did not end";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return m_stray.load();
     }
 
     miditest::JackTestServer m_server;
@@ -139,10 +200,13 @@ protected:
     const std::vector<Message> m_performance = Performance();
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_done{false};
-    // Process thread only.
+    std::atomic<double> m_stray{0};
+    // Process thread only while armed.
     bool m_started = false;
     jack_nframes_t m_first = 0;
     std::size_t m_next = 0;
+    jack_nframes_t m_anchorFrame = 0;
+    jack_time_t m_anchorMicros = 0;
 };
 
 TEST_F(JackRecord, EveryOnsetOfAPerformanceLandsWithinATenthOfAMillisecond) {
@@ -150,40 +214,18 @@ TEST_F(JackRecord, EveryOnsetOfAPerformanceLandsWithinATenthOfAMillisecond) {
         std::filesystem::temp_directory_path() / ("zav-jack-record-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "take.mid";
-    int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    const pid_t tool = fork();
-    ASSERT_GE(tool, 0);
-    if (tool == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        dup2(out[1], 1);
-        close(out[0]);
-        setenv("ZAV_CONFIG_DIR", dir.c_str(), 1);
-        const std::string in = std::string("JACK: ") + kPlayer + ":out";
-        const std::string bpm = std::to_string(kBpm), resolution = std::to_string(kResolution);
-        execl(ZAV_TOOL_PATH, "zavtool", "record", "-o", file.c_str(), "--in", in.c_str(), "--tempo",
-              bpm.c_str(), "--resolution", resolution.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    // It says so once it records.
-    std::string said;
-    char c = 0;
-    while (said.find('\n') == std::string::npos && read(out[0], &c, 1) == 1)
-        said += c;
-    ASSERT_NE(said.find("録音"), std::string::npos) << said;
-    std::this_thread::sleep_for(200ms);
-    m_armed.store(true, std::memory_order_release);
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!m_done.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    std::this_thread::sleep_for(200ms);
-    kill(tool, SIGINT); // Ctrl+C ends the take and saves it
-    int status = 0;
-    waitpid(tool, &status, 0);
-    close(out[0]); // open till now: its last words would meet a closed pipe
-    ASSERT_TRUE(m_done.load());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    // The dummy driver keeps time by sleeping; on a busy machine its frames
+    // fall behind the clock, and a frame then is no longer the time it was
+    // heard at. Such a take proves nothing either way and is played again.
+    constexpr double kStrayLimit = 1000;
+    double stray = 0;
+    int takes = 0;
+    do {
+        stray = Take(file);
+        ++takes;
+    } while (!HasFailure() && stray > kStrayLimit && takes < 5);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_LE(stray, kStrayLimit) << "the server never kept time for a whole take";
 
     CSong song;
     ASSERT_TRUE(SmfFile::Read(file, song).ok);
@@ -218,7 +260,8 @@ TEST_F(JackRecord, EveryOnsetOfAPerformanceLandsWithinATenthOfAMillisecond) {
                 << "length " << i;
         }
     }
-    std::printf("worst onset error: %.1f µs over %zu events\n", worst, taken.size());
+    std::printf("worst onset error %.1f µs over %zu events (take %d, server strayed %.0f µs)\n",
+                worst, taken.size(), takes, stray);
     std::filesystem::remove_all(dir);
 }
 

@@ -74,6 +74,7 @@ TEST_F(RealtimeRecord, ATakeLandsOnItsTicksAsOneUndoStepAndChordsWaitMeanwhile) 
     ASSERT_TRUE(m_app->GetMidi()->IsRecording());
     EXPECT_TRUE(Router().Query(ID_MIDI_REALTIME_RECORD).GetCheck().value_or(false));
     EXPECT_FALSE(Router().Query(ID_MIDI_PLAY).IsEnabled());
+    CVirtualBackend::Instance().ClearMessages();
     FeedAt(480, {0x90, 60, 100});
     FeedAt(600, {0xB0, 64, 127});
     FeedAt(700, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7});
@@ -81,6 +82,10 @@ TEST_F(RealtimeRecord, ATakeLandsOnItsTicksAsOneUndoStepAndChordsWaitMeanwhile) 
     FeedAt(960, {0x80, 60, 0});
     FeedAt(1000, {0x90, 62, 80}); // held at the stop
     QApplication::processEvents();
+    // Thru plays what comes in while it records.
+    const auto thru = CVirtualBackend::Instance().GetMessages("Virtual Out 2");
+    ASSERT_FALSE(thru.empty());
+    EXPECT_EQ(thru.front().bytes, (std::vector<uint8_t>{0x90, 60, 100}));
     EXPECT_TRUE(Events(2).empty());                         // nothing changes before the stop
     ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD)); // stop
     EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
