@@ -309,7 +309,8 @@ void CMidiController::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
         UpdateWatch();
         break;
     }
-    emit DeviceLost(text);
+    // The take first: what it says in the status bar must not hide why it ended.
     if (tookRecording)
         emit RecordingStopped();
+    emit DeviceLost(text);
 }

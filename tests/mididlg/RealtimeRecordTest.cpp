@@ -1,5 +1,6 @@
 #include "app/AppFixture.h"
 
+#include "app/CMainFrame.h"
 #include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
 #include "eventlist/CMTrkWnd.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <cstdlib>
@@ -134,6 +136,10 @@ TEST_F(RealtimeRecord, AnInputThatVanishesEndsTheTakeAndKeepsIt) {
     const auto taken = Events(1);
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0], (std::pair<uint32_t, int>{240, 0x91}));
+    EXPECT_EQ(
+        m_app->GetMainFrame()->statusBar()->currentMessage(),
+        QStringLiteral("MIDI 入力デバイス「Virtual In 1」が見つからないため、録音を止めました。"
+                       "それまでの演奏は取り込みます"));
 }
 
 TEST_F(RealtimeRecord, SettingsReachTheProfileAndATakeIntoANewTrackIsOneStep) {
@@ -177,6 +183,17 @@ TEST_F(RealtimeRecord, SettingsReachTheProfileAndATakeIntoANewTrackIsOneStep) {
     ASSERT_EQ(doc.GetSong().GetTrackCount(), tracks + 1);
     EXPECT_EQ(Events(static_cast<int>(tracks)),
               (std::vector<std::pair<uint32_t, int>>{{120, 0x91}}));
+}
+
+TEST_F(RealtimeRecord, WithoutAnInputNothingStarts) {
+    WriteConfig("zav.ini", "[Midi Device]\nNameOut=Virtual Out 1\nOutCount=0\n"
+                           "[Recording]\nCountIn=0\nMetronome=0\n");
+    Start();
+    ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].text, QStringLiteral("MIDI 入力デバイスが使用できません"));
+    EXPECT_EQ(m_messages[0].caption, QStringLiteral("ZAV:リアルタイム録音"));
+    EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
 }
 
 } // namespace
