@@ -9,6 +9,7 @@
 #include "mididlg/CRecordSettingsDlg.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
+#include "model/ModelTestUtil.h"
 #include "sheet/CZAVView.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -194,6 +196,31 @@ TEST_F(RealtimeRecord, WithoutAnInputNothingStarts) {
     EXPECT_EQ(m_messages[0].text, QStringLiteral("MIDI 入力デバイスが使用できません"));
     EXPECT_EQ(m_messages[0].caption, QStringLiteral("ZAV:リアルタイム録音"));
     EXPECT_FALSE(m_app->GetMidi()->IsPlaying());
+}
+
+TEST_F(RealtimeRecord, PlainPlaybackClicksOnlyWhenAsked) {
+    WriteConfig("zav.ini", "[Midi Device]\nNameOut=Virtual Out 1\nOutCount=0\n"
+                           "[Recording]\nMetronome=1\nClickOnPlay=1\nClickDevice=Virtual Out 2\n");
+    Start();
+    testutil::Fill(m_app->GetDocument()->GetSong().GetTrack(1), {testutil::Note(0, 60, 480)});
+    const auto sent = [](const char* output, std::vector<uint8_t> bytes) {
+        for (const auto& m : CVirtualBackend::Instance().GetMessages(output))
+            if (m.bytes == bytes)
+                return true;
+        return false;
+    };
+    const std::vector<uint8_t> accent = {0x99, 76, 120};
+    for (const bool clicks : {true, false}) {
+        SCOPED_TRACE(clicks);
+        CVirtualBackend::Instance().ClearMessages();
+        ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
+        for (int i = 0; i < 100 && !sent("Virtual Out 1", {0x90, 60, 100}); ++i)
+            QTest::qWait(10);
+        QTest::qWait(50);
+        EXPECT_EQ(sent("Virtual Out 2", accent), clicks);
+        ASSERT_TRUE(Router().Execute(ID_MIDI_STOP));
+        ASSERT_TRUE(Router().Execute(ID_MIDI_METRONOME)); // off for the second round
+    }
 }
 
 } // namespace
