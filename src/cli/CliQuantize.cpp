@@ -4,13 +4,10 @@
 #include "cli/CliCommand.h"
 
 #include "edit/QuantizeTool.h"
-#include "edit/ToolWalk.h"
 #include "model/CEditRange.h"
 #include "model/CSong.h"
-#include "smf/SmfFile.h"
 #include "text/ListHelpers.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -49,15 +46,6 @@ std::optional<int> ParseInt(std::string_view s) {
     if (!ListHelpers::ParseSignedDecimal(s, v))
         return std::nullopt;
     return v;
-}
-
-std::optional<std::pair<int, int>> ParseSpan(std::string_view s) {
-    const auto dash = s.find('-');
-    const auto a = ParseInt(s.substr(0, dash));
-    const auto b = dash == std::string_view::npos ? a : ParseInt(s.substr(dash + 1));
-    if (!a || !b || *a < 0 || *b < 0 || *a > *b)
-        return std::nullopt;
-    return std::pair{*a, *b};
 }
 
 int RunQuantize(std::span<const std::string_view> argv) {
@@ -101,49 +89,12 @@ int RunQuantize(std::span<const std::string_view> argv) {
     if (const std::string why = q.Check(); !why.empty())
         return args.UsageError(why);
 
-    std::optional<std::pair<int, int>> tracks, measures;
-    if (const std::string* t = args.Get("--tracks"); t && !(tracks = ParseSpan(*t)))
-        return args.UsageError("--tracks は A-B (0 以上, A <= B) の形で指定してください: " + *t);
-    if (const std::string* m = args.Get("--measures"); m && !(measures = ParseSpan(*m)))
-        return args.UsageError("--measures は M1-M2 (0 以上, M1 <= M2) の形で指定してください: " +
-                               *m);
-
-    const std::string& in = args.GetPositional()[0];
-    CSong song;
-    if (!ReadSongOrReport(in, song))
-        return kExitFailure;
-    const int count = static_cast<int>(song.GetTrackCount());
-    if (count == 0)
-        return args.UsageError(in + " にはトラックがありません");
-    if (!tracks)
-        tracks = std::pair{0, count - 1};
-    if (tracks->second >= count)
-        return args.UsageError("トラック " + std::to_string(tracks->second) +
-                               " は曲にありません (0.." + std::to_string(count - 1) + ")");
-    if (!measures)
-        measures = std::pair{0, song.GetLastMeasure()};
-    const CEditRange range = CEditRange::FromMeasures(song, tracks->first, tracks->second,
-                                                      measures->first, measures->second);
-    const ToolWalkResult result =
-        WalkEditRange(song, range, [&](const CTrack& t, CTrackEdit& edit) {
+    return RunRangeTool(
+        args, *out,
+        [&q](const CSong& song, const CEditRange& range, const CTrack& t, CTrackEdit& edit) {
             return MakeQuantizeEdit(t, song.GetTimeSigMap(), range.startTick, range.endTick, q,
                                     edit);
         });
-    if (!result.failedTracks.empty()) {
-        std::fprintf(stderr, "zavtool: %s: トラック %d のデータを読み込めませんでした\n",
-                     in.c_str(), result.failedTracks.front());
-        return kExitFailure;
-    }
-    const auto saved = SmfFile::Save(song, *out, {}, true);
-    if (!saved.ok) {
-        std::fprintf(stderr, "zavtool: %s: %s\n", out->c_str(), saved.error.c_str());
-        return kExitFailure;
-    }
-    if (saved.shortenedNotes > 0)
-        std::fprintf(stderr, "zavtool: %s: 警告: %s\n", out->c_str(),
-                     SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
-    std::printf("変更したトラック: %zu\n", result.changedTracks.size());
-    return kExitOk;
 }
 
 } // namespace
