@@ -52,7 +52,8 @@ extern const CliCommand kCliRecord{
     "  --resolution TICKS  四分音符あたりのティック数 1..32767 (既定: 480)\n"
     "  --duration SECONDS  録音する秒数 (小数可)\n"
     "  --metronome         拍ごとにクリックを鳴らす\n"
-    "  --count-in M        録音の前に M 小節 (0..2) のカウントを鳴らす (既定: 0)\n"
+    "  --count-in M        録音の前に M 小節 (0..2) のカウントを鳴らす (--metronome\n"
+    "                      がなくても; 既定: 0)\n"
     "  --click-out DEVICE  クリックの出力 (既定: 設定の出力、なければ ZAV Synth)\n",
     RunRecord};
 
@@ -120,8 +121,6 @@ int RunRecord(std::span<const std::string_view> argv) {
         c && (!ListHelpers::ParseSignedDecimal(*c, countIn) || countIn < 0 || countIn > 2))
         return args.UsageError("--count-in は 0, 1, 2 のどれかです: " + *c);
     const bool metronome = args.Has("--metronome");
-    if (countIn > 0 && !metronome)
-        return args.UsageError("--count-in は --metronome と一緒に指定してください");
 
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
         std::fprintf(stderr, "zavtool: %s\n", warning.c_str());
@@ -190,9 +189,9 @@ int RunRecord(std::span<const std::string_view> argv) {
 
     auto player = std::make_unique<CPlayer>(song, 0);
     player->SetEndless(true);
-    if (metronome) {
+    if (metronome || countIn > 0) {
         std::string error;
-        if (!player->SetMetronome(sound, countIn, true, error)) {
+        if (!player->SetMetronome(sound, countIn, metronome, error)) {
             std::fprintf(stderr, "zavtool record: メトロノームを鳴らせません: %s\n", error.c_str());
             return kExitFailure;
         }

@@ -539,7 +539,7 @@ TEST_F(Zavtool, RecordRefusesBadArgumentsAndMissingInputs) {
     const std::string o = " -o " + (dir / "r.mid").string();
     for (const std::string& args :
          {std::string("--in x"), o, o + " --in x --tempo 0", o + " --in x --timesig 3/5",
-          o + " --in x --resolution 40000", o + " --in x --duration -1", o + " --in x --count-in 1",
+          o + " --in x --resolution 40000", o + " --in x --duration -1",
           o + " --in x --metronome --count-in 3"}) {
         const Result r = Run("record " + args);
         EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
@@ -578,4 +578,17 @@ TEST_F(Zavtool, RecordForADurationClicksAndSavesTheSongItWasGiven) {
     ASSERT_GE(clicks.size(), 8u) << midi;
     EXPECT_EQ(std::vector(clicks.begin(), clicks.begin() + 8),
               (std::vector<std::string>{"4C", "4D", "4D", "4C", "4D", "4D", "4C", "4D"}));
+
+    // Without --metronome the count-in alone clicks.
+    fs::remove(log);
+    const Result c = Run("record -o " + out.string() +
+                             " --in 'Virtual In 1' --tempo 240 --timesig 3/4 --duration 0.6"
+                             " --count-in 1 --click-out 'Virtual Out 2'",
+                         "ZAV_MIDI_BACKEND=virtual ZAV_VIRTUAL_MIDI_LOG=" + log.string() + " ");
+    ASSERT_EQ(c.status, 0) << c.err;
+    const std::string countIn = testutil::ReadWholeFile(log);
+    std::size_t count = 0;
+    for (std::size_t p = 0; (p = countIn.find("Virtual Out 2\t99 ", p)) != std::string::npos; ++p)
+        ++count;
+    EXPECT_EQ(count, 3u) << countIn;
 }
