@@ -98,7 +98,7 @@ const std::vector<MenuDef>& MainMenu() {
           {ID_MIDI_RESET, "MIDI初期化"},
           {ID_MIDI_RECORD, "MIDI録音"},
           {0, nullptr},
-          {ID_MIDI_REALTIME_RECORD, "リアルタイム録音\tCtrl+R"},
+          {ID_MIDI_REALTIME_RECORD, "リアルタイム録音\tCtrl+Shift+R"},
           {ID_MIDI_METRONOME, "メトロノーム"},
           {ID_MIDI_RECORD_SETTINGS, "録音設定..."}}},
         {"設定(&D)",
@@ -136,7 +136,7 @@ const CAccelTable& Accelerators() {
         {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
         {Qt::Key_Y, Qt::ControlModifier, ID_EDIT_REDO},
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ID_EDIT_REDO},
-        {Qt::Key_R, Qt::ControlModifier, ID_MIDI_REALTIME_RECORD},
+        {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, ID_MIDI_REALTIME_RECORD},
     }};
     return table;
 }

@@ -191,7 +191,12 @@ TEST_F(RealtimeRecord, WithoutAnInputNothingStarts) {
     WriteConfig("zav.ini", "[Midi Device]\nNameOut=Virtual Out 1\nOutCount=0\n"
                            "[Recording]\nCountIn=0\nMetronome=0\n");
     Start();
-    ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD));
+    // Its key, as the user presses it on the main window.
+    m_app->GetMainFrame()->activateWindow();
+    QApplication::processEvents();
+    QTest::keyClick(m_app->GetMainFrame()->windowHandle(), Qt::Key_R,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0].text, QStringLiteral("MIDI 入力デバイスが使用できません"));
     EXPECT_EQ(m_messages[0].caption, QStringLiteral("ZAV:リアルタイム録音"));
