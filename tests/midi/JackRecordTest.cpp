@@ -29,11 +29,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Frame-stamped input came with ZAV's own JACK client; through RtMidi every
-// message of a cycle arrives with the cycle's time.
-#if __has_include("midi/backend/CJackClient.h")
-#define ZAV_JACK_FRAME_STAMPS 1
-#else
+// ZAV_JACK_FRAME_STAMPS (from the build): the JACK backend stamps input
+// from its frame. Through RtMidi every message of a cycle arrives with the
+// cycle's time.
+#ifndef ZAV_JACK_FRAME_STAMPS
 #define ZAV_JACK_FRAME_STAMPS 0
 #endif
 
