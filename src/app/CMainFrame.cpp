@@ -125,9 +125,9 @@ const std::vector<MenuDef>& MainMenu() {
 const std::vector<int> kMainToolBar = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  0,
                                        ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE, 0,
                                        ID_FILE_PRINT, ID_APP_ABOUT};
-const std::vector<int> kMidiBar = {ID_MIDI_PLAY,   ID_MIDI_STOP,           ID_MIDI_RESET,
-                                   0,              ID_MIDI_RECORD,         ID_MIDI_REALTIME_RECORD,
-                                   ID_MIDI_METRONOME};
+const std::vector<int> kMidiBar = {
+    ID_MIDI_PLAY,     ID_MIDI_STOP, ID_MIDI_RESET, 0, ID_MIDI_RECORD, ID_MIDI_REALTIME_RECORD,
+    ID_MIDI_METRONOME};
 
 // The frame's own accelerators; they also work in the tool windows over it.
 const CAccelTable& Accelerators() {
