@@ -367,6 +367,7 @@ void CMainFrame::SaveBarState() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     SavePlacement();
     SaveBarState();
+    m_app.EndRecording();
     if (!m_doc.SaveModified()) {
         event->ignore();
         return;

@@ -336,6 +336,7 @@ bool CZAVApp::OpenDocumentFile(const std::filesystem::path& path) {
     }
     if (m_midi && m_midi->IsStarting())
         return false;
+    EndRecording();
     if (!m_doc->SaveModified())
         return false;
     if (m_midi)
@@ -390,6 +391,7 @@ void CZAVApp::OnFileNew() {
     // built from the song: not now.
     if (m_midi && m_midi->IsStarting())
         return;
+    EndRecording();
     if (!m_doc->SaveModified())
         return;
     // The song that plays is about to go.
@@ -607,6 +609,11 @@ void CZAVApp::OnRealtimeRecord() {
     else if (error == E::kNone)
         ShowStatusMessage(tr("録音しています (止めるには リアルタイム録音 または MIDI中断)"));
     m_router->ScheduleUpdate();
+}
+
+void CZAVApp::EndRecording() {
+    if (m_midi && m_midi->IsRecording())
+        m_midi->Stop(); // the take arrives through RecordingStopped, at once
 }
 
 void CZAVApp::OnUpdateRealtimeRecord(CCmdUI& ui) {

@@ -95,6 +95,9 @@ public:
     // and takes MIDI input; the controller exists from InitInstance on.
     MidiDeviceSettings& GetMidiSettings() { return m_midiSettings; }
     CMidiController* GetMidi() const { return m_midi.get(); }
+    // A take still recording ends and goes into the song, so that the
+    // question about saving, before the song goes, covers it.
+    void EndRecording();
     // Runs "MIDI I/F 設定" in place of exec() (tests): true for OK.
     using MidiIfDialogHook = std::function<bool(CMidiIfDlg& dialog)>;
     void SetMidiIfDialogHook(MidiIfDialogHook hook) { m_midiIfHook = std::move(hook); }

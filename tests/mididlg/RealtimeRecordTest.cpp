@@ -228,4 +228,27 @@ TEST_F(RealtimeRecord, PlainPlaybackClicksOnlyWhenAsked) {
     }
 }
 
+TEST_F(RealtimeRecord, ASongThatGoesAsksAboutTheTakeFirst) {
+    Start();
+    ASSERT_TRUE(Router().Execute(ID_MIDI_METRONOME));
+    m_app->GetView()->SetCurrentTrack(1);
+    for (const int command : {static_cast<int>(ID_FILE_NEW), 0}) {
+        SCOPED_TRACE(command);
+        m_messages.clear();
+        ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD));
+        ASSERT_TRUE(m_app->GetMidi()->IsRecording());
+        FeedAt(480, {0x90, 60, 100});
+        m_answer = QMessageBox::Cancel;
+        if (command)
+            ASSERT_TRUE(Router().Execute(command));
+        else
+            m_app->GetMainFrame()->close(); // the main window closed
+        // The take is in the song, and whether to save it was asked.
+        EXPECT_FALSE(m_app->GetMidi()->IsRecording());
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0].buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        EXPECT_EQ(Events(1).front(), (std::pair<uint32_t, int>{480, 0x90}));
+    }
+}
+
 } // namespace
