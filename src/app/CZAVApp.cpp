@@ -567,7 +567,8 @@ void CZAVApp::OnMidiRecord() {
 }
 
 void CZAVApp::OnUpdateMidiRecord(CCmdUI& ui) {
-    ui.Enable(m_midi != nullptr);
+    // Closing the input would end a take's input without a word.
+    ui.Enable(m_midi != nullptr && !m_midi->IsRecording());
     ui.SetCheck(m_midi && m_midi->IsInputOpen());
 }
 

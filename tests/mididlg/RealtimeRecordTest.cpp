@@ -78,6 +78,7 @@ TEST_F(RealtimeRecord, ATakeLandsOnItsTicksAsOneUndoStepAndChordsWaitMeanwhile) 
     ASSERT_TRUE(m_app->GetMidi()->IsRecording());
     EXPECT_TRUE(Router().Query(ID_MIDI_REALTIME_RECORD).GetCheck().value_or(false));
     EXPECT_FALSE(Router().Query(ID_MIDI_PLAY).IsEnabled());
+    EXPECT_FALSE(Router().Query(ID_MIDI_RECORD).IsEnabled()); // the take's input stays open
     CVirtualBackend::Instance().ClearMessages();
     FeedAt(480, {0x90, 60, 100});
     FeedAt(600, {0xB0, 64, 127});
