@@ -585,7 +585,10 @@ void CZAVApp::OnRealtimeRecord() {
     CSong& song = m_doc->GetSong();
     const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(measure);
     CZAVView* view = GetView();
-    m_recordTrack = view ? view->GetCurrentTrack() : 1;
+    const int current = view ? view->GetCurrentTrack() : 1;
+    m_recordTrack = current >= 0 && current < static_cast<int>(song.GetTrackCount())
+                        ? song.GetTrack(static_cast<std::size_t>(current))
+                        : nullptr;
     CMidiController::StartError error;
     {
         CProgressDlg progress(m_mainFrame, tr("録音の準備をしています..."));
@@ -632,8 +635,13 @@ void CZAVApp::ApplyTake() {
         return;
     }
     CSong& song = m_doc->GetSong();
-    int track = m_recordTrack;
-    if (m_recordSettings.newTrack || track < 0 || track >= static_cast<int>(song.GetTrackCount()))
+    // Found by identity: tracks may have come, gone or moved meanwhile. The
+    // pointer is only compared, never followed (its track may be gone).
+    int track = -1;
+    for (std::size_t i = 0; i < song.GetTrackCount() && !m_recordSettings.newTrack; ++i)
+        if (song.GetTrack(i) == m_recordTrack)
+            track = static_cast<int>(i);
+    if (track < 0)
         track = m_doc->InsertTrack(-1);
     const TakeMode mode = m_recordSettings.replace ? TakeMode::kReplace : TakeMode::kMerge;
     const CTake& t = *take;

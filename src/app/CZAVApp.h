@@ -31,6 +31,7 @@ class CMidiController;
 class CMidiIfDlg;
 class CSynthDlg;
 struct MidiDlgHooks;
+class CTrack;
 class CZAVDoc;
 class CZAVView;
 class QWidget;
@@ -189,7 +190,8 @@ private:
     CAsker m_asker;
     MidiDeviceSettings m_midiSettings;
     RecordSettings m_recordSettings;
-    int m_recordTrack = 1; // the sheet's current track when the recording started
+    // The sheet's current track when the recording started.
+    const CTrack* m_recordTrack = nullptr;
     std::unique_ptr<CZAVDoc> m_doc;
     std::unique_ptr<CWindowContext> m_context;
     QPointer<CMainFrame> m_mainFrame;

@@ -252,4 +252,17 @@ TEST_F(RealtimeRecord, ASongThatGoesAsksAboutTheTakeFirst) {
     }
 }
 
+TEST_F(RealtimeRecord, TheTakeFollowsItsTrackWhenTracksMoveMeanwhile) {
+    Start();
+    ASSERT_TRUE(Router().Execute(ID_MIDI_METRONOME));
+    m_app->GetView()->SetCurrentTrack(2);
+    ASSERT_TRUE(Router().Execute(ID_MIDI_REALTIME_RECORD));
+    FeedAt(480, {0x90, 60, 100});
+    ASSERT_EQ(m_app->GetDocument()->InsertTrack(1), 1); // the target is track 3 now
+    ASSERT_TRUE(Router().Execute(ID_MIDI_STOP));
+    EXPECT_TRUE(Events(2).empty());
+    ASSERT_FALSE(Events(3).empty());
+    EXPECT_EQ(Events(3).front(), (std::pair<uint32_t, int>{480, 0x90}));
+}
+
 } // namespace
