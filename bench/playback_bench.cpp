@@ -234,7 +234,7 @@ void BM_ThruLatency(benchmark::State& state) {
     std::condition_variable cv;
     std::vector<uint32_t> queue;
     bool quit = false;
-    input.SetReceiver([&](uint32_t message) {
+    input.SetReceiver([&](uint32_t message, int64_t) {
         std::lock_guard lock(m);
         queue.push_back(message);
         cv.notify_one();

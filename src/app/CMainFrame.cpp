@@ -92,12 +92,17 @@ const std::vector<MenuDef>& MainMenu() {
           {ID_TOOL_BEND_INSERT, "BEND一括挿入"},
           {ID_MEASURE_INSERT, "小節挿入"},
           {ID_MEASURE_DELETE, "小節削除"},
-          {ID_TOOL_GLISSANDO, "グリッサンド生成"}}},
+          {ID_TOOL_GLISSANDO, "グリッサンド生成"},
+          {ID_TOOL_QUANTIZE, "クオンタイズ"}}},
         {"演奏(&P)",
          {{ID_MIDI_PLAY, "MIDI演奏"},
           {ID_MIDI_STOP, "MIDI中断"},
           {ID_MIDI_RESET, "MIDI初期化"},
-          {ID_MIDI_RECORD, "MIDI録音"}}},
+          {ID_MIDI_RECORD, "MIDI録音"},
+          {0, nullptr},
+          {ID_MIDI_REALTIME_RECORD, "リアルタイム録音\tCtrl+Shift+R"},
+          {ID_MIDI_METRONOME, "メトロノーム"},
+          {ID_MIDI_RECORD_SETTINGS, "録音設定..."}}},
         {"設定(&D)",
          {{ID_SET_FONT, "フォント(&F)"},
           {ID_SET_MIDI_IF, "MIDI I/F(&M)"},
@@ -124,7 +129,9 @@ const std::vector<MenuDef>& MainMenu() {
 const std::vector<int> kMainToolBar = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  0,
                                        ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE, 0,
                                        ID_FILE_PRINT, ID_APP_ABOUT};
-const std::vector<int> kMidiBar = {ID_MIDI_PLAY, ID_MIDI_STOP, ID_MIDI_RESET, 0, ID_MIDI_RECORD};
+const std::vector<int> kMidiBar = {
+    ID_MIDI_PLAY,     ID_MIDI_STOP, ID_MIDI_RESET, 0, ID_MIDI_RECORD, ID_MIDI_REALTIME_RECORD,
+    ID_MIDI_METRONOME};
 
 // The frame's own accelerators; they also work in the tool windows over it.
 const CAccelTable& Accelerators() {
@@ -133,6 +140,7 @@ const CAccelTable& Accelerators() {
         {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
         {Qt::Key_Y, Qt::ControlModifier, ID_EDIT_REDO},
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ID_EDIT_REDO},
+        {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, ID_MIDI_REALTIME_RECORD},
     }};
     return table;
 }
@@ -365,6 +373,7 @@ void CMainFrame::SaveBarState() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     SavePlacement();
     SaveBarState();
+    m_app.EndRecording();
     // Ending on a signal or a logout asks nothing: the recovery files keep
     // the song.
     if (!m_app.IsEnding() && !m_doc.SaveModified()) {

@@ -4,6 +4,7 @@
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/CSynthBackend.h"
 #include "midi/synth/SynthSettings.h"
+#include "model/CSong.h"
 #include "util/CIniProfile.h"
 
 #include <QMetaObject>
@@ -14,10 +15,18 @@ CMidiController::CMidiController(MidiDeviceSettings& settings, QObject* parent,
                                  std::chrono::milliseconds watchInterval)
     : QObject(parent), m_settings(settings), m_input(settings), m_session(m_input, settings) {
     // Backend thread → UI thread. The queued call is dropped with this object.
-    m_input.SetReceiver([this](uint32_t message) {
+    m_input.SetReceiver([this](uint32_t message, int64_t) {
         QMetaObject::invokeMethod(
-            this, [this, message] { m_input.OnShortMessage(message); }, Qt::QueuedConnection);
+            this,
+            [this, message] {
+                // While recording, the keyboard plays the take, not chords.
+                if (!m_take)
+                    m_input.OnShortMessage(message);
+            },
+            Qt::QueuedConnection);
     });
+    m_drainTimer.setInterval(10);
+    connect(&m_drainTimer, &QTimer::timeout, this, &CMidiController::DrainInput);
     m_watch = std::make_unique<CMidiDeviceWatch>(
         [this](const CMidiDeviceWatch::Device& device) {
             QMetaObject::invokeMethod(
@@ -29,6 +38,7 @@ CMidiController::CMidiController(MidiDeviceSettings& settings, QObject* parent,
 CMidiController::~CMidiController() {
     // Every thread that posts here ends before the object goes.
     m_watch.reset();
+    m_input.SetRecordRing(nullptr);
     m_session.Stop(false);
     m_input.Close();
 }
@@ -59,6 +69,15 @@ CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTic
                                                   const CPlayer::Progress& progress,
                                                   std::unique_ptr<CPlayClock> clock,
                                                   const MidiDeviceSettings* through) {
+    return StartSession(song, startTick, progress, std::move(clock), through,
+                        m_playOptions.clicks ? m_playOptions : PlayOptions{}, {});
+}
+
+CMidiController::StartError
+CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Progress& progress,
+                              std::unique_ptr<CPlayClock> clock, const MidiDeviceSettings* through,
+                              const PlayOptions& options,
+                              const std::function<void(StartError)>& started) {
     if (m_session.IsPlaying() || m_starting)
         return StartError::kNone;
     const bool inputWasOpen = m_input.IsOpen();
@@ -69,8 +88,10 @@ CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTic
             QMetaObject::invokeMethod(
                 this, [this, serial, notice] { OnNotice(serial, notice); }, Qt::QueuedConnection);
         },
-        progress, std::move(clock), through);
+        progress, std::move(clock), through, options);
     m_starting = false;
+    if (started)
+        started(error);
     UpdateWatch();
     if (m_input.IsOpen() != inputWasOpen)
         emit InputChanged(m_input.IsOpen());
@@ -113,11 +134,82 @@ void CMidiController::Stop() {
     if (!m_session.IsPlaying())
         return;
     const bool inputWasOpen = m_input.IsOpen();
+    const int64_t stopClock = m_recordClock ? m_recordClock->NowMicros() : 0;
     m_session.Stop();
+    if (m_take)
+        FinishRecording(stopClock);
     UpdateWatch();
     emit PlayingChanged(false);
     if (m_input.IsOpen() != inputWasOpen)
         emit InputChanged(m_input.IsOpen());
+    if (m_take)
+        emit RecordingStopped();
+}
+
+CMidiController::StartError CMidiController::Record(CSong& song, uint32_t startTick,
+                                                    const RecordSettings& settings,
+                                                    const CPlayer::Progress& progress,
+                                                    std::unique_ptr<CPlayClock> clock,
+                                                    const MidiDeviceSettings* through) {
+    if (m_session.IsPlaying() || m_starting)
+        return StartError::kNone;
+    m_take.reset();
+    PlayOptions options;
+    options.record = true;
+    options.clicks = settings.metronome;
+    // The count-in clicks even with the metronome off: a silent one counts nothing.
+    options.countIn = settings.countIn;
+    options.sound = settings.sound;
+    auto ring = std::make_unique<CMidiInputRing>();
+    m_input.SetRecordRing(ring.get());
+    return StartSession(song, startTick, progress, std::move(clock), through, options,
+                        [&](StartError error) {
+                            if (error != StartError::kNone) {
+                                m_input.SetRecordRing(nullptr);
+                                return;
+                            }
+                            m_ring = std::move(ring);
+                            m_take = std::make_unique<CTake>(song.GetTempDir(), settings.channel);
+                            m_recordMap = m_session.GetPlayer()->GetTimeMap();
+                            m_recordClock = &m_session.GetPlayer()->GetClock();
+                            m_recordStart = startTick;
+                            m_recordStop = startTick;
+                            m_drainTimer.start();
+                        });
+}
+
+void CMidiController::DrainInput() {
+    if (!m_ring || !m_take)
+        return;
+    m_ring->Drain([this](std::span<const uint8_t> m, int64_t stamp) {
+        if (!m.empty() && m[0] == 0xF0)
+            m_take->AddLong(m, m_recordMap.TickAt(stamp));
+        else
+            m_take->AddShort(CMidiInputRing::Pack(m), m_recordMap.TickAt(stamp));
+    });
+    // Past the song's last event the player reports no position: the take's clock does.
+    if (m_recordClock && m_session.IsPlaying())
+        emit PlayPosition(m_recordMap.TickAt(m_recordClock->NowMicros()));
+}
+
+void CMidiController::FinishRecording(int64_t stopClock) {
+    // The session closed the input: everything it received is in the ring.
+    m_drainTimer.stop();
+    DrainInput();
+    m_input.SetRecordRing(nullptr);
+    m_recordStop = m_recordMap.TickAt(stopClock);
+    m_take->Finish(m_recordStop);
+    m_recordDropped = m_ring->GetDropped();
+    m_ring.reset();
+    m_recordClock = nullptr;
+}
+
+std::unique_ptr<CTake> CMidiController::TakeRecording(uint32_t& from, uint32_t& to) {
+    if (!m_take || !m_take->IsFinished())
+        return nullptr;
+    from = m_recordStart;
+    to = m_recordStop;
+    return std::move(m_take);
 }
 
 void CMidiController::OnNotice(uint64_t serial, const PlayNotice& notice) {
@@ -181,9 +273,23 @@ void CMidiController::UpdateWatch() {
 void CMidiController::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
     const QString name = QString::fromStdString(device.name);
     QString text;
-    switch (m_session.OnDeviceLost(device)) {
+    const int64_t stopClock = m_recordClock ? m_recordClock->NowMicros() : 0;
+    const CPlaySession::LostAction action = m_session.OnDeviceLost(device);
+    const bool tookRecording = m_take && !m_take->IsFinished() && !m_session.IsPlaying() &&
+                               action != CPlaySession::LostAction::kNone;
+    if (tookRecording)
+        FinishRecording(stopClock);
+    switch (action) {
     case CPlaySession::LostAction::kNone:
         return;
+    case CPlaySession::LostAction::kStoppedRecording:
+        text = QStringLiteral("MIDI 入力デバイス「%1」が見つからないため、録音を止めました。"
+                              "それまでの演奏は取り込みます")
+                   .arg(name);
+        UpdateWatch();
+        emit PlayingChanged(false);
+        emit InputChanged(m_input.IsOpen());
+        break;
     case CPlaySession::LostAction::kStoppedPlayback:
         text = QStringLiteral("MIDI 出力デバイス「%1」が見つからないため、演奏を中断しました")
                    .arg(name);
@@ -203,5 +309,8 @@ void CMidiController::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
         UpdateWatch();
         break;
     }
+    // The take first: what it says in the status bar must not hide why it ended.
+    if (tookRecording)
+        emit RecordingStopped();
     emit DeviceLost(text);
 }

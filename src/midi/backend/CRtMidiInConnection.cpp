@@ -1,5 +1,7 @@
 #include "midi/backend/CRtMidiInConnection.h"
 
+#include "midi/CSteadyPlayClock.h"
+
 std::unique_ptr<CRtMidiInConnection>
 CRtMidiInConnection::Open(std::unique_ptr<RtMidiIn> midi, std::unique_ptr<RtMidiErrorSink> sink,
                           unsigned index, MidiInputHandler handler, std::string& error) {
@@ -7,7 +9,9 @@ CRtMidiInConnection::Open(std::unique_ptr<RtMidiIn> midi, std::unique_ptr<RtMidi
     c->m_handler = std::move(handler);
     c->m_sink = std::move(sink);
     try {
-        midi->ignoreTypes(true, false, false);
+        // System exclusive comes through for recording; CMidiInDev drops it
+        // for whoever has no use for it.
+        midi->ignoreTypes(false, false, false);
         midi->setCallback(&CRtMidiInConnection::OnMessage, c.get());
         c->m_sink->Clear();
         midi->openPort(index, "In");
@@ -37,6 +41,9 @@ CRtMidiInConnection::~CRtMidiInConnection() {
 
 void CRtMidiInConnection::OnMessage(double, std::vector<unsigned char>* message, void* self) {
     auto* c = static_cast<CRtMidiInConnection*>(self);
+    // RtMidi gives only the time since the previous message: the arrival is
+    // the best absolute stamp it allows.
     if (message && !message->empty() && c->m_handler)
-        c->m_handler(std::span<const uint8_t>(message->data(), message->size()));
+        c->m_handler(std::span<const uint8_t>(message->data(), message->size()),
+                     CSteadyPlayClock::Now());
 }

@@ -185,12 +185,15 @@ int CVirtualBackend::GetOpenCount(const std::string& name) const {
     return it == m_openCount.end() ? 0 : it->second;
 }
 
-bool CVirtualBackend::Feed(const std::string& input, std::span<const uint8_t> bytes) {
+bool CVirtualBackend::Feed(const std::string& input, std::span<const uint8_t> bytes,
+                           int64_t stampMicros) {
     std::vector<std::shared_ptr<InputSlot>> targets;
     {
         std::lock_guard lock(m_mutex);
         if (std::find(m_inputs.begin(), m_inputs.end(), input) == m_inputs.end())
             return false;
+        if (stampMicros == 0)
+            stampMicros = m_now();
         for (const auto& w : m_slots)
             if (auto s = w.lock(); s && s->name == input)
                 targets.push_back(std::move(s));
@@ -200,7 +203,7 @@ bool CVirtualBackend::Feed(const std::string& input, std::span<const uint8_t> by
     for (const auto& s : targets) {
         std::lock_guard lock(s->mutex);
         if (s->handler) {
-            s->handler(bytes);
+            s->handler(bytes, stampMicros);
             delivered = true;
         }
     }

@@ -53,9 +53,10 @@ public:
     // Connections of this device that are open now.
     int GetOpenCount(const std::string& name) const;
     // Hands one message to every open connection of the input, on the calling
-    // thread. False when none is open. An input taken away by SetDevices
-    // receives nothing more.
-    bool Feed(const std::string& input, std::span<const uint8_t> bytes);
+    // thread, stamped `stampMicros` (0: now, from the time source, as a real
+    // system stamps on arrival). False when none is open. An input taken away
+    // by SetDevices receives nothing more.
+    bool Feed(const std::string& input, std::span<const uint8_t> bytes, int64_t stampMicros = 0);
 
     // Called by the connections. False when the output is no longer listed.
     bool Record(const std::string& output, std::span<const uint8_t> bytes);
