@@ -179,10 +179,19 @@ bool CPlayer::Start(const Progress& progress) {
     m_next = 0;
     m_usPerQuarter = 500'000;
     m_tempoBaseTick = 0;
-    m_startClock = m_clock->NowMicros();
+    bool timed = m_portMap.GetDeviceCount() > 0;
+    m_xrunsAtStart.clear();
+    for (std::size_t d = 0; d < m_portMap.GetDeviceCount(); ++d) {
+        timed = timed && m_portMap.GetDevice(d).DeliversAtStamp();
+        m_xrunsAtStart.push_back(m_portMap.GetDevice(d).GetXruns());
+    }
+    m_sendAhead = !timed ? 0 : m_sendAheadSetting >= 0 ? m_sendAheadSetting : kSendAheadMicros;
+    // The first events too are sent ahead, so that they keep their distance
+    // to the next ones.
+    m_startClock = m_clock->NowMicros() + m_sendAhead;
     m_tempoBaseClock = m_startClock;
     // Setting the timer publishes everything above to the timer thread.
-    return m_clock->SetTimer(m_startClock, [this] { OnTimer(); });
+    return m_clock->SetTimer(m_startClock - m_sendAhead, [this] { OnTimer(); });
 }
 
 void CPlayer::Stop() {
@@ -191,6 +200,9 @@ void CPlayer::Stop() {
     m_stopped = true;
     m_abort.store(true, std::memory_order_relaxed);
     m_clock->Close();
+    m_xruns = 0;
+    for (std::size_t d = 0; d < m_portMap.GetDeviceCount() && d < m_xrunsAtStart.size(); ++d)
+        m_xruns += m_portMap.GetDevice(d).GetXruns() - m_xrunsAtStart[d];
     m_portMap.ResetAll();
     m_longMsgs.clear();
 }
@@ -207,7 +219,7 @@ void CPlayer::OnTimer() {
         const PlayEvent& e = m_list[i];
         const int64_t due = DueTime(e.time);
         const int64_t now = m_clock->NowMicros();
-        if (due > now) {
+        if (due > now + m_sendAhead) {
             if (m_notify) {
                 PlayNotice notice;
                 notice.position.lastTick = i > 0 ? m_list[i - 1].time + m_timeOffset : m_startTick;
@@ -218,13 +230,15 @@ void CPlayer::OnTimer() {
                 m_notify(notice);
             }
             m_next = i;
-            m_clock->SetTimer(due, [this] { OnTimer(); });
+            m_clock->SetTimer(due - m_sendAhead, [this] { OnTimer(); });
             return;
         }
         SendEntry(e, due);
     }
     m_next = count;
-    m_clock->SetTimer(m_clock->NowMicros() + kEndDelayMicros, [this] { OnEnd(); });
+    m_clock->SetTimer(std::max(m_clock->NowMicros(), DueTime(m_list.back().time)) +
+                          kEndDelayMicros,
+                      [this] { OnEnd(); });
 }
 
 void CPlayer::OnEnd() {

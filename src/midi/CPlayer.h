@@ -80,6 +80,16 @@ public:
            std::string* failedReason = nullptr);
 
     COutPortMap& GetPortMap() { return m_portMap; }
+    // How far ahead of its due time each event is sent when every device
+    // plays at the time stamp (CMidiOutDev::DeliversAtStamp): a late wake-up
+    // of the timer thread then delays no note. Otherwise events go out at
+    // their due time. Set before Start; negative: the default.
+    void SetSendAhead(int64_t micros) { m_sendAheadSetting = micros; }
+    int64_t GetSendAhead() const { return m_sendAhead; }
+    static constexpr int64_t kSendAheadMicros = 4000;
+    // Cycles the devices' systems missed between Start and Stop (JACK
+    // xruns); valid after Stop.
+    uint64_t GetXruns() const { return m_xruns; }
     void SetNotify(NotifyCallback notify) { m_notify = std::move(notify); }
 
     // Builds the play list, prepares the long messages and arms the first
@@ -136,6 +146,10 @@ private:
     bool m_stopped = false;
     bool m_cancelled = false;
     std::atomic<bool> m_abort{false};
+    int64_t m_sendAheadSetting = -1;
+    int64_t m_sendAhead = 0;
+    std::vector<uint64_t> m_xrunsAtStart;
+    uint64_t m_xruns = 0;
 
     // Timer thread only, once Start has armed the first timer.
     std::size_t m_next = 0;

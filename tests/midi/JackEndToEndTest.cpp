@@ -7,7 +7,9 @@
 #include "model/ModelTestUtil.h"
 
 #include "midi/CMidiDevList.h"
+#include "midi/CMidiInDev.h"
 #include "midi/CPlayer.h"
+#include "midi/CSteadyPlayClock.h"
 #include "midi/MidiDeviceSettings.h"
 #include "smf/SmfFile.h"
 
@@ -16,7 +18,9 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
@@ -86,9 +90,10 @@ protected:
             }
             // Synchronous mode: the server waits for every client each cycle.
             // Otherwise a client that a busy machine delays misses its cycle,
-            // and the MIDI of that cycle is lost (a property of JACK without
-            // realtime scheduling, not of the player).
-            execl(jackd.c_str(), "jackd", "--no-realtime", "--sync", "-n", m_name.c_str(), "-d",
+            // and the MIDI of that cycle is lost. Realtime where the system
+            // grants it: a starved dummy server falls seconds behind the
+            // wall clock, and frame placement can then not be judged.
+            execl(jackd.c_str(), "jackd", "--realtime", "--sync", "-n", m_name.c_str(), "-d",
                   "dummy", "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -107,6 +112,8 @@ protected:
         m_ring = jack_ringbuffer_create(1 << 16);
         m_port = jack_port_register(m_client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         ASSERT_NE(m_port, nullptr);
+        m_out = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        ASSERT_NE(m_out, nullptr);
         jack_set_process_callback(m_client, &JackServer::Process, this);
         ASSERT_EQ(jack_activate(m_client), 0);
     }
@@ -138,21 +145,35 @@ protected:
         unsetenv("ZAV_MIDI_BACKEND");
     }
 
-    // JACK's process thread: copy each event into the ring, length first.
+    // JACK's process thread: copy each event into the ring, length first,
+    // then the frame it arrived at; and send what SendAtOffsets asked for.
     static int Process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackServer*>(arg);
+        const jack_nframes_t cycleStart = jack_last_frame_time(self->m_client);
         void* buffer = jack_port_get_buffer(self->m_port, frames);
         const uint32_t count = jack_midi_get_event_count(buffer);
         for (uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t ev;
-            if (jack_midi_event_get(&ev, buffer, i) != 0 || ev.size > 255)
+            if (jack_midi_event_get(&ev, buffer, i) != 0 || ev.size > 250)
                 continue;
             // One write per message, so that the reader never sees half of one.
             char record[256];
             record[0] = static_cast<char>(ev.size);
-            std::memcpy(record + 1, ev.buffer, ev.size);
-            if (jack_ringbuffer_write_space(self->m_ring) >= ev.size + 1)
-                jack_ringbuffer_write(self->m_ring, record, ev.size + 1);
+            const uint32_t frame = cycleStart + ev.time;
+            std::memcpy(record + 1, &frame, 4);
+            std::memcpy(record + 5, ev.buffer, ev.size);
+            if (jack_ringbuffer_write_space(self->m_ring) >= ev.size + 5)
+                jack_ringbuffer_write(self->m_ring, record, ev.size + 5);
+        }
+        void* out = jack_port_get_buffer(self->m_out, frames);
+        jack_midi_clear_buffer(out);
+        const int next = self->m_nextToSend.load();
+        if (next >= 0 && next < static_cast<int>(self->m_sendOffsets.size())) {
+            const uint32_t offset = self->m_sendOffsets[static_cast<std::size_t>(next)] % frames;
+            const jack_midi_data_t note[3] = {0x90, static_cast<jack_midi_data_t>(60 + next), 100};
+            jack_midi_event_write(out, offset, note, 3);
+            self->m_sentFrames[static_cast<std::size_t>(next)] = cycleStart + offset;
+            self->m_nextToSend.store(next + 1);
         }
         return 0;
     }
@@ -163,11 +184,14 @@ protected:
         while (true) {
             uint8_t size = 0;
             while (jack_ringbuffer_peek(m_ring, reinterpret_cast<char*>(&size), 1) == 1 &&
-                   jack_ringbuffer_read_space(m_ring) >= size + 1u) {
+                   jack_ringbuffer_read_space(m_ring) >= size + 5u) {
                 jack_ringbuffer_read_advance(m_ring, 1);
+                uint32_t frame = 0;
+                jack_ringbuffer_read(m_ring, reinterpret_cast<char*>(&frame), 4);
                 std::vector<uint8_t> bytes(size);
                 jack_ringbuffer_read(m_ring, reinterpret_cast<char*>(bytes.data()), size);
                 m_received.push_back(std::move(bytes));
+                m_frames.push_back(frame);
             }
             if (m_received.size() >= count || std::chrono::steady_clock::now() > deadline)
                 return m_received;
@@ -200,8 +224,15 @@ protected:
     bool m_reaped = false;
     jack_client_t* m_client = nullptr;
     jack_port_t* m_port = nullptr;
+    jack_port_t* m_out = nullptr;
     jack_ringbuffer_t* m_ring = nullptr;
     std::vector<std::vector<uint8_t>> m_received;
+    std::vector<uint32_t> m_frames; // the frame each received message arrived at
+    // Note-ons of the test's output: one per cycle at these offsets, from
+    // the cycle after m_nextToSend is set to 0.
+    std::vector<uint32_t> m_sendOffsets;
+    std::vector<uint32_t> m_sentFrames;
+    std::atomic<int> m_nextToSend{-1};
 };
 
 TEST_F(JackServer, ASongArrivesWholeAndInOrder) {
@@ -255,6 +286,92 @@ TEST_F(JackServer, ASongArrivesWholeAndInOrder) {
             all.push_back(Bytes({0xB0 | c, cc, 0}));
     const auto got = Received(all.size());
     EXPECT_EQ(Hex(got), Hex(all));
+}
+
+TEST_F(JackServer, EveryOnsetLandsOnItsDueFrame) {
+    using namespace testutil;
+    constexpr double kRate = 48000;
+    CSong song;
+    song.New();
+    // Irregular times, and a tempo change that falls between two notes.
+    const std::vector<uint32_t> ticks = {0,    37,   211,  480,  481,  777,  1001, 1003,
+                                         1500, 1999, 2400, 2401, 2718, 3141, 3600};
+    Fill(song.GetTrack(0), {Tempo(song, 0, 500'000), Tempo(song, 1000, 437'501)});
+    {
+        CTrackGuard g(song.GetTrack(1));
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            g->InsertEvent(Note(ticks[i], 40 + static_cast<int>(i), 3, 100), -1);
+        g->SetEndTime(ticks.back() + 3);
+        g.SetChanged();
+    }
+    // Due times from the tempo map in floating point, apart from the engine.
+    const auto dueFrame = [&](uint32_t tick) {
+        const double us = tick <= 1000 ? tick * 500'000.0 / 480
+                                       : 1000 * 500'000.0 / 480 + (tick - 1000) * 437'501.0 / 480;
+        return us * kRate / 1e6;
+    };
+
+    MidiDeviceSettings settings;
+    settings.nameOut = std::string("JACK: ") + kReceiver + ":in";
+    CPlayer player(song, 0);
+    player.GetPortMap().Build(settings, CMidiDevList());
+    ASSERT_EQ(player.GetPortMap().Open(), 1);
+    // Far ahead: a busy machine may wake the player late, and placement is
+    // what this test is about.
+    player.SetSendAhead(300'000);
+    ASSERT_TRUE(player.Start());
+    const auto got = Received(2 * ticks.size());
+    player.Stop();
+
+    std::vector<uint32_t> onsets;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i].size() == 3 && (got[i][0] & 0xF0) == 0x90 && got[i][2] != 0)
+            onsets.push_back(m_frames[i]);
+    ASSERT_EQ(onsets.size(), ticks.size());
+    for (std::size_t i = 1; i < onsets.size(); ++i) {
+        const double expected = dueFrame(ticks[i]) - dueFrame(ticks[0]);
+        const auto actual = static_cast<double>(static_cast<uint32_t>(onsets[i] - onsets[0]));
+        EXPECT_LE(std::abs(actual - expected), 1.0)
+            << "note " << i << " at tick " << ticks[i] << ": frame " << actual << ", due "
+            << expected;
+    }
+}
+
+TEST_F(JackServer, InputIsStampedFromItsFrameOnThePlayersClock) {
+    CMidiDevList devices;
+    const int index = devices.FindByName(std::string("JACK: ") + kReceiver + ":out", true);
+    ASSERT_GE(index, 0) << "the test's output is not listed";
+    std::mutex m;
+    std::vector<int64_t> stamps;
+    CMidiInDev in(devices.GetInput(static_cast<std::size_t>(index)),
+                  [&](uint32_t, int64_t stamp) {
+                      std::lock_guard lock(m);
+                      stamps.push_back(stamp);
+                  });
+    ASSERT_TRUE(in.IsOpen()) << in.GetLastError();
+    ASSERT_TRUE(in.Start());
+    m_sendOffsets = {5, 100, 17, 127, 0};
+    m_sentFrames.assign(m_sendOffsets.size(), 0);
+    std::this_thread::sleep_for(50ms); // connected for a few cycles
+    const int64_t before = CSteadyPlayClock::Now();
+    m_nextToSend = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::lock_guard lock(m);
+        if (stamps.size() >= m_sendOffsets.size())
+            break;
+        std::this_thread::sleep_for(5ms);
+    }
+    const int64_t after = CSteadyPlayClock::Now();
+    in.Close();
+    ASSERT_EQ(stamps.size(), m_sendOffsets.size());
+    // On the steady clock, and as far apart as their frames (±1 frame).
+    EXPECT_GE(stamps[0], before - 100'000);
+    EXPECT_LE(stamps.back(), after + 100'000);
+    for (std::size_t i = 1; i < stamps.size(); ++i) {
+        const double frames = static_cast<uint32_t>(m_sentFrames[i] - m_sentFrames[0]);
+        EXPECT_NEAR(static_cast<double>(stamps[i] - stamps[0]), frames * 1e6 / 48000, 21.0) << i;
+    }
 }
 
 // A song of one note per quarter for a minute at 120 beats per minute.

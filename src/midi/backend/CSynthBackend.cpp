@@ -1,6 +1,7 @@
 #include "midi/backend/CSynthBackend.h"
 
 #include "midi/CSteadyPlayClock.h"
+#include "midi/backend/CMessageRing.h"
 #include "midi/synth/CSynthEngine.h"
 
 #include <alsa/asoundlib.h>
@@ -26,71 +27,6 @@ struct {
     std::atomic<int64_t> periodMicros{0};
 } g_stats;
 
-// Single producer (the sending thread), single consumer (the audio thread).
-// Records: time stamp (8 bytes), length (2 bytes), the message bytes.
-class CMessageRing {
-public:
-    static constexpr std::size_t kSize = 1 << 16;
-    static constexpr std::size_t kHeader = 10;
-
-    bool Push(int64_t stamp, std::span<const uint8_t> bytes) {
-        const std::size_t need = kHeader + bytes.size();
-        const std::size_t head = m_head.load(std::memory_order_relaxed);
-        const std::size_t tail = m_tail.load(std::memory_order_acquire);
-        if (bytes.size() > 0xFFFF || kSize - (head - tail) < need)
-            return false;
-        uint8_t header[kHeader];
-        std::memcpy(header, &stamp, 8);
-        const auto length = static_cast<uint16_t>(bytes.size());
-        std::memcpy(header + 8, &length, 2);
-        Copy(head, header, kHeader);
-        Copy(head + kHeader, bytes.data(), bytes.size());
-        m_head.store(head + need, std::memory_order_release);
-        return true;
-    }
-
-    // The time stamp of the next record, or false when there is none.
-    bool Peek(int64_t& stamp) const {
-        const std::size_t tail = m_tail.load(std::memory_order_relaxed);
-        if (m_head.load(std::memory_order_acquire) == tail)
-            return false;
-        uint8_t header[kHeader];
-        Read(tail, header, kHeader);
-        std::memcpy(&stamp, header, 8);
-        return true;
-    }
-
-    // Takes the next record (after a successful Peek) into `bytes`.
-    void Pop(std::vector<uint8_t>& bytes) {
-        const std::size_t tail = m_tail.load(std::memory_order_relaxed);
-        uint8_t header[kHeader];
-        Read(tail, header, kHeader);
-        uint16_t length = 0;
-        std::memcpy(&length, header + 8, 2);
-        bytes.resize(length); // capacity reserved beforehand: no allocation here
-        Read(tail + kHeader, bytes.data(), length);
-        m_tail.store(tail + kHeader + length, std::memory_order_release);
-    }
-
-    bool Empty() const {
-        return m_head.load(std::memory_order_acquire) == m_tail.load(std::memory_order_acquire);
-    }
-
-private:
-    void Copy(std::size_t at, const uint8_t* from, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            m_buffer[(at + i) & (kSize - 1)] = from[i];
-    }
-    void Read(std::size_t at, uint8_t* to, std::size_t n) const {
-        for (std::size_t i = 0; i < n; ++i)
-            to[i] = m_buffer[(at + i) & (kSize - 1)];
-    }
-
-    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(kSize);
-    std::atomic<std::size_t> m_head{0};
-    std::atomic<std::size_t> m_tail{0};
-};
-
 class CSynthOutConnection : public CMidiOutConnection {
 public:
     ~CSynthOutConnection() override;
@@ -98,6 +34,8 @@ public:
     bool Open(const SynthSettings& settings, std::string& error);
     bool Send(std::span<const uint8_t> bytes) override { return SendAt(bytes, 0); }
     bool SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) override;
+    // The audio callback holds a message until its period comes.
+    bool DeliversAtStamp() const override { return true; }
     const std::string& GetError() const override { return m_error; }
 
 private:
