@@ -463,6 +463,7 @@ void CZAVApp::StartMidi() {
     connect(m_midi.get(), &CMidiController::InputChanged, m_router.get(),
             &CCommandRouter::ScheduleUpdate);
     connect(m_midi.get(), &CMidiController::DeviceLost, this, &CZAVApp::ShowStatusMessage);
+    connect(m_midi.get(), &CMidiController::StatusText, this, &CZAVApp::ShowStatusMessage);
     // Quietly: a missing keyboard is no reason to bother anyone at start-up.
     m_midi->OpenInput();
 }

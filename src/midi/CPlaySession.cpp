@@ -55,7 +55,9 @@ CPlaySession::StartError CPlaySession::Play(CSong& song, uint32_t startTick, Not
 void CPlaySession::Stop(bool reopenInput) {
     if (!m_player)
         return;
-    m_player.reset(); // stops the timer chain, then resets and closes the devices
+    m_player->Stop(); // the timer chain, then the devices are reset
+    m_lastXruns = m_player->GetXruns();
+    m_player.reset(); // closes the devices
     if (m_reopenInput && reopenInput)
         m_input.Open();
     m_reopenInput = false;

@@ -121,6 +121,8 @@ public:
     // Clock reading at which playback started (valid after Start).
     int64_t GetStartClock() const { return m_startClock; }
     CPlayClock& GetClock() { return *m_clock; }
+    // The timer thread's real-time priority (CPlayClock::GetRealtimePriority).
+    int GetClockPriority() const { return m_clock->GetRealtimePriority(); }
 
     // The chase marker's message: meta type 01 with first data byte 01.
     static constexpr uint32_t kChaseMarker = 0x000101FF;

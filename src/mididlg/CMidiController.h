@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,9 @@ signals:
     void InputChanged(bool open);
     // A device in use went away; the text says what was done about it.
     void DeviceLost(const QString& text);
+    // Something worth a line in the status bar: the priority playback runs
+    // at (once), cycles the sound system missed while playing.
+    void StatusText(const QString& text);
 
 private:
     void OnNotice(uint64_t serial, const PlayNotice& notice);
@@ -111,4 +115,9 @@ private:
     CPlaySession m_session;
     std::unique_ptr<CMidiDeviceWatch> m_watch; // last made, first gone: its thread posts here
     bool m_starting = false;
+    bool m_priorityTold = false;
+    // The timer thread posts a position only when the last one was taken:
+    // it never queues more than one call on the UI thread.
+    std::atomic<uint32_t> m_position{0};
+    std::atomic<bool> m_positionPosted{false};
 };
