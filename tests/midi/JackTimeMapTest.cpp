@@ -38,6 +38,14 @@ TEST(JackTimeMap, PlacesEachTimeOnePeriodLaterAtItsExactFrame) {
     EXPECT_EQ(map.FrameAt(1'000'000 - 11), 5000 + kPeriod - 1);
     // Input: the inverse.
     EXPECT_EQ(map.MicrosAt(5000 + kPeriod + 48), 1'001'000);
+    // Within the cycle now running (one period after 1 s): late, in it, later;
+    // "now" and a time no steady clock can have play at once.
+    const int64_t cycle = 1'000'000 - kPeriodMicros;
+    EXPECT_EQ(map.OffsetOf(cycle - 1000), -48);
+    EXPECT_EQ(map.OffsetOf(cycle + 1000), 48);
+    EXPECT_GE(map.OffsetOf(cycle + kPeriodMicros + 21), kPeriod);
+    EXPECT_EQ(map.OffsetOf(0), 0);
+    EXPECT_EQ(map.OffsetOf(cycle + 3'000'000), 0);
 }
 
 TEST(JackTimeMap, MovesOnlyWhereItMust) {

@@ -16,8 +16,8 @@ namespace {
 std::mutex g_mutex;
 std::weak_ptr<CJackClient> g_client;
 
-template <class Port>
-bool Insert(std::array<std::atomic<Port*>, 128>& table, Port* port) {
+template <class Port, std::size_t N>
+bool Insert(std::array<std::atomic<Port*>, N>& table, Port* port) {
     for (auto& slot : table)
         if (!slot.load()) {
             slot.store(port);
@@ -26,8 +26,8 @@ bool Insert(std::array<std::atomic<Port*>, 128>& table, Port* port) {
     return false;
 }
 
-template <class Port>
-void Remove(std::array<std::atomic<Port*>, 128>& table, Port* port) {
+template <class Port, std::size_t N>
+void Remove(std::array<std::atomic<Port*>, N>& table, Port* port) {
     for (auto& slot : table)
         if (slot.load() == port)
             slot.store(nullptr);
@@ -134,6 +134,39 @@ CJackClient::OpenInput(const std::string& source, MidiInputHandler handler, std:
     return port;
 }
 
+std::unique_ptr<CJackClient::AudioOut>
+CJackClient::OpenAudio(CJackAudioSource& source, const char* base, std::string& error) {
+    std::lock_guard lock(m_mutex);
+    auto audio = std::make_unique<AudioOut>();
+    audio->source = &source;
+    const std::string left = NewPortName((std::string(base) + " L").c_str());
+    const std::string right = NewPortName((std::string(base) + " R").c_str());
+    audio->left =
+        jack_port_register(m_client, left.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    audio->right =
+        jack_port_register(m_client, right.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    if (!audio->left || !audio->right || !Insert(m_audio, audio.get())) {
+        for (jack_port_t* port : {audio->left, audio->right})
+            if (port)
+                jack_port_unregister(m_client, port);
+        m_portNames.erase(left);
+        m_portNames.erase(right);
+        error = "音声を出力できません (JACK のポートを作れません)";
+        return nullptr;
+    }
+    // As a player of its own would: straight to the speakers. Connections
+    // refused (none there, a server without playback) leave it unconnected.
+    const char** playback = jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+                                           JackPortIsPhysical | JackPortIsInput);
+    if (playback && playback[0]) {
+        jack_connect(m_client, jack_port_name(audio->left), playback[0]);
+        jack_connect(m_client, jack_port_name(audio->right), playback[1] ? playback[1] : playback[0]);
+    }
+    if (playback)
+        jack_free(playback);
+    return audio;
+}
+
 void CJackClient::WaitOutOfProcess() {
     // A callback that began before the port left the table may still use it.
     const uint64_t entered = m_entered.load();
@@ -150,6 +183,18 @@ void CJackClient::Close(std::unique_ptr<OutPort> port) {
     WaitOutOfProcess();
     m_portNames.erase(jack_port_short_name(port->port));
     jack_port_unregister(m_client, port->port);
+}
+
+void CJackClient::Close(std::unique_ptr<AudioOut> audio) {
+    if (!audio)
+        return;
+    std::lock_guard lock(m_mutex);
+    Remove(m_audio, audio.get());
+    WaitOutOfProcess();
+    for (jack_port_t* port : {audio->left, audio->right}) {
+        m_portNames.erase(jack_port_short_name(port));
+        jack_port_unregister(m_client, port);
+    }
 }
 
 void CJackClient::Close(std::unique_ptr<InPort> port) {
@@ -254,6 +299,13 @@ int CJackClient::Process(uint32_t frames, void* arg) {
     for (auto& slot : self->m_ins)
         if (InPort* port = slot.load(std::memory_order_acquire))
             self->ProcessInput(*port, frames);
+    for (auto& slot : self->m_audio)
+        if (AudioOut* audio = slot.load(std::memory_order_acquire)) {
+            auto* left = static_cast<float*>(jack_port_get_buffer(audio->left, frames));
+            auto* right = static_cast<float*>(jack_port_get_buffer(audio->right, frames));
+            if (audio->source->Render(left, right, frames, self->m_map))
+                self->m_lastSent = self->m_map.GetCycleStart();
+        }
     self->m_left.store(cycle);
     return 0;
 }
@@ -263,22 +315,16 @@ void CJackClient::ProcessOutput(OutPort& port, uint32_t frames) {
     jack_midi_clear_buffer(buffer);
     if (!m_map.IsReady())
         return;
-    const int64_t start = m_map.GetCycleStart();
-    const int64_t end = start + frames;
     int64_t last = 0;
     bool wrote = false;
     int64_t stamp = 0;
     std::size_t length = 0;
     while (port.ring.Peek(stamp, length)) {
-        int64_t frame = stamp == 0 ? start : m_map.FrameAt(stamp);
-        if (frame >= end) {
-            // Seconds ahead: not a time of the steady clock; send it now.
-            if (frame - end < 2 * static_cast<int64_t>(m_rate))
-                break;
-            frame = start;
-        }
+        const int64_t due = m_map.OffsetOf(stamp);
+        if (due >= frames)
+            break;
         // Late ones go first; the order sent is kept.
-        const int64_t offset = std::clamp<int64_t>(frame - start, last, frames - 1);
+        const int64_t offset = std::clamp<int64_t>(due, last, frames - 1);
         jack_midi_data_t* data =
             jack_midi_event_reserve(buffer, static_cast<jack_nframes_t>(offset), length);
         if (!data) {
@@ -295,7 +341,7 @@ void CJackClient::ProcessOutput(OutPort& port, uint32_t frames) {
     }
     if (wrote) {
         port.lastTaken.store(m_entered.load(std::memory_order_relaxed));
-        m_lastSent = start;
+        m_lastSent = m_map.GetCycleStart();
     }
 }
 

@@ -17,6 +17,16 @@
 typedef struct _jack_client jack_client_t;
 typedef struct _jack_port jack_port_t;
 
+// What renders audio in the process callback (ZAV Synth): it places its
+// messages at the frames the client's time map gives, like a MIDI output.
+class CJackAudioSource {
+public:
+    virtual ~CJackAudioSource() = default;
+    // Process thread: `frames` frames into the two buffers (overwritten).
+    // True when it applied a message in this cycle.
+    virtual bool Render(float* left, float* right, uint32_t frames, const CJackTimeMap& map) = 0;
+};
+
 // ZAV's one JACK client ("ZAV"): a MIDI port of its own for each output and
 // input opened, connected to the chosen port. Messages go to the process
 // callback through a lock-free ring per output, stamped with their due time,
@@ -41,6 +51,12 @@ public:
         std::vector<uint8_t> message = std::vector<uint8_t>(0x10000);
     };
 
+    struct AudioOut {
+        jack_port_t* left = nullptr;
+        jack_port_t* right = nullptr;
+        CJackAudioSource* source = nullptr;
+    };
+
     // The client of the running server (made when none is open). Null and a
     // reason when there is no server.
     static std::shared_ptr<CJackClient> Get(std::string& error);
@@ -52,10 +68,15 @@ public:
     std::unique_ptr<OutPort> OpenOutput(const std::string& target, std::string& error);
     std::unique_ptr<InPort> OpenInput(const std::string& source, MidiInputHandler handler,
                                       std::string& error);
+    // Two audio ports "<base> L" and "<base> R" rendered by `source`,
+    // connected to the first two physical playback ports when there are any.
+    std::unique_ptr<AudioOut> OpenAudio(CJackAudioSource& source, const char* base,
+                                        std::string& error);
     // Removes the port from the process callback, waits until it is no longer
     // used there, and unregisters it.
     void Close(std::unique_ptr<OutPort> port);
     void Close(std::unique_ptr<InPort> port);
+    void Close(std::unique_ptr<AudioOut> audio);
 
     // Producer side of an output (one thread at a time). `dueMicros` 0: now.
     bool Send(OutPort& port, std::span<const uint8_t> bytes, int64_t dueMicros, std::string& error);
@@ -92,6 +113,7 @@ private:
     uint32_t m_rate = 0;
     std::array<std::atomic<OutPort*>, kMaxPorts> m_outs{};
     std::array<std::atomic<InPort*>, kMaxPorts> m_ins{};
+    std::array<std::atomic<AudioOut*>, 4> m_audio{};
     // Process thread only.
     CJackTimeMap m_map;
     int64_t m_clockOffset = 0; // steady clock minus JACK's clock, µs

@@ -58,3 +58,12 @@ int64_t CJackTimeMap::MicrosAt(int64_t frame) const {
         return m_anchorMicros;
     return m_anchorMicros + DivRound((frame - m_anchorFrame) * 1'000'000, m_rate);
 }
+
+int64_t CJackTimeMap::OffsetOf(int64_t micros) const {
+    if (!m_anchored || micros == 0)
+        return 0;
+    const int64_t offset = FrameAt(micros) - m_cycleStart;
+    if (offset >= m_frames && offset - m_frames >= 2 * int64_t{m_rate})
+        return 0;
+    return offset;
+}

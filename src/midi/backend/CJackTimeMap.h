@@ -32,6 +32,11 @@ public:
     uint32_t GetFrames() const { return m_frames; }
     // The frame where a message due at `micros` plays.
     int64_t FrameAt(int64_t micros) const;
+    // Where in the current cycle a message due at `micros` plays: its offset
+    // from the cycle's start (negative: late), or `frames` or more when it is
+    // due in a later cycle. A time seconds ahead is no time of the steady
+    // clock (0 is "now"): it plays at once, offset 0.
+    int64_t OffsetOf(int64_t micros) const;
     // The inverse: when frame `frame` is heard (for input stamps).
     int64_t MicrosAt(int64_t frame) const;
     // Frames the map moved since it was last anchored (for tests).
