@@ -172,8 +172,12 @@ int RunPlay(std::span<const std::string_view> argv) {
     }
 
     std::printf("演奏: %s\n", file.c_str());
-    for (std::size_t d = 0; d < player->GetPortMap().GetDeviceCount(); ++d)
-        std::printf("出力: %s\n", player->GetPortMap().GetDevice(d).GetName().c_str());
+    for (std::size_t d = 0; d < player->GetPortMap().GetDeviceCount(); ++d) {
+        const CMidiOutDev& device = player->GetPortMap().GetDevice(d);
+        std::printf("出力: %s\n", device.GetName().c_str());
+        if (const std::string notice = device.GetNotice(); !notice.empty())
+            std::printf("  %s\n", notice.c_str());
+    }
     if (args.Has("--verbose")) {
         std::printf("%s\n",
                     CSteadyPlayClock::DescribePriority(player->GetClock().GetRealtimePriority())

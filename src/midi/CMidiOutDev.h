@@ -35,6 +35,9 @@ public:
     // The device plays a message at its time stamp however early it was sent
     // (see CMidiOutConnection::DeliversAtStamp).
     bool DeliversAtStamp() const { return m_connection && m_connection->DeliversAtStamp(); }
+    // How the open device plays, when the user should know (see
+    // CMidiOutConnection::GetNotice).
+    std::string GetNotice() const { return m_connection ? m_connection->GetNotice() : std::string(); }
     // Cycles its system missed since it opened (JACK xruns).
     uint64_t GetXruns() const { return m_connection ? m_connection->GetXruns() : 0; }
 

@@ -82,7 +82,7 @@ CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTic
         emit InputChanged(m_input.IsOpen());
     if (error == StartError::kNone) {
         emit PlayingChanged(true);
-        const CPlayer* player = m_session.GetPlayer();
+        CPlayer* player = m_session.GetPlayer();
         const int priority = player ? player->GetClockPriority() : -1;
         if (!m_priorityTold && priority >= 0) {
             m_priorityTold = true;
@@ -91,6 +91,12 @@ CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTic
                                       .arg(priority)
                                 : tr("演奏スレッドは通常の優先度で動いています "
                                      "(リアルタイム優先度を使えません)"));
+        }
+        // After the priority: a device that plays worse than it should matters more.
+        for (std::size_t d = 0; player && d < player->GetPortMap().GetDeviceCount(); ++d) {
+            const CMidiOutDev& device = player->GetPortMap().GetDevice(d);
+            if (const std::string notice = device.GetNotice(); !notice.empty())
+                emit StatusText(QString::fromStdString(device.GetName() + ": " + notice));
         }
     }
     return error;

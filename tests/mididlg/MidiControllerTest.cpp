@@ -107,6 +107,19 @@ TEST_F(MidiController, TheTimerThreadQueuesOnePositionAtATimeAndThePriorityIsTol
               QStringLiteral("演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)"));
 }
 
+TEST_F(MidiController, AnOutputThatFellBackSaysSoAtEveryPlay) {
+    CVirtualBackend::Instance().SetNotice("Virtual Out 1", "予約せずに直接送ります");
+    QSignalSpy status(controller.get(), &CMidiController::StatusText);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(Play(), CMidiController::StartError::kNone);
+        controller->Stop();
+    }
+    // The manual clock tells no priority: the notice alone, each time.
+    ASSERT_EQ(status.size(), 2);
+    EXPECT_EQ(status.at(1).at(0).toString(),
+              QStringLiteral("Virtual Out 1: 予約せずに直接送ります"));
+}
+
 TEST_F(MidiController, ANoticeQueuedBeforeStopIsDropped) {
     QSignalSpy positions(controller.get(), &CMidiController::PlayPosition);
     ASSERT_EQ(Play(), CMidiController::StartError::kNone);

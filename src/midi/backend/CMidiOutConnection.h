@@ -25,6 +25,9 @@ public:
     // (the system plays it at that time), so that a sender may send ahead.
     virtual bool DeliversAtStamp() const { return false; }
     virtual const std::string& GetError() const = 0;
+    // Something the user should know about how this port plays (a fallback
+    // that costs timing); empty when all is as it should be.
+    virtual std::string GetNotice() const { return {}; }
     // True once the system behind the port went away (a JACK server that
     // stopped); sending then reaches nobody. Any thread may ask.
     virtual bool IsLost() const { return false; }

@@ -14,7 +14,8 @@ int64_t SteadyMicros() {
 
 class CVirtualOutConnection : public CMidiOutConnection {
 public:
-    CVirtualOutConnection(std::string name, bool timed) : m_name(std::move(name)), m_timed(timed) {}
+    CVirtualOutConnection(std::string name, bool timed, std::string notice)
+        : m_name(std::move(name)), m_timed(timed), m_notice(std::move(notice)) {}
     ~CVirtualOutConnection() override { CVirtualBackend::Instance().Closed(m_name); }
     bool Send(std::span<const uint8_t> bytes) override { return SendAt(bytes, 0); }
     bool SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) override {
@@ -27,11 +28,13 @@ public:
         return true;
     }
     bool DeliversAtStamp() const override { return m_timed; }
+    std::string GetNotice() const override { return m_notice; }
     const std::string& GetError() const override { return m_error; }
 
 private:
     std::string m_name;
     bool m_timed;
+    std::string m_notice;
     std::string m_error;
 };
 
@@ -75,6 +78,7 @@ void CVirtualBackend::Reset() {
     m_inputs = {"Virtual In 1"};
     m_failing.clear();
     m_timed.clear();
+    m_notices.clear();
     m_now = &SteadyMicros;
     m_recorded.clear();
 }
@@ -92,6 +96,11 @@ void CVirtualBackend::SetOpenFails(const std::string& name, bool fails) {
         m_failing.insert(name);
     else
         m_failing.erase(name);
+}
+
+void CVirtualBackend::SetNotice(const std::string& name, std::string notice) {
+    std::lock_guard lock(m_mutex);
+    m_notices[name] = std::move(notice);
 }
 
 void CVirtualBackend::SetDeliversAtStamp(const std::string& name, bool timed) {
@@ -132,7 +141,9 @@ std::unique_ptr<CMidiOutConnection> CVirtualBackend::OpenOutput(const std::strin
         return nullptr;
     }
     ++m_openCount[name];
-    return std::make_unique<CVirtualOutConnection>(name, m_timed.count(name) > 0);
+    const auto notice = m_notices.find(name);
+    return std::make_unique<CVirtualOutConnection>(
+        name, m_timed.count(name) > 0, notice == m_notices.end() ? std::string() : notice->second);
 }
 
 std::unique_ptr<CMidiInConnection>

@@ -48,6 +48,9 @@ public:
     // Outputs opened from now on say that they play at the time stamp
     // (CMidiOutConnection::DeliversAtStamp), as JACK and ALSA queue outputs do.
     void SetDeliversAtStamp(const std::string& name, bool timed);
+    // Outputs opened from now on tell this (CMidiOutConnection::GetNotice),
+    // as an ALSA output without a queue does.
+    void SetNotice(const std::string& name, std::string notice);
     // Time stamps of recorded messages; called on the sending thread.
     void SetTimeSource(std::function<int64_t()> nowMicros);
     // Devices that SetDevices takes away while open behave as unplugged:
@@ -80,6 +83,7 @@ private:
     std::vector<std::string> m_inputs;
     std::set<std::string> m_failing;
     std::set<std::string> m_timed;
+    std::map<std::string, std::string> m_notices;
     std::function<int64_t()> m_now;
     // A deque: recording never moves what was recorded, so a long run sends
     // no message late because the record had to grow.
