@@ -18,6 +18,7 @@
 #include <jack/midiport.h>
 #include <jack/ringbuffer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -403,6 +404,126 @@ TEST_F(JackServer, AStoppedServerIsNoticed) {
         std::this_thread::sleep_for(20ms);
     EXPECT_TRUE(device.IsLost());
     player.reset(); // stopping towards a dead server must neither hang nor crash
+}
+
+// Note-ons (velocity > 0) of the received messages with the frames they
+// arrived at.
+std::vector<uint32_t> Onsets(const std::vector<std::vector<uint8_t>>& got,
+                             const std::vector<uint32_t>& frames) {
+    std::vector<uint32_t> onsets;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (got[i].size() == 3 && (got[i][0] & 0xF0) == 0x90 && got[i][2] != 0)
+            onsets.push_back(frames[i]);
+    return onsets;
+}
+
+TEST_F(JackServer, ANewBufferSizeMidPlayKeepsEveryNoteAndItsPlace) {
+    CSong song;
+    FillLongSong(song); // a note every 24,000 frames
+    MidiDeviceSettings settings;
+    settings.nameOut = std::string("JACK: ") + kReceiver + ":in";
+    CPlayer player(song, 0);
+    player.GetPortMap().Build(settings, CMidiDevList());
+    ASSERT_EQ(player.GetPortMap().Open(), 1);
+    player.SetSendAhead(300'000);
+    ASSERT_TRUE(player.Start());
+    ASSERT_GE(Received(6).size(), 6u);
+    ASSERT_EQ(jack_set_buffer_size(m_client, 256), 0) << "the server keeps its buffer size";
+    const uint32_t changed = jack_frame_time(m_client);
+    ASSERT_GE(Received(m_received.size() + 12).size(), 18u);
+    player.Stop();
+    const auto got = Received(0);
+    // Every note-on followed by its note-off, nothing lost or doubled.
+    for (std::size_t i = 0; i + 1 < got.size() && got[i + 1].size() == 3 && got[i + 1][0] == 0x90;
+         i += 2) {
+        EXPECT_EQ(got[i], Bytes({0x90, 60, 100})) << i;
+        EXPECT_EQ(got[i + 1], Bytes({0x90, 60, 0})) << i;
+    }
+    // After the change: a quarter apart to the frame.
+    std::vector<uint32_t> after;
+    for (uint32_t frame : Onsets(got, m_frames))
+        if (static_cast<int32_t>(frame - changed) > 512)
+            after.push_back(frame);
+    ASSERT_GE(after.size(), 4u);
+    for (std::size_t i = 1; i < after.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(after[i] - after[i - 1]), 24000.0, 1.0) << i;
+}
+
+TEST_F(JackServer, APortDisconnectedByAnotherProgramPlaysOnWhenConnectedAgain) {
+    CSong song;
+    FillLongSong(song);
+    MidiDeviceSettings settings;
+    settings.nameOut = std::string("JACK: ") + kReceiver + ":in";
+    CPlayer::StartError error{};
+    auto player = CPlayer::Launch(
+        song, 0, settings, [](const PlayNotice&) {}, error);
+    ASSERT_NE(player, nullptr) << static_cast<int>(error);
+    ASSERT_FALSE(Received(1).empty());
+    const char** from = jack_port_get_all_connections(m_client, m_port);
+    ASSERT_TRUE(from && from[0]);
+    const std::string ours = from[0];
+    jack_free(from);
+    // A patchbay takes the connection away for a while, then back.
+    ASSERT_EQ(jack_disconnect(m_client, ours.c_str(), jack_port_name(m_port)), 0);
+    std::this_thread::sleep_for(700ms);
+    const std::size_t before = Received(0).size();
+    EXPECT_FALSE(player->GetPortMap().GetDevice(0).IsLost());
+    ASSERT_EQ(jack_connect(m_client, ours.c_str(), jack_port_name(m_port)), 0);
+    EXPECT_GT(Received(before + 2).size(), before) << "nothing after connecting again";
+    player.reset(); // the reset still reaches the port
+    const auto got = Received(before + 2 + 48);
+    ASSERT_GE(got.size(), 48u);
+    EXPECT_EQ(got.back(), Bytes({0xBF, 64, 0}));
+}
+
+TEST_F(JackServer, CtrlCInZavtoolPlayLeavesNoNoteSounding) {
+    CSong song;
+    FillLongSong(song);
+    const std::filesystem::path dir = song.GetTempDir() / "cli";
+    std::filesystem::create_directory(dir);
+    ASSERT_TRUE(SmfFile::Save(song, dir / "long.mid").ok);
+    const pid_t tool = fork();
+    ASSERT_GE(tool, 0);
+    if (tool == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("ZAV_CONFIG_DIR", dir.c_str(), 1);
+        const std::string out = std::string("JACK: ") + kReceiver + ":in";
+        execl(ZAV_TOOL_PATH, "zavtool", "play", (dir / "long.mid").c_str(), "--out", out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Interrupted while a note sounds (a note-on is the last thing heard).
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto got = Received(m_received.size() + 1);
+        if (!got.empty() && got.back() == Bytes({0x90, 60, 100}))
+            break;
+    }
+    kill(tool, SIGINT);
+    int status = 0;
+    pid_t done = 0;
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while ((done = waitpid(tool, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    if (done == 0) {
+        kill(tool, SIGKILL);
+        waitpid(tool, &status, 0);
+    }
+    ASSERT_NE(done, 0) << "zavtool did not stop";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const auto got = Received(0);
+    const auto on = std::find(got.rbegin(), got.rend(), Bytes({0x90, 60, 100}));
+    ASSERT_NE(on, got.rend());
+    // After the last note-on: its note-off (the song's or the reset's), then
+    // the controllers that silence.
+    const std::vector<std::vector<uint8_t>> after(on.base(), got.end());
+    ASSERT_FALSE(after.empty());
+    EXPECT_TRUE(after.front() == Bytes({0x80, 60, 0}) || after.front() == Bytes({0x90, 60, 0}))
+        << Hex(after);
+    EXPECT_NE(std::find(after.begin(), after.end(), Bytes({0xB0, 123, 0})), after.end());
 }
 
 TEST_F(JackServer, ZavtoolPlayEndsWhenTheServerStops) {
