@@ -1,5 +1,7 @@
 #include "midi/CSteadyPlayClock.h"
 
+#include "midi/RealtimeKit.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -36,7 +38,8 @@ int TuneTimerThread() {
             break;
         wanted = static_cast<int>(limit.rlim_cur);
     }
-    return 0;
+    // A desktop session usually grants it through rtkit instead.
+    return RequestRealtimeFromRtkit(std::min(10, sched_get_priority_max(SCHED_FIFO)));
 }
 
 } // namespace

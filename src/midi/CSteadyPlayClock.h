@@ -16,7 +16,8 @@
 // timer set meanwhile can cut short), spins the last stretch (at most
 // `spinMicros`), checks again that it is still the earliest and due, and
 // only then takes it off the queue and runs it. The thread asks for
-// real-time scheduling (SCHED_FIFO 10, or what RLIMIT_RTPRIO allows) and
+// real-time scheduling (SCHED_FIFO 10, or what RLIMIT_RTPRIO allows, or
+// what rtkit grants) and
 // fine timer slack, and does without when the system refuses; nothing on it
 // allocates once timers are running (room for them is reserved).
 class CSteadyPlayClock : public CPlayClock {
