@@ -42,6 +42,12 @@ int TuneTimerThread() {
     return RequestRealtimeFromRtkit(std::min(10, sched_get_priority_max(SCHED_FIFO)));
 }
 
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 } // namespace
 
 CSteadyPlayClock::CSteadyPlayClock(int64_t spinMicros) : m_spin(std::max<int64_t>(0, spinMicros)) {
@@ -114,8 +120,10 @@ void CSteadyPlayClock::Run() {
         }
         if (now < due) {
             lock.unlock();
+            // Without yielding: at normal priority a yield hands the core to
+            // any busy process for its whole slice, milliseconds past the due time.
             while (Now() < due && !m_closing.load(std::memory_order_relaxed))
-                std::this_thread::yield();
+                CpuRelax();
             lock.lock();
             continue;
         }

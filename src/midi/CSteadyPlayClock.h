@@ -14,7 +14,7 @@
 // peeks at the earliest timer, sleeps until an absolute deadline shortly
 // before it is due (a wait on CLOCK_MONOTONIC with an absolute time, which a
 // timer set meanwhile can cut short), spins the last stretch (at most
-// `spinMicros`), checks again that it is still the earliest and due, and
+// `spinMicros`, without yielding), checks again that it is still the earliest and due, and
 // only then takes it off the queue and runs it. The thread asks for
 // real-time scheduling (SCHED_FIFO 10, or what RLIMIT_RTPRIO allows, or
 // what rtkit grants) and
