@@ -185,7 +185,13 @@ bool CPlayer::Start(const Progress& progress) {
         timed = timed && m_portMap.GetDevice(d).DeliversAtStamp();
         m_xrunsAtStart.push_back(m_portMap.GetDevice(d).GetXruns());
     }
-    m_sendAhead = !timed ? 0 : m_sendAheadSetting >= 0 ? m_sendAheadSetting : kSendAheadMicros;
+    if (!timed)
+        m_sendAhead = 0;
+    else if (m_sendAheadSetting >= 0)
+        m_sendAhead = m_sendAheadSetting;
+    else
+        m_sendAhead =
+            m_clock->GetRealtimePriority() == 0 ? kSendAheadNormalMicros : kSendAheadMicros;
     // The first events too are sent ahead, so that they keep their distance
     // to the next ones.
     m_startClock = m_clock->NowMicros() + m_sendAhead;

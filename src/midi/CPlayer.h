@@ -83,10 +83,13 @@ public:
     // How far ahead of its due time each event is sent when every device
     // plays at the time stamp (CMidiOutDev::DeliversAtStamp): a late wake-up
     // of the timer thread then delays no note. Otherwise events go out at
-    // their due time. Set before Start; negative: the default.
+    // their due time. Set before Start; negative: the default, further ahead
+    // when the timer thread was refused real-time priority (a busy machine
+    // then wakes it milliseconds late).
     void SetSendAhead(int64_t micros) { m_sendAheadSetting = micros; }
     int64_t GetSendAhead() const { return m_sendAhead; }
     static constexpr int64_t kSendAheadMicros = 4000;
+    static constexpr int64_t kSendAheadNormalMicros = 20000;
     // Cycles the devices' systems missed between Start and Stop (JACK
     // xruns); valid after Stop.
     uint64_t GetXruns() const { return m_xruns; }

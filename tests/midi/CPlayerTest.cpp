@@ -180,10 +180,13 @@ TEST_F(Player, DevicesThatPlayAtTheStampGetEventsAheadWithTheirDueTimes) {
         const char* name;
         bool out1Timed;
         bool out2Timed;
+        int priority;
         int64_t ahead;
     } cases[] = {
-        {"every device plays at the stamp: sent ahead", true, true, CPlayer::kSendAheadMicros},
-        {"one device sends at once: nothing is sent ahead", true, false, 0},
+        {"every device plays at the stamp: sent ahead", true, true, 10, CPlayer::kSendAheadMicros},
+        {"the same at normal priority: further ahead", true, true, 0,
+         CPlayer::kSendAheadNormalMicros},
+        {"one device sends at once: nothing is sent ahead", true, false, 0, 0},
     };
     settings.nameOut = "Virtual Out 1";
     settings.ports = {{5, "Virtual Out 2"}};
@@ -193,6 +196,7 @@ TEST_F(Player, DevicesThatPlayAtTheStampGetEventsAheadWithTheirDueTimes) {
         Virtual().SetDeliversAtStamp("Virtual Out 1", c.out1Timed);
         Virtual().SetDeliversAtStamp("Virtual Out 2", c.out2Timed);
         auto p = Make(0);
+        clock->SetRealtimePriority(c.priority);
         const int64_t launched = now;
         ASSERT_TRUE(p->Start());
         EXPECT_EQ(p->GetSendAhead(), c.ahead);
