@@ -316,7 +316,7 @@ TEST_F(JackServer, EveryOnsetLandsOnItsDueFrame) {
     settings.nameOut = std::string("JACK: ") + kReceiver + ":in";
     CPlayer player(song, 0);
     player.GetPortMap().Build(settings, CMidiDevList());
-    ASSERT_EQ(player.GetPortMap().Open(), 1);
+    ASSERT_EQ(player.GetPortMap().Open(), 1) << player.GetPortMap().GetFailedReason();
     // Far ahead: a busy machine may wake the player late, and placement is
     // what this test is about.
     player.SetSendAhead(300'000);
@@ -386,15 +386,58 @@ void FillLongSong(CSong& song) {
     g.SetChanged();
 }
 
-TEST_F(JackServer, AStoppedServerIsNoticed) {
-    CSong song;
+// zavtool playing the long song to the test's input, its standard error to
+// `err` (or nowhere); the child dies with the test.
+pid_t StartZavtoolPlay(CSong& song, const std::filesystem::path& err = {}) {
+    FillLongSong(song);
+    const std::filesystem::path dir = song.GetTempDir() / "cli";
+    std::filesystem::create_directory(dir);
+    if (!SmfFile::Save(song, dir / "long.mid").ok)
+        return -1;
+    const pid_t tool = fork();
+    if (tool == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(err.empty() ? null : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        setenv("ZAV_CONFIG_DIR", dir.c_str(), 1);
+        const std::string out = std::string("JACK: ") + kReceiver + ":in";
+        execl(ZAV_TOOL_PATH, "zavtool", "play", (dir / "long.mid").c_str(), "--out", out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return tool;
+}
+
+// Waits up to `limit` for the child to end (then kills it): false when it
+// did not end by itself.
+bool WaitForExit(pid_t child, std::chrono::seconds limit, int& status) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    pid_t done = 0;
+    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (done != 0)
+        return true;
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+}
+
+// The long song playing to the test's input.
+std::unique_ptr<CPlayer> PlayLongSong(CSong& song) {
     FillLongSong(song);
     MidiDeviceSettings settings;
     settings.nameOut = std::string("JACK: ") + kReceiver + ":in";
     CPlayer::StartError error{};
-    auto player = CPlayer::Launch(
+    return CPlayer::Launch(
         song, 0, settings, [](const PlayNotice&) {}, error);
-    ASSERT_NE(player, nullptr) << static_cast<int>(error);
+}
+
+TEST_F(JackServer, AStoppedServerIsNoticed) {
+    CSong song;
+    auto player = PlayLongSong(song);
+    ASSERT_NE(player, nullptr);
     ASSERT_FALSE(Received(1).empty());
     CMidiOutDev& device = player->GetPortMap().GetDevice(0);
     EXPECT_FALSE(device.IsLost());
@@ -424,7 +467,7 @@ TEST_F(JackServer, ANewBufferSizeMidPlayKeepsEveryNoteAndItsPlace) {
     settings.nameOut = std::string("JACK: ") + kReceiver + ":in";
     CPlayer player(song, 0);
     player.GetPortMap().Build(settings, CMidiDevList());
-    ASSERT_EQ(player.GetPortMap().Open(), 1);
+    ASSERT_EQ(player.GetPortMap().Open(), 1) << player.GetPortMap().GetFailedReason();
     player.SetSendAhead(300'000);
     ASSERT_TRUE(player.Start());
     ASSERT_GE(Received(6).size(), 6u);
@@ -451,13 +494,8 @@ TEST_F(JackServer, ANewBufferSizeMidPlayKeepsEveryNoteAndItsPlace) {
 
 TEST_F(JackServer, APortDisconnectedByAnotherProgramPlaysOnWhenConnectedAgain) {
     CSong song;
-    FillLongSong(song);
-    MidiDeviceSettings settings;
-    settings.nameOut = std::string("JACK: ") + kReceiver + ":in";
-    CPlayer::StartError error{};
-    auto player = CPlayer::Launch(
-        song, 0, settings, [](const PlayNotice&) {}, error);
-    ASSERT_NE(player, nullptr) << static_cast<int>(error);
+    auto player = PlayLongSong(song);
+    ASSERT_NE(player, nullptr);
     ASSERT_FALSE(Received(1).empty());
     const char** from = jack_port_get_all_connections(m_client, m_port);
     ASSERT_TRUE(from && from[0]);
@@ -478,23 +516,8 @@ TEST_F(JackServer, APortDisconnectedByAnotherProgramPlaysOnWhenConnectedAgain) {
 
 TEST_F(JackServer, CtrlCInZavtoolPlayLeavesNoNoteSounding) {
     CSong song;
-    FillLongSong(song);
-    const std::filesystem::path dir = song.GetTempDir() / "cli";
-    std::filesystem::create_directory(dir);
-    ASSERT_TRUE(SmfFile::Save(song, dir / "long.mid").ok);
-    const pid_t tool = fork();
-    ASSERT_GE(tool, 0);
-    if (tool == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        setenv("ZAV_CONFIG_DIR", dir.c_str(), 1);
-        const std::string out = std::string("JACK: ") + kReceiver + ":in";
-        execl(ZAV_TOOL_PATH, "zavtool", "play", (dir / "long.mid").c_str(), "--out", out.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t tool = StartZavtoolPlay(song);
+    ASSERT_GT(tool, 0);
     // Interrupted while a note sounds (a note-on is the last thing heard).
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -504,15 +527,7 @@ TEST_F(JackServer, CtrlCInZavtoolPlayLeavesNoNoteSounding) {
     }
     kill(tool, SIGINT);
     int status = 0;
-    pid_t done = 0;
-    const auto end = std::chrono::steady_clock::now() + 10s;
-    while ((done = waitpid(tool, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(20ms);
-    if (done == 0) {
-        kill(tool, SIGKILL);
-        waitpid(tool, &status, 0);
-    }
-    ASSERT_NE(done, 0) << "zavtool did not stop";
+    ASSERT_TRUE(WaitForExit(tool, 10s, status)) << "zavtool did not stop";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     const auto got = Received(0);
     const auto on = std::find(got.rbegin(), got.rend(), Bytes({0x90, 60, 100}));
@@ -528,39 +543,15 @@ TEST_F(JackServer, CtrlCInZavtoolPlayLeavesNoNoteSounding) {
 
 TEST_F(JackServer, ZavtoolPlayEndsWhenTheServerStops) {
     CSong song;
-    FillLongSong(song);
-    const std::filesystem::path dir = song.GetTempDir() / "cli";
-    std::filesystem::create_directory(dir);
-    ASSERT_TRUE(SmfFile::Save(song, dir / "long.mid").ok);
-    const std::filesystem::path err = dir / "stderr";
-    const pid_t tool = fork();
-    ASSERT_GE(tool, 0);
-    if (tool == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        setenv("ZAV_CONFIG_DIR", dir.c_str(), 1);
-        const std::string out = std::string("JACK: ") + kReceiver + ":in";
-        execl(ZAV_TOOL_PATH, "zavtool", "play", (dir / "long.mid").c_str(), "--out", out.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const std::filesystem::path err = song.GetTempDir() / "stderr";
+    const pid_t tool = StartZavtoolPlay(song, err);
+    ASSERT_GT(tool, 0);
     const bool playing = !Received(1).empty();
     KillServer();
     int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    pid_t done = 0;
-    while ((done = waitpid(tool, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    if (done == 0) {
-        kill(tool, SIGKILL);
-        waitpid(tool, &status, 0);
-    }
+    const bool ended = WaitForExit(tool, 15s, status);
     ASSERT_TRUE(playing);
-    ASSERT_NE(done, 0) << "zavtool went on playing to a stopped server";
+    ASSERT_TRUE(ended) << "zavtool went on playing to a stopped server";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
     std::ifstream in(err);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
