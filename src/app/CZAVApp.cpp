@@ -514,6 +514,7 @@ void CZAVApp::StartMidi() {
             &CCommandRouter::ScheduleUpdate);
     connect(m_midi.get(), &CMidiController::DeviceLost, this, &CZAVApp::ShowStatusMessage);
     connect(m_midi.get(), &CMidiController::RecordingStopped, this, &CZAVApp::ApplyTake);
+    connect(m_midi.get(), &CMidiController::StatusText, this, &CZAVApp::ShowStatusMessage);
     SaveRecordSettings(false); // hands the clicks of plain playback to the controller
     // Quietly: a missing keyboard is no reason to bother anyone at start-up.
     m_midi->OpenInput();

@@ -71,7 +71,9 @@ void CPlaySession::Stop(bool reopenInput) {
     if (m_recording)
         m_input.Close();
     m_recording = false;
-    m_player.reset(); // stops the timer chain, then resets and closes the devices
+    m_player->Stop(); // the timer chain, then the devices are reset
+    m_lastXruns = m_player->GetXruns();
+    m_player.reset(); // closes the devices
     if (m_reopenInput && reopenInput)
         m_input.Open();
     m_reopenInput = false;

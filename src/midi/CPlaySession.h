@@ -53,6 +53,9 @@ public:
     // Stops (devices reset and closed) and opens input again if it was open
     // before playing and `reopenInput` holds. Nothing when idle.
     void Stop(bool reopenInput = true);
+    // Cycles the devices' systems missed during the last playback that
+    // stopped (JACK xruns).
+    uint64_t GetLastXruns() const { return m_lastXruns; }
     bool IsPlaying() const { return m_player != nullptr; }
     CPlayer* GetPlayer() const { return m_player.get(); }
     // True when a notice of this serial belongs to the playback running now.
@@ -84,6 +87,7 @@ private:
     CMidiInput& m_input;
     const MidiDeviceSettings& m_settings;
     std::unique_ptr<CPlayer> m_player;
+    uint64_t m_lastXruns = 0;
     uint64_t m_serial = 0;
     bool m_reopenInput = false;
     bool m_recording = false;

@@ -187,7 +187,22 @@ bool CPlayer::Start(const Progress& progress) {
     m_next = 0;
     m_usPerQuarter = 500'000;
     m_tempoBaseTick = 0;
-    m_startClock = m_clock->NowMicros();
+    bool timed = m_portMap.GetDeviceCount() > 0;
+    m_xrunsAtStart.clear();
+    for (std::size_t d = 0; d < m_portMap.GetDeviceCount(); ++d) {
+        timed = timed && m_portMap.GetDevice(d).DeliversAtStamp();
+        m_xrunsAtStart.push_back(m_portMap.GetDevice(d).GetXruns());
+    }
+    if (!timed)
+        m_sendAhead = 0;
+    else if (m_sendAheadSetting >= 0)
+        m_sendAhead = m_sendAheadSetting;
+    else
+        m_sendAhead =
+            m_clock->GetRealtimePriority() == 0 ? kSendAheadNormalMicros : kSendAheadMicros;
+    // The first events too are sent ahead, so that they keep their distance
+    // to the next ones.
+    m_startClock = m_clock->NowMicros() + m_sendAhead;
     std::vector<CPlayTimeMap::Tempo> tempos;
     for (const PlayEvent& e : m_list)
         if (static_cast<uint8_t>(e.message) == 0xFF && ((e.message >> 8) & 0xFF) == 0x51)
@@ -207,7 +222,7 @@ bool CPlayer::Start(const Progress& progress) {
         m_metronome->Start(m_countIn, m_clickInSong);
     }
     // Setting the timer publishes everything above to the timer thread.
-    return m_clock->SetTimer(m_startClock, [this] { OnTimer(); });
+    return m_clock->SetTimer(m_startClock - m_sendAhead, [this] { OnTimer(); });
 }
 
 void CPlayer::Stop() {
@@ -216,6 +231,9 @@ void CPlayer::Stop() {
     m_stopped = true;
     m_abort.store(true, std::memory_order_relaxed);
     m_clock->Close();
+    m_xruns = 0;
+    for (std::size_t d = 0; d < m_portMap.GetDeviceCount() && d < m_xrunsAtStart.size(); ++d)
+        m_xruns += m_portMap.GetDevice(d).GetXruns() - m_xrunsAtStart[d];
     m_portMap.ResetAll();
     if (m_clickOwned)
         m_clickOwned->Reset();
@@ -234,7 +252,7 @@ void CPlayer::OnTimer() {
         const PlayEvent& e = m_list[i];
         const int64_t due = DueTime(e.time);
         const int64_t now = m_clock->NowMicros();
-        if (due > now) {
+        if (due > now + m_sendAhead) {
             if (m_notify) {
                 PlayNotice notice;
                 notice.position.lastTick = i > 0 ? m_list[i - 1].time + m_timeOffset : m_startTick;
@@ -245,14 +263,16 @@ void CPlayer::OnTimer() {
                 m_notify(notice);
             }
             m_next = i;
-            m_clock->SetTimer(due, [this] { OnTimer(); });
+            m_clock->SetTimer(due - m_sendAhead, [this] { OnTimer(); });
             return;
         }
         SendEntry(e, due);
     }
     m_next = count;
     if (!m_endless)
-        m_clock->SetTimer(m_clock->NowMicros() + kEndDelayMicros, [this] { OnEnd(); });
+        m_clock->SetTimer(std::max(m_clock->NowMicros(), DueTime(m_list.back().time)) +
+                              kEndDelayMicros,
+                          [this] { OnEnd(); });
 }
 
 void CPlayer::OnEnd() {

@@ -104,6 +104,19 @@ public:
                       std::string& error);
     // Song ticks and clock of this playback (valid after Start).
     const CPlayTimeMap& GetTimeMap() const { return m_timeMap; }
+    // How far ahead of its due time each event is sent when every device
+    // plays at the time stamp (CMidiOutDev::DeliversAtStamp): a late wake-up
+    // of the timer thread then delays no note. Otherwise events go out at
+    // their due time. Set before Start; negative: the default, further ahead
+    // when the timer thread was refused real-time priority (a busy machine
+    // then wakes it milliseconds late).
+    void SetSendAhead(int64_t micros) { m_sendAheadSetting = micros; }
+    int64_t GetSendAhead() const { return m_sendAhead; }
+    static constexpr int64_t kSendAheadMicros = 4000;
+    static constexpr int64_t kSendAheadNormalMicros = 20000;
+    // Cycles the devices' systems missed between Start and Stop (JACK
+    // xruns); valid after Stop.
+    uint64_t GetXruns() const { return m_xruns; }
     void SetNotify(NotifyCallback notify) { m_notify = std::move(notify); }
 
     // Builds the play list, prepares the long messages and arms the first
@@ -135,6 +148,8 @@ public:
     // Clock reading at which playback started (valid after Start).
     int64_t GetStartClock() const { return m_startClock; }
     CPlayClock& GetClock() { return *m_clock; }
+    // The timer thread's real-time priority (CPlayClock::GetRealtimePriority).
+    int GetClockPriority() const { return m_clock->GetRealtimePriority(); }
 
     // The chase marker's message: meta type 01 with first data byte 01.
     static constexpr uint32_t kChaseMarker = 0x000101FF;
@@ -170,6 +185,10 @@ private:
     bool m_stopped = false;
     bool m_cancelled = false;
     std::atomic<bool> m_abort{false};
+    int64_t m_sendAheadSetting = -1;
+    int64_t m_sendAhead = 0;
+    std::vector<uint64_t> m_xrunsAtStart;
+    uint64_t m_xruns = 0;
 
     // Timer thread only, once Start has armed the first timer.
     std::size_t m_next = 0;

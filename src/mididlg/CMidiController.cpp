@@ -82,9 +82,15 @@ CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Pr
         return StartError::kNone;
     const bool inputWasOpen = m_input.IsOpen();
     m_starting = true;
+    m_positionPosted = false;
     const StartError error = m_session.Play(
         song, startTick,
         [this](uint64_t serial, const PlayNotice& notice) {
+            if (!notice.ended) {
+                m_position.store(notice.position.lastTick, std::memory_order_relaxed);
+                if (m_positionPosted.exchange(true, std::memory_order_acq_rel))
+                    return; // the UI has not taken the last one yet: it will read this one
+            }
             QMetaObject::invokeMethod(
                 this, [this, serial, notice] { OnNotice(serial, notice); }, Qt::QueuedConnection);
         },
@@ -95,8 +101,25 @@ CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Pr
     UpdateWatch();
     if (m_input.IsOpen() != inputWasOpen)
         emit InputChanged(m_input.IsOpen());
-    if (error == StartError::kNone)
+    if (error == StartError::kNone) {
         emit PlayingChanged(true);
+        CPlayer* player = m_session.GetPlayer();
+        const int priority = player ? player->GetClockPriority() : -1;
+        if (!m_priorityTold && priority >= 0) {
+            m_priorityTold = true;
+            emit StatusText(priority > 0
+                                ? tr("演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています")
+                                      .arg(priority)
+                                : tr("演奏スレッドは通常の優先度で動いています "
+                                     "(リアルタイム優先度を使えません)"));
+        }
+        // After the priority: a device that plays worse than it should matters more.
+        for (std::size_t d = 0; player && d < player->GetPortMap().GetDeviceCount(); ++d) {
+            const CMidiOutDev& device = player->GetPortMap().GetDevice(d);
+            if (const std::string notice = device.GetNotice(); !notice.empty())
+                emit StatusText(QString::fromStdString(device.GetName() + ": " + notice));
+        }
+    }
     return error;
 }
 
@@ -140,6 +163,9 @@ void CMidiController::Stop() {
         FinishRecording(stopClock);
     UpdateWatch();
     emit PlayingChanged(false);
+    if (const uint64_t xruns = m_session.GetLastXruns(); xruns > 0)
+        emit StatusText(tr("演奏中に JACK の音切れ (xrun) が %1 回ありました")
+                            .arg(static_cast<qulonglong>(xruns)));
     if (m_input.IsOpen() != inputWasOpen)
         emit InputChanged(m_input.IsOpen());
     if (m_take)
@@ -213,12 +239,15 @@ std::unique_ptr<CTake> CMidiController::TakeRecording(uint32_t& from, uint32_t& 
 }
 
 void CMidiController::OnNotice(uint64_t serial, const PlayNotice& notice) {
+    if (!notice.ended)
+        m_positionPosted.store(false, std::memory_order_release);
     if (!m_session.IsCurrent(serial))
         return; // its player is gone
-    if (notice.ended)
+    if (notice.ended) {
         Stop();
-    else
-        emit PlayPosition(notice.position.lastTick);
+        return;
+    }
+    emit PlayPosition(m_position.load(std::memory_order_relaxed));
 }
 
 bool CMidiController::ApplySettings(const MidiDeviceSettings& edited, CIniProfile& profile) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -127,6 +128,9 @@ signals:
     void DeviceLost(const QString& text);
     // A recording ended (Stop, or a device that went away): TakeRecording.
     void RecordingStopped();
+    // Something worth a line in the status bar: the priority playback runs
+    // at (once), cycles the sound system missed while playing.
+    void StatusText(const QString& text);
 
 private:
     void OnNotice(uint64_t serial, const PlayNotice& notice);
@@ -155,4 +159,9 @@ private:
     uint32_t m_recordStop = 0;
     uint64_t m_recordDropped = 0;
     QTimer m_drainTimer;
+    bool m_priorityTold = false;
+    // The timer thread posts a position only when the last one was taken:
+    // it never queues more than one call on the UI thread.
+    std::atomic<uint32_t> m_position{0};
+    std::atomic<bool> m_positionPosted{false};
 };
