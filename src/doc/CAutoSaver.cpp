@@ -7,7 +7,7 @@
 #include "recovery/CRecoveryStore.h"
 #include "recovery/RecoveryRecord.h"
 #include "recovery/SongSnapshot.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,7 +31,7 @@ RecoveryRecord MakeRecord(const CZAVDoc& doc) {
     record.time = static_cast<int64_t>(std::time(nullptr));
     const CSong& song = doc.GetSong();
     if (const CTrack* conductor = song.GetTrack(0))
-        record.title = Cp932::ToUtf8(conductor->GetName());
+        record.title = TextCodec::Decode(song.GetTextEncoding(), conductor->GetName());
     record.pid = ::getpid();
     record.uid = ::getuid();
     record.version = RecoveryRecord::CurrentVersion();

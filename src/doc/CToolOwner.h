@@ -2,6 +2,9 @@
 
 #include "model/CEditRange.h"
 
+#include <cstddef>
+#include <vector>
+
 class QWidget;
 
 // What a tool dialog needs of the window that opened it (the track sheet):
@@ -13,4 +16,10 @@ public:
     virtual ~CToolOwner() = default;
     virtual QWidget* GetToolOwnerWindow() = 0;
     virtual CEditRange GetEditRange() const = 0;
+    // A window that selects notes (the piano roll) gives its track and the
+    // chosen notes (indices into the open track, ascending): the tools that
+    // work on notes take those instead of the edit range.
+    virtual bool GetNoteSelection(int& /*track*/, std::vector<std::size_t>& /*notes*/) const {
+        return false;
+    }
 };

@@ -18,7 +18,7 @@
 #include "ui/RollColors.h"
 #include "ui/SysColors.h"
 #include "util/CIniProfile.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -189,7 +189,9 @@ CPianoRollWnd::CPianoRollWnd(CWindowContext& context, PianoRollShared& shared, C
             centre = static_cast<int>(sum / count);
     }
     m_cursorKey = centre;
-    setWindowTitle(Caption(index, QString::fromStdString(Cp932::ToUtf8(track->GetName()))));
+    setWindowTitle(
+        Caption(index, QString::fromStdString(TextCodec::Decode(
+                           GetDocument().GetSong().GetTextEncoding(), track->GetName()))));
     RestorePlacement();
     show();
     const CRollLayout layout = GetLayout();
@@ -329,6 +331,8 @@ void CPianoRollWnd::BuildMenus() {
                                 {ID_ROLL_VELOCITY_DOWN, tr("ベロシティ -8\tCtrl+Down")},
                                 {ID_ROLL_VELOCITY_UP_FINE, tr("ベロシティ +1\tCtrl+Shift+Up")},
                                 {ID_ROLL_VELOCITY_DOWN_FINE, tr("ベロシティ -1\tCtrl+Shift+Down")},
+                                {0, {}},
+                                {ID_ROLL_QUANTIZE, tr("クオンタイズ(&Q)")},
                             });
     addMenu(tr("ツール(&T)"),
             {
@@ -594,7 +598,8 @@ bool CPianoRollWnd::OnSettingsChanged(int flags) {
     CSong& song = GetDocument().GetSong();
     const int index = song.GetTrackIndex(GetTrack());
     // Tracks inserted, moved or deleted before this one renumber it.
-    setWindowTitle(Caption(index, QString::fromStdString(Cp932::ToUtf8(GetTrack()->GetName()))));
+    setWindowTitle(Caption(index, QString::fromStdString(TextCodec::Decode(
+                                      song.GetTextEncoding(), GetTrack()->GetName()))));
     if (!m_guard.IsLoaded())
         return done;
     // Indices of another window's edit are not ours to map: the selection
@@ -1804,6 +1809,7 @@ const CCommandMap& CPianoRollWnd::GetCommandMap() const {
         {ID_ROLL_CUT, &CPianoRollWnd::OnCut, &CPianoRollWnd::OnUpdateNeedsSelection},
         {ID_ROLL_PASTE, &CPianoRollWnd::OnPaste, &CPianoRollWnd::OnUpdatePaste},
         {ID_ROLL_DUPLICATE, &CPianoRollWnd::OnDuplicate, &CPianoRollWnd::OnUpdateNeedsSelection},
+        {ID_ROLL_QUANTIZE, &CPianoRollWnd::OnQuantize, &CPianoRollWnd::OnUpdateNeedsSelection},
         {ID_ROLL_INSERT_NOTE, &CPianoRollWnd::OnInsertNote},
         {ID_ROLL_LEFT, ID_ROLL_OCTAVE_DOWN, &CPianoRollWnd::OnArrow},
         {ID_ROLL_LONGER, ID_ROLL_START_LATER, &CPianoRollWnd::OnLength,
@@ -1926,6 +1932,22 @@ void CPianoRollWnd::OnPaste() {
     if (Commit(RollEdits::Paste(Events(), TrackChannel(), m_shared.clipboard, at),
                tr("音符の貼り付け")))
         ScrollToTick(at);
+}
+
+CEditRange CPianoRollWnd::GetEditRange() const {
+    const CSong& song = GetDocument().GetSong();
+    const int track = song.GetTrackIndex(GetTrack());
+    return CEditRange::FromMeasures(song, track, track, 0, song.GetLastMeasure());
+}
+
+bool CPianoRollWnd::GetNoteSelection(int& track, std::vector<std::size_t>& notes) const {
+    track = GetDocument().GetSong().GetTrackIndex(GetTrack());
+    notes = m_selection;
+    return track >= 0;
+}
+
+void CPianoRollWnd::OnQuantize() {
+    m_tools.Toggle(ID_TOOL_QUANTIZE);
 }
 
 void CPianoRollWnd::OnDuplicate() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "doc/CChildWindow.h"
+#include "doc/CToolOwner.h"
+#include "doc/CToolSlots.h"
 #include "model/CTrackGuard.h"
 #include "roll/CRollLayout.h"
 #include "roll/LaneSubject.h"
@@ -35,7 +37,7 @@ struct PianoRollShared;
 // the keys; every gesture is one ReplaceRange of the document (one undo
 // step), computed by RollEdits. The track is held open for the window's
 // life. UI thread only.
-class CPianoRollWnd : public QMainWindow, public CChildWindow {
+class CPianoRollWnd : public QMainWindow, public CChildWindow, public CToolOwner {
     Q_OBJECT
 public:
     enum class Tool { kSelect, kPencil, kEraser };
@@ -46,6 +48,12 @@ public:
     // The document's factory for window kind 2: nullptr (told to the user)
     // when the track's events cannot be read.
     static CChildWindow* Make(CWindowContext& context, PianoRollShared& shared, int trackIndex);
+
+    // CToolOwner: the tool dialogs opened from the roll work on its track
+    // and its selected notes.
+    QWidget* GetToolOwnerWindow() override { return this; }
+    CEditRange GetEditRange() const override;
+    bool GetNoteSelection(int& track, std::vector<std::size_t>& notes) const override;
 
     // --- CChildWindow ---------------------------------------------------------
     bool OnSettingsChanged(int flags) override;
@@ -177,6 +185,7 @@ private:
     void OnCut();
     void OnPaste();
     void OnDuplicate();
+    void OnQuantize();
     void OnInsertNote();
     void OnArrow(int id);
     void OnLength(int id);
@@ -198,6 +207,9 @@ private:
     CWindowContext& m_context;
     PianoRollShared& m_shared;
     CTrackGuard m_guard;
+    // The tool dialogs opened over this roll (quantize): they work on its
+    // selection, and close with it.
+    CToolSlots m_tools{*this};
     Canvas* m_canvas = nullptr;
     QScrollBar* m_hBar = nullptr;
     QScrollBar* m_vBar = nullptr;

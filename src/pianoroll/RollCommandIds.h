@@ -17,6 +17,7 @@ enum RollCommandId : int {
     ID_ROLL_PASTE = 33023,
     ID_ROLL_DUPLICATE = 33024,
     ID_ROLL_INSERT_NOTE = 33025,
+    ID_ROLL_QUANTIZE = 33026,
 
     // The arrows: the selection when there is one, else the cursor.
     ID_ROLL_LEFT = 33030,

@@ -1,5 +1,6 @@
 #include "tools/CQuantizeDlg.h"
 
+#include "doc/CToolOwner.h"
 #include "doc/CWindowContext.h"
 #include "model/CSong.h"
 #include "tools/ToolWidgets.h"
@@ -58,7 +59,20 @@ CZAVDoc::TrackEditMaker CQuantizeDlg::MakeEdit(CEditRange& range, QString& why) 
         why = QString::fromStdString(check);
         return {};
     }
-    const CTimeSigMap* map = &m_context.doc.GetSong().GetTimeSigMap();
+    const CSong& song = m_context.doc.GetSong();
+    const CTimeSigMap* map = &song.GetTimeSigMap();
+    int track = -1;
+    std::vector<std::size_t> notes;
+    if (m_owner.GetNoteSelection(track, notes)) {
+        if (notes.empty()) {
+            why = tr("クオンタイズするノートを選択してください");
+            return {};
+        }
+        range = CEditRange::FromMeasures(song, track, track, 0, song.GetLastMeasure());
+        return [q, map, notes = std::move(notes)](const CTrack& t, CTrackEdit& edit) {
+            return MakeQuantizeNotesEdit(t, *map, notes, q, edit);
+        };
+    }
     return [q, range, map](const CTrack& track, CTrackEdit& edit) {
         return MakeQuantizeEdit(track, *map, range.startTick, range.endTick, q, edit);
     };

@@ -10,6 +10,7 @@
 #include "pianoroll/RollCommandIds.h"
 #include "roll/RollSnap.h"
 #include "sheet/CZAVView.h"
+#include "tools/CQuantizeDlg.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSpinBox>
 #include <QTest>
 
 #include <string>
@@ -134,6 +136,32 @@ TEST_F(PianoRollWndTest, OpensFromTheSheetOncePerTrackAndFollowsTheTrackNumber) 
         dynamic_cast<CPianoRollWnd*>(Doc().FindWindow(CChildWindow::kPianoRollWindow, 1));
     ASSERT_NE(fromList, nullptr);
     EXPECT_EQ(fromList->GetLayout().FirstVisibleTick(), 3840u);
+}
+
+// The quantize dialog opened from the roll moves only the selected notes,
+// as one undo step; with nothing selected it asks for a selection.
+TEST_F(PianoRollWndTest, QuantizeFromTheRollMovesTheSelectedNotesOnly) {
+    Start();
+    CPianoRollWnd* w = Open(1, {Note(10, 60, 100), Note(250, 62, 100), Note(490, 64, 100)}, 1920);
+    ASSERT_NE(w, nullptr);
+    w->SetSelection({0, 2});
+    ASSERT_TRUE(m_app->GetRouter().Execute(ID_ROLL_QUANTIZE, w));
+    Flush();
+    auto* dialog = w->findChild<CQuantizeDlg*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Execute());
+    Flush();
+    EXPECT_EQ(Notes(w), "0:60:100:100 250:62:100:100 480:64:100:100");
+    ASSERT_TRUE(Undo());
+    Flush();
+    EXPECT_EQ(Notes(w), "10:60:100:100 250:62:100:100 490:64:100:100");
+
+    w->SetSelection({});
+    m_messages.clear();
+    EXPECT_FALSE(dialog->Execute());
+    EXPECT_EQ(Notes(w), "10:60:100:100 250:62:100:100 490:64:100:100");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("選択"))) << m_messages[0].text.toStdString();
 }
 
 TEST_F(PianoRollWndTest, MouseWritesAMelodyEachClickOneUndoStepAndTheListShowsIt) {
