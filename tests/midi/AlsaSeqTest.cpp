@@ -32,6 +32,31 @@ TEST(AlsaQueueClock, SchedulesAtTheDueTimeAndNeverBeforeWhatWasSentAhead) {
     EXPECT_TRUE(clock.WantsSync(6'000'000));
 }
 
+// Input hands system exclusive on whole (recording keeps it), stamped with
+// its first piece; pieces without a start and runaway messages are dropped.
+TEST(AlsaSysExPieces, PutAMessageTogetherFromItsPieces) {
+    CAlsaSysExPieces pieces;
+    const std::vector<uint8_t> a = {0xF0, 0x41, 0x10}, b = {0x42, 0x12}, c = {0x00, 0xF7};
+    EXPECT_FALSE(pieces.Add(a, 100));
+    EXPECT_FALSE(pieces.Add(b, 200));
+    ASSERT_TRUE(pieces.Add(c, 300));
+    EXPECT_EQ(std::vector<uint8_t>(pieces.Whole().begin(), pieces.Whole().end()),
+              (std::vector<uint8_t>{0xF0, 0x41, 0x10, 0x42, 0x12, 0x00, 0xF7}));
+    EXPECT_EQ(pieces.Stamp(), 100);
+
+    EXPECT_FALSE(pieces.Add(b, 400)); // no start: dropped
+    EXPECT_FALSE(pieces.Add(c, 500));
+    EXPECT_FALSE(pieces.Add(a, 600)); // a start lost its end: the new one counts
+    EXPECT_TRUE(pieces.Add(std::vector<uint8_t>{0xF0, 0x7E, 0xF7}, 700));
+    EXPECT_EQ(pieces.Whole().size(), 3u);
+    EXPECT_EQ(pieces.Stamp(), 700);
+
+    const std::vector<uint8_t> big(CAlsaSysExPieces::kMaxBytes, 0x11);
+    EXPECT_FALSE(pieces.Add(a, 800));
+    EXPECT_FALSE(pieces.Add(big, 900)); // too long: dropped
+    EXPECT_FALSE(pieces.Add(c, 1000));
+}
+
 TEST(AlsaSeqCoder, MessagesBecomeEventsAndComeBackAsTheSameBytes) {
     snd_midi_event_t* encoder = nullptr;
     snd_midi_event_t* decoder = nullptr;

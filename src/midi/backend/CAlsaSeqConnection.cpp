@@ -73,14 +73,36 @@ int PendingEvents(snd_seq_t* seq, int queue) {
     snd_seq_queue_status_t* status = nullptr;
     if (snd_seq_queue_status_malloc(&status) != 0)
         return 0;
-    const int events =
-        snd_seq_get_queue_status(seq, queue, status) == 0 ? snd_seq_queue_status_get_events(status)
-                                                          : 0;
+    const int events = snd_seq_get_queue_status(seq, queue, status) == 0
+                           ? snd_seq_queue_status_get_events(status)
+                           : 0;
     snd_seq_queue_status_free(status);
     return events;
 }
 
 } // namespace
+
+bool CAlsaSysExPieces::Add(std::span<const uint8_t> piece, int64_t stamp) {
+    if (m_done) {
+        m_bytes.clear();
+        m_done = false;
+    }
+    if (piece.empty())
+        return false;
+    if (piece.front() == 0xF0) {
+        m_bytes.clear();
+        m_stamp = stamp;
+    } else if (m_bytes.empty()) {
+        return false;
+    }
+    if (m_bytes.size() + piece.size() > kMaxBytes) {
+        m_bytes.clear();
+        return false;
+    }
+    m_bytes.insert(m_bytes.end(), piece.begin(), piece.end());
+    m_done = m_bytes.back() == 0xF7;
+    return m_done;
+}
 
 bool EncodeAlsaEvents(snd_midi_event_t* encoder, std::span<const uint8_t> bytes,
                       const std::function<void(snd_seq_event_t&)>& emit) {
@@ -126,10 +148,9 @@ std::unique_ptr<CAlsaSeqOutConnection> CAlsaSeqOutConnection::Open(int client, i
         error = "ALSA を使えません";
         return nullptr;
     }
-    c->m_port = snd_seq_create_simple_port(c->m_seq, "Out",
-                                           SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
-                                           SND_SEQ_PORT_TYPE_MIDI_GENERIC |
-                                               SND_SEQ_PORT_TYPE_APPLICATION);
+    c->m_port = snd_seq_create_simple_port(
+        c->m_seq, "Out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+        SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (c->m_port < 0) {
         error = "ポートを開けません";
         return nullptr;
@@ -208,9 +229,8 @@ bool CAlsaSeqOutConnection::SendAt(std::span<const uint8_t> bytes, int64_t dueMi
     return true;
 }
 
-std::unique_ptr<CAlsaSeqInConnection> CAlsaSeqInConnection::Open(int client, int port,
-                                                                 MidiInputHandler handler,
-                                                                 std::string& error) {
+std::unique_ptr<CAlsaSeqInConnection>
+CAlsaSeqInConnection::Open(int client, int port, MidiInputHandler handler, std::string& error) {
     std::unique_ptr<CAlsaSeqInConnection> c(new CAlsaSeqInConnection);
     c->m_handler = std::move(handler);
     if (snd_seq_open(&c->m_seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
@@ -282,6 +302,17 @@ void CAlsaSeqInConnection::Read() {
     fds[0] = {m_wake, POLLIN, 0};
     snd_seq_poll_descriptors(m_seq, fds.data() + 1, static_cast<unsigned>(count), POLLIN);
     uint8_t bytes[256];
+    CAlsaSysExPieces sysex;
+    const auto stampOf = [this](const snd_seq_event_t& ev) {
+        int64_t stamp = CSteadyPlayClock::Now();
+        if (m_queue >= 0 && ev.queue == m_queue &&
+            (ev.flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL) {
+            if (m_clock.WantsSync(stamp))
+                ReadQueue(m_seq, m_queue, m_clock);
+            stamp = m_clock.ToSteady(Micros(ev.time.time));
+        }
+        return stamp;
+    };
     while (true) {
         if (poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             return;
@@ -289,18 +320,17 @@ void CAlsaSeqInConnection::Read() {
             return;
         snd_seq_event_t* ev = nullptr;
         while (snd_seq_event_input(m_seq, &ev) >= 0 && ev) {
-            if (ev->type == SND_SEQ_EVENT_SYSEX)
+            if (ev->type == SND_SEQ_EVENT_SYSEX) {
+                const std::span<const uint8_t> piece(static_cast<const uint8_t*>(ev->data.ext.ptr),
+                                                     ev->data.ext.ptr ? ev->data.ext.len : 0);
+                if (sysex.Add(piece, stampOf(*ev)) && m_handler)
+                    m_handler(sysex.Whole(), sysex.Stamp());
                 continue;
+            }
             const long n = DecodeAlsaEvent(m_decoder, *ev, bytes, sizeof bytes);
             if (n <= 0)
                 continue;
-            int64_t stamp = CSteadyPlayClock::Now();
-            if (m_queue >= 0 && ev->queue == m_queue &&
-                (ev->flags & SND_SEQ_TIME_STAMP_MASK) == SND_SEQ_TIME_STAMP_REAL) {
-                if (m_clock.WantsSync(stamp))
-                    ReadQueue(m_seq, m_queue, m_clock);
-                stamp = m_clock.ToSteady(Micros(ev->time.time));
-            }
+            const int64_t stamp = stampOf(*ev);
             if (m_handler)
                 m_handler(std::span<const uint8_t>(bytes, static_cast<std::size_t>(n)), stamp);
         }

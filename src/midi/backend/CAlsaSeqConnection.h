@@ -17,6 +17,25 @@ typedef struct _snd_seq snd_seq_t;
 typedef struct snd_midi_event snd_midi_event_t;
 typedef struct snd_seq_event snd_seq_event_t;
 
+// A system exclusive message as the sequencer delivers it, in events of a
+// few hundred bytes each, put together again. A piece without a start
+// before it is dropped, and so is a message longer than any device sends (a
+// broken stream).
+class CAlsaSysExPieces {
+public:
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+    // Adds one event's bytes, stamped when it arrived; true when they end a
+    // message, which Whole() and Stamp() (its first piece's) then give.
+    bool Add(std::span<const uint8_t> piece, int64_t stamp);
+    std::span<const uint8_t> Whole() const { return m_bytes; }
+    int64_t Stamp() const { return m_stamp; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    int64_t m_stamp = 0;
+    bool m_done = false;
+};
+
 // Cuts one complete MIDI message into sequencer events (a long system
 // exclusive message into several) and hands each to `emit`, which must use
 // it before returning. False when the bytes are no message.
@@ -67,8 +86,7 @@ private:
 class CAlsaSeqInConnection : public CMidiInConnection {
 public:
     static std::unique_ptr<CAlsaSeqInConnection> Open(int client, int port,
-                                                      MidiInputHandler handler,
-                                                      std::string& error);
+                                                      MidiInputHandler handler, std::string& error);
     ~CAlsaSeqInConnection() override;
 
 private:
