@@ -126,6 +126,55 @@
     </message>
 </context>
 <context>
+    <name>CRtMidiBackend</name>
+    <message>
+        <source> を使えません</source>
+        <translation> cannot be used</translation>
+    </message>
+    <message>
+        <source>ポートを開けません (</source>
+        <translation>cannot open the port (</translation>
+    </message>
+    <message>
+        <source>ポートを開けません</source>
+        <translation>cannot open the port</translation>
+    </message>
+    <message>
+        <source>MIDI システムを使えません (</source>
+        <translation>the MIDI system cannot be used (</translation>
+    </message>
+    <message>
+        <source>デバイスが見つかりません</source>
+        <translation>device not found</translation>
+    </message>
+</context>
+<context>
+    <name>CRtMidiInConnection</name>
+    <message>
+        <source>ポートを開けません (</source>
+        <translation>cannot open the port (</translation>
+    </message>
+    <message>
+        <source>ポートを開けません</source>
+        <translation>cannot open the port</translation>
+    </message>
+</context>
+<context>
+    <name>CSampleScratch</name>
+    <message>
+        <source>一時ファイルを作れません</source>
+        <translation>cannot create a temporary file</translation>
+    </message>
+    <message>
+        <source>一時ファイルに書き込めません</source>
+        <translation>cannot write the temporary file</translation>
+    </message>
+    <message>
+        <source>一時ファイルを読めません</source>
+        <translation>cannot read the temporary file</translation>
+    </message>
+</context>
+<context>
     <name>CSmfReader</name>
     <message>
         <source>%sがチャンクの終わりを越えています。</source>
@@ -324,6 +373,83 @@
     </message>
 </context>
 <context>
+    <name>CSynthBackend</name>
+    <message>
+        <source>音声を出力できません (PipeWire/PulseAudio、JACK、ALSA のどれも使えません)</source>
+        <translation>No audio output (none of PipeWire/PulseAudio, JACK, ALSA can be used)</translation>
+    </message>
+    <message>
+        <source>音声を出力できません (オーディオ ドライバ </source>
+        <translation>No audio output (audio driver </translation>
+    </message>
+    <message>
+        <source>ZAV Synth: 送信待ちのメッセージが多すぎます</source>
+        <translation>ZAV Synth: too many messages waiting</translation>
+    </message>
+    <message>
+        <source>デバイスが見つかりません: </source>
+        <translation>Device not found: </translation>
+    </message>
+    <message>
+        <source>ZAV Synth は入力デバイスではありません</source>
+        <translation>ZAV Synth is not an input device</translation>
+    </message>
+</context>
+<context>
+    <name>CSynthEngine</name>
+    <message>
+        <source>GM SoundFont が見つかりません。timgm6mb-soundfont か fluid-soundfont-gm をインストールするか、「設定」メニューの「ZAV Synth」(zavtool では設定ファイルの [ZAV Synth] SoundFont) で指定してください</source>
+        <translation>No GM SoundFont found. Install timgm6mb-soundfont or fluid-soundfont-gm, or choose one under Settings &gt; ZAV Synth (for zavtool: [ZAV Synth] SoundFont in the settings file)</translation>
+    </message>
+    <message>
+        <source>SoundFont がありません: </source>
+        <translation>SoundFont not found: </translation>
+    </message>
+    <message>
+        <source>SoundFont ではなくフォルダです: </source>
+        <translation>A folder, not a SoundFont: </translation>
+    </message>
+    <message>
+        <source>SoundFont を読めません: </source>
+        <translation>Cannot read the SoundFont: </translation>
+    </message>
+    <message>
+        <source>SoundFont (SF2) のファイルではありません: </source>
+        <translation>Not a SoundFont (SF2) file: </translation>
+    </message>
+    <message>
+        <source>SoundFont が途中で切れています: </source>
+        <translation>The SoundFont is truncated: </translation>
+    </message>
+    <message>
+        <source>シンセサイザを作れません (メモリ不足)</source>
+        <translation>Cannot create the synthesizer (out of memory)</translation>
+    </message>
+    <message>
+        <source>シンセサイザを作れません</source>
+        <translation>Cannot create the synthesizer</translation>
+    </message>
+    <message>
+        <source>SoundFont が壊れているか読めません: </source>
+        <translation>The SoundFont is broken or unreadable: </translation>
+    </message>
+</context>
+<context>
+    <name>CSynthRenderer</name>
+    <message>
+        <source>演奏するイベントがありません</source>
+        <translation>nothing to play</translation>
+    </message>
+    <message>
+        <source>中断しました</source>
+        <translation>cancelled</translation>
+    </message>
+    <message>
+        <source>書き込みに失敗しました</source>
+        <translation>writing failed</translation>
+    </message>
+</context>
+<context>
     <name>CUndoHistory</name>
     <message>
         <source>履歴が曲と合わないので、元に戻せません。</source>
@@ -394,6 +520,40 @@
     </message>
 </context>
 <context>
+    <name>CVirtualBackend</name>
+    <message>
+        <source>デバイスがなくなりました</source>
+        <translation>the device is gone</translation>
+    </message>
+    <message>
+        <source>デバイスが見つかりません</source>
+        <translation>device not found</translation>
+    </message>
+    <message>
+        <source>デバイスを開けません</source>
+        <translation>cannot open the device</translation>
+    </message>
+</context>
+<context>
+    <name>CWavWriter</name>
+    <message>
+        <source>ファイルに書き込めません: </source>
+        <translation>Cannot write the file: </translation>
+    </message>
+    <message>
+        <source>WAV ファイルの上限 (4 GiB) を超えます: </source>
+        <translation>Over the WAV file limit (4 GiB): </translation>
+    </message>
+    <message>
+        <source>ファイルが開いていません</source>
+        <translation>the file is not open</translation>
+    </message>
+    <message>
+        <source>WAV ヘッダの長さと書き込んだ長さが違います: </source>
+        <translation>The WAV header&apos;s length differs from what was written: </translation>
+    </message>
+</context>
+<context>
     <name>GlissandoTool</name>
     <message>
         <source>音名は C から B で指定してください。</source>
@@ -457,6 +617,199 @@
     <message>
         <source>トラックのデータを読み書きできませんでした。</source>
         <translation>The track&apos;s data could not be read or written.</translation>
+    </message>
+</context>
+<context>
+    <name>MidiBackends</name>
+    <message>
+        <source>環境変数 ZAV_MIDI_BACKEND の値 &quot;</source>
+        <translation>The value &quot;</translation>
+    </message>
+    <message>
+        <source>&quot; は使えません (alsa, jack, virtual のどれかです)。ALSA と JACK を使います。</source>
+        <translation>&quot; of ZAV_MIDI_BACKEND cannot be used (it is alsa, jack or virtual). Using ALSA and JACK.</translation>
+    </message>
+</context>
+<context>
+    <name>MidiDeviceText</name>
+    <message>
+        <source>機種固有</source>
+        <translation>Device specific</translation>
+    </message>
+    <message>
+        <source>汎用 MIDI</source>
+        <translation>Generic MIDI</translation>
+    </message>
+    <message>
+        <source>GM 対応</source>
+        <translation>GM</translation>
+    </message>
+    <message>
+        <source>GS 対応</source>
+        <translation>GS</translation>
+    </message>
+    <message>
+        <source>XG 対応</source>
+        <translation>XG</translation>
+    </message>
+    <message>
+        <source>MT-32 対応</source>
+        <translation>MT-32</translation>
+    </message>
+    <message>
+        <source>GM2 対応</source>
+        <translation>GM2</translation>
+    </message>
+    <message>
+        <source>シンセサイザ</source>
+        <translation>Synthesizer</translation>
+    </message>
+    <message>
+        <source>サンプル直接再生</source>
+        <translation>Direct sample playback</translation>
+    </message>
+    <message>
+        <source>サンプル再生</source>
+        <translation>Sample playback</translation>
+    </message>
+    <message>
+        <source>ハードウェア</source>
+        <translation>Hardware</translation>
+    </message>
+    <message>
+        <source>ソフトウェア</source>
+        <translation>Software</translation>
+    </message>
+    <message>
+        <source>音源</source>
+        <translation>Sound module</translation>
+    </message>
+    <message>
+        <source>外部接続ポート</source>
+        <translation>External port</translation>
+    </message>
+    <message>
+        <source>アプリケーション</source>
+        <translation>Application</translation>
+    </message>
+    <message>
+        <source>仮想デバイス</source>
+        <translation>Virtual device</translation>
+    </message>
+    <message>
+        <source>JACK MIDI ポート</source>
+        <translation>JACK MIDI port</translation>
+    </message>
+    <message>
+        <source>内蔵シンセサイザ</source>
+        <translation>Built-in synthesizer</translation>
+    </message>
+    <message>
+        <source>ソフトウェア シンセサイザ</source>
+        <translation>Software synthesizer</translation>
+    </message>
+    <message>
+        <source>MIDIハードウェア ポート</source>
+        <translation>MIDI hardware port</translation>
+    </message>
+    <message>
+        <source>ALSA シーケンサ</source>
+        <translation>ALSA sequencer</translation>
+    </message>
+    <message>
+        <source>仮想 MIDI</source>
+        <translation>Virtual MIDI</translation>
+    </message>
+    <message>
+        <source>方式 : </source>
+        <translation>System : </translation>
+    </message>
+    <message>
+        <source>
+方向 : </source>
+        <translation>
+Direction : </translation>
+    </message>
+    <message>
+        <source>入力</source>
+        <translation>input</translation>
+    </message>
+    <message>
+        <source>出力</source>
+        <translation>output</translation>
+    </message>
+    <message>
+        <source>
+クライアント : </source>
+        <translation>
+Client : </translation>
+    </message>
+    <message>
+        <source>
+ポート : </source>
+        <translation>
+Port : </translation>
+    </message>
+    <message>
+        <source>種類 : 内蔵シンセサイザ (General MIDI, libfluidsynth)
+</source>
+        <translation>Kind : built-in synthesizer (General MIDI, libfluidsynth)
+</translation>
+    </message>
+    <message>
+        <source>使用不可 : </source>
+        <translation>Unusable : </translation>
+    </message>
+    <message>
+        <source>種類 : </source>
+        <translation>Kind : </translation>
+    </message>
+    <message>
+        <source>機能 : </source>
+        <translation>Caps : </translation>
+    </message>
+    <message>
+        <source>&#x3000;</source>
+        <translation>  </translation>
+    </message>
+    <message>
+        <source>音声数     : %d
+同時発音数 : %d
+有効 ch.   : %04X
+</source>
+        <translation>Voices     : %d
+Polyphony  : %d
+Channels   : %04X
+</translation>
+    </message>
+    <message>
+        <source>ZAV:装置の情報</source>
+        <translation>ZAV:Device Information</translation>
+    </message>
+</context>
+<context>
+    <name>MidiIfEdit</name>
+    <message>
+        <source> (未接続)</source>
+        <translation> (not connected)</translation>
+    </message>
+    <message>
+        <source>(なし)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>通常</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>PORT番号が重複しました。
+上書きしますか？</source>
+        <translation>This PORT number is already used.
+Replace it?</translation>
+    </message>
+    <message>
+        <source>ZAV:出力デバイス変更</source>
+        <translation>ZAV:Output Device</translation>
     </message>
 </context>
 <context>

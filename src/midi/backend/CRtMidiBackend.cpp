@@ -3,6 +3,7 @@
 #include "midi/backend/CRtMidiInConnection.h"
 #include "midi/backend/CRtMidiOutConnection.h"
 #include "midi/backend/RtMidiErrorSink.h"
+#include "util/Tr.h"
 
 #include <RtMidi.h>
 
@@ -70,7 +71,7 @@ void CRtMidiBackend::ListDevices(bool input, std::vector<MidiDeviceInfo>& out) {
 std::unique_ptr<CMidiOutConnection> CRtMidiBackend::OpenOutput(const std::string& name,
                                                                std::string& error) {
     if (!IsAvailable()) {
-        error = std::string(GetName()) + " を使えません";
+        error = std::string(GetName()) + Tr("CRtMidiBackend", " を使えません");
         return nullptr;
     }
     auto sink = std::make_unique<RtMidiErrorSink>();
@@ -83,25 +84,26 @@ std::unique_ptr<CMidiOutConnection> CRtMidiBackend::OpenOutput(const std::string
             sink->Clear();
             midi->openPort(p.index, "Out");
             if (sink->Failed() || !midi->isPortOpen()) {
-                error = sink->Failed() ? "ポートを開けません (" + sink->Text() + ")"
-                                       : "ポートを開けません";
+                error = sink->Failed()
+                            ? Tr("CRtMidiBackend", "ポートを開けません (") + sink->Text() + ")"
+                            : Tr("CRtMidiBackend", "ポートを開けません");
                 return nullptr;
             }
             return std::make_unique<CRtMidiOutConnection>(std::move(midi), std::move(sink),
                                                           GetCloseLingerMicros());
         }
     } catch (const std::exception& e) {
-        error = std::string("MIDI システムを使えません (") + e.what() + ")";
+        error = std::string(Tr("CRtMidiBackend", "MIDI システムを使えません (")) + e.what() + ")";
         return nullptr;
     }
-    error = "デバイスが見つかりません";
+    error = Tr("CRtMidiBackend", "デバイスが見つかりません");
     return nullptr;
 }
 
 std::unique_ptr<CMidiInConnection>
 CRtMidiBackend::OpenInput(const std::string& name, MidiInputHandler handler, std::string& error) {
     if (!IsAvailable()) {
-        error = std::string(GetName()) + " を使えません";
+        error = std::string(GetName()) + Tr("CRtMidiBackend", " を使えません");
         return nullptr;
     }
     auto sink = std::make_unique<RtMidiErrorSink>();
@@ -115,9 +117,9 @@ CRtMidiBackend::OpenInput(const std::string& name, MidiInputHandler handler, std
                                              std::move(handler), error);
         }
     } catch (const std::exception& e) {
-        error = std::string("MIDI システムを使えません (") + e.what() + ")";
+        error = std::string(Tr("CRtMidiBackend", "MIDI システムを使えません (")) + e.what() + ")";
         return nullptr;
     }
-    error = "デバイスが見つかりません";
+    error = Tr("CRtMidiBackend", "デバイスが見つかりません");
     return nullptr;
 }

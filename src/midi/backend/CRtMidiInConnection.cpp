@@ -1,4 +1,5 @@
 #include "midi/backend/CRtMidiInConnection.h"
+#include "util/Tr.h"
 
 std::unique_ptr<CRtMidiInConnection>
 CRtMidiInConnection::Open(std::unique_ptr<RtMidiIn> midi, std::unique_ptr<RtMidiErrorSink> sink,
@@ -12,13 +13,14 @@ CRtMidiInConnection::Open(std::unique_ptr<RtMidiIn> midi, std::unique_ptr<RtMidi
         c->m_sink->Clear();
         midi->openPort(index, "In");
         if (c->m_sink->Failed() || !midi->isPortOpen()) {
-            error = c->m_sink->Failed() ? "ポートを開けません (" + c->m_sink->Text() + ")"
-                                        : "ポートを開けません";
+            error = c->m_sink->Failed() ? Tr("CRtMidiInConnection", "ポートを開けません (") +
+                                              c->m_sink->Text() + ")"
+                                        : Tr("CRtMidiInConnection", "ポートを開けません");
             midi.reset(); // before the sink and handler it points to
             return nullptr;
         }
     } catch (const std::exception& e) {
-        error = std::string("ポートを開けません (") + e.what() + ")";
+        error = std::string(Tr("CRtMidiInConnection", "ポートを開けません (")) + e.what() + ")";
         midi.reset();
         return nullptr;
     }
