@@ -1034,4 +1034,786 @@ Replace it?</translation>
         <translation>The amount</translation>
     </message>
 </context>
+<context>
+    <name>zavtool</name>
+    <message>
+        <source>オプション </source>
+        <translation>Option </translation>
+    </message>
+    <message>
+        <source> は値をとりません</source>
+        <translation> takes no value</translation>
+    </message>
+    <message>
+        <source>不明なオプション: </source>
+        <translation>Unknown option: </translation>
+    </message>
+    <message>
+        <source> に値がありません</source>
+        <translation> needs a value</translation>
+    </message>
+    <message>
+        <source>詳しくは &quot;zavtool %s --help&quot; を見てください。
+</source>
+        <translation>See &quot;zavtool %s --help&quot;.
+</translation>
+    </message>
+    <message>
+        <source>zavtool: %s: ほかに %zu 件の警告があります。
+</source>
+        <translation>zavtool: %s: %zu more warnings.
+</translation>
+    </message>
+    <message>
+        <source>zavtool: 設定ファイル %s を読めないため、既定の設定を使います: %s
+</source>
+        <translation>zavtool: cannot read the settings file %s; using the defaults: %s
+</translation>
+    </message>
+    <message>
+        <source>SMF を読み込んで書き直す (フォーマット変更も可)</source>
+        <translation>read an SMF and write it again (optionally in the other format)</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool convert IN OUT [--format 0|1]
+
+SMF IN を読み込み、OUT に書き直します。OUT は書き込みがすべて成功したときにだけ
+置き換えられ、失敗したときは元のまま残ります。IN と OUT は同じファイルでもかまいません。
+OUT がデバイスや FIFO (/dev/stdout など) のときは、置き換えずにそこへ書きます。
+
+  --format 0|1   フォーマットを変えて書く (0: 一つのトラックにまとめる,
+                 1: トラックごとに書く; 既定: 元のフォーマット)
+
+読み込みで見つかった警告は標準エラーに出します。
+</source>
+        <translation>Usage: zavtool convert IN OUT [--format 0|1]
+
+Reads the SMF IN and writes it again to OUT. OUT is replaced only when the whole
+write succeeded; after a failure it stays as it was. IN and OUT may be the same
+file. When OUT is a device or a FIFO (such as /dev/stdout), it is written into,
+not replaced.
+
+  --format 0|1   write in this format (0: all in one track,
+                 1: one chunk per track; default: the file&apos;s own format)
+
+Warnings found while reading go to standard error.
+</translation>
+    </message>
+    <message>
+        <source>入力ファイルと出力ファイルを指定してください</source>
+        <translation>Give an input file and an output file</translation>
+    </message>
+    <message>
+        <source>--format は 0 か 1 です: </source>
+        <translation>--format is 0 or 1: </translation>
+    </message>
+    <message>
+        <source>zavtool: %s: 警告: %s
+</source>
+        <translation>zavtool: %s: warning: %s
+</translation>
+    </message>
+    <message>
+        <source>MIDI の出力デバイスと入力デバイスを表示する</source>
+        <translation>list the MIDI output and input devices</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool devices
+
+MIDI の出力デバイスと入力デバイスを、名前と装置の情報とともに表示します。
+名前は play の --out と --port、設定ファイルの [Midi Device] で使うものです。
+ALSA のデバイスが先、JACK のデバイスが後です。環境変数 ZAV_MIDI_BACKEND に
+alsa、jack、virtual (試験用の仮想デバイス) を指定すると、そのシステムだけを使います。
+</source>
+        <translation>Usage: zavtool devices
+
+Lists the MIDI output and input devices with their names and information.
+The names are those that play&apos;s --out and --port and the settings file&apos;s
+[Midi Device] take. ALSA devices come first, then JACK devices. With the
+environment variable ZAV_MIDI_BACKEND set to alsa, jack or virtual (virtual
+devices for testing), only that system is used.
+</translation>
+    </message>
+    <message>
+        <source>  (なし)
+</source>
+        <translation>  (none)
+</translation>
+    </message>
+    <message>
+        <source>引数は要りません</source>
+        <translation>This command takes no arguments</translation>
+    </message>
+    <message>
+        <source>出力デバイス</source>
+        <translation>Output devices</translation>
+    </message>
+    <message>
+        <source>入力デバイス</source>
+        <translation>Input devices</translation>
+    </message>
+    <message>
+        <source>トラックのイベントをイベントリストの形で表示する</source>
+        <translation>show the tracks&apos; events as the event list does</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool events FILE [--track N]
+
+SMF を読み込み、トラックごとにイベントリストの行 (見出し行、イベントごとに1行、
+最後に End of Track の行) を表示します。--track でトラック番号 (0 から) を
+一つ選べます。ファイルの比較や検索に使えます。
+</source>
+        <translation>Usage: zavtool events FILE [--track N]
+
+Reads the SMF and shows, track by track, the lines of the event list (a heading
+line, one line per event, and the End of Track line last). --track picks one
+track by its number (from 0). Useful for comparing and searching files.
+</translation>
+    </message>
+    <message>
+        <source>(トラックを読み込めません)
+</source>
+        <translation>(the track cannot be read)
+</translation>
+    </message>
+    <message>
+        <source>ファイルを一つ指定してください</source>
+        <translation>Give one file</translation>
+    </message>
+    <message>
+        <source>--track にはトラック番号 (0 以上の整数) を指定してください</source>
+        <translation>--track needs a track number (a whole number, 0 or more)</translation>
+    </message>
+    <message>
+        <source>zavtool: %s: トラック %d はありません (トラック数 %zu)
+</source>
+        <translation>zavtool: %s: there is no track %d (%zu tracks)
+</translation>
+    </message>
+    <message>
+        <source>SMF の内容 (フォーマット, トラック, 問題) を表示する</source>
+        <translation>show what an SMF holds (format, tracks, problems)</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool info FILE
+
+SMF を読み込み、フォーマット、トラック数、分解能 (4分音符あたりのティック数)、
+著作権、拍子、長さ、トラックごとのポート、チャンネル、イベント数と名前、
+読み込みで見つかった問題を表示します。
+読み込めないファイルは理由 (問題コード、意味、ファイル位置) を標準エラーに出し、
+終了コード 1 で終わります。
+</source>
+        <translation>Usage: zavtool info FILE
+
+Reads the SMF and shows its format, number of tracks, resolution (ticks per
+quarter note), copyright, time signatures, length, each track&apos;s port, channel,
+number of events and name, and the problems found while reading.
+For a file that cannot be read, the reason (problem code, meaning, file offset)
+goes to standard error and the exit status is 1.
+</translation>
+    </message>
+    <message>
+        <source>ファイル: %s
+</source>
+        <translation>File: %s
+</translation>
+    </message>
+    <message>
+        <source>フォーマット: %u
+</source>
+        <translation>Format: %u
+</translation>
+    </message>
+    <message>
+        <source>トラック数: %zu
+</source>
+        <translation>Tracks: %zu
+</translation>
+    </message>
+    <message>
+        <source>分解能: %u (4分音符あたりのティック数)
+</source>
+        <translation>Resolution: %u (ticks per quarter note)
+</translation>
+    </message>
+    <message>
+        <source>著作権: %s
+</source>
+        <translation>Copyright: %s
+</translation>
+    </message>
+    <message>
+        <source>拍子:</source>
+        <translation>Time signatures:</translation>
+    </message>
+    <message>
+        <source>長さ: %s (%u ティック)
+</source>
+        <translation>Length: %s (%u ticks)
+</translation>
+    </message>
+    <message>
+        <source>ZAV パラメータ: %s
+</source>
+        <translation>ZAV parameters: %s
+</translation>
+    </message>
+    <message>
+        <source>あり</source>
+        <translation>yes</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>no</translation>
+    </message>
+    <message>
+        <source>
+トラック ポート チャンネル   イベント%s 名前
+</source>
+        <translation>
+   Track   Port    Channel     Events%s Name
+</translation>
+    </message>
+    <message>
+        <source> モード キー</source>
+        <translation>   Mode  Key</translation>
+    </message>
+    <message>
+        <source>
+問題: %zu 件
+</source>
+        <translation>
+Problems: %zu
+</translation>
+    </message>
+    <message>
+        <source>SMF の読み込みログを出力する</source>
+        <translation>write the load log of an SMF</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool log FILE [-o OUT]
+
+SMF を読み込み、ヘッダとすべてのイベントを、時刻 (ティックと 小節/拍/ティック)
+とともに一行ずつ書いたログを出力します (UTF-8, 改行 CR LF)。ノートオフの行には
+それが閉じたノートが続きます。
+
+  -o OUT   ログをファイル OUT に書く (既定: 標準出力)
+
+読み込みが失敗したときも、ログはそこまでの内容を持ち、理由を標準エラーに出して
+終了コード 1 で終わります。
+</source>
+        <translation>Usage: zavtool log FILE [-o OUT]
+
+Reads the SMF and writes a log of the header and every event, one per line,
+with its time (ticks and measure/beat/tick), in UTF-8 with CR LF line ends.
+A note-off line is followed by the note it ended.
+
+  -o OUT   write the log to the file OUT (default: standard output)
+
+When reading fails, the log holds what was read up to there, the reason goes
+to standard error and the exit status is 1.
+</translation>
+    </message>
+    <message>
+        <source>標準出力</source>
+        <translation>standard output</translation>
+    </message>
+    <message>
+        <source>zavtool: ログを書けません: %s: 読み込むファイルと同じです
+</source>
+        <translation>zavtool: cannot write the log: %s: it is the file being read
+</translation>
+    </message>
+    <message>
+        <source>zavtool: ログを書けません: %s
+</source>
+        <translation>zavtool: cannot write the log: %s
+</translation>
+    </message>
+    <message>
+        <source>zavtool: ログを書けません: %s: %s
+</source>
+        <translation>zavtool: cannot write the log: %s: %s
+</translation>
+    </message>
+    <message>
+        <source>音量・音階・コントロール値を範囲でまとめて変える</source>
+        <translation>change velocities, pitches or controller values over a range</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool modify IN -o OUT [--tracks A-B] [--measures M1-M2]
+                      --target velocity|pitch|ctrl=N [--kinds note,kypr,chpr]
+                      (--shift N | --set A:B | --fade A:B | --random A:B | --expand H:U:D)
+
+SMF IN の範囲の値を変えて OUT に保存します (OUT は書き込みがすべて成功したときにだけ
+置き換えられます)。
+
+  --tracks A-B        トラック番号 A から B まで (0 から数える; 一つなら A; 既定: 全部)
+  --measures M1-M2    小節 M1 の頭から小節 M2 の次の小節の頭まで (0 から数える;
+                      既定: 曲全体)
+  --target T          velocity: ベロシティ, pitch: ノート番号,
+                      ctrl=N: コントロール番号 N (0..127) の値
+  --kinds K,...       velocity と pitch で変えるイベント: note (ノート), kypr (ポリ
+                      プレッシャー), chpr (チャンネルプレッシャー; velocity のみ)。
+                      既定: note
+  --shift N           N (-127..127) を足す
+  --set A:B           値が A のものだけを B にする
+  --fade A:B          範囲の頭の A から終わりの B へ変えていく
+  --random A:B        A と B の間 (大きいほうは含まない) の乱数にする
+  --expand H:U:D      H (0..127) より上の隔たりを U%、下を D% にする (10..400)
+
+値 A, B は 0..127 です。結果は 0..127 に収まるように切り詰めます。
+</source>
+        <translation>Usage: zavtool modify IN -o OUT [--tracks A-B] [--measures M1-M2]
+                      --target velocity|pitch|ctrl=N [--kinds note,kypr,chpr]
+                      (--shift N | --set A:B | --fade A:B | --random A:B | --expand H:U:D)
+
+Changes the values in a range of the SMF IN and saves the result to OUT (OUT is
+replaced only when the whole write succeeded).
+
+  --tracks A-B        tracks A to B (counted from 0; A for one; default: all)
+  --measures M1-M2    from the start of measure M1 to the start of the measure
+                      after M2 (counted from 0; default: the whole song)
+  --target T          velocity: velocities, pitch: note numbers,
+                      ctrl=N: the values of controller N (0..127)
+  --kinds K,...       the events that velocity and pitch change: note (notes),
+                      kypr (polyphonic pressure), chpr (channel pressure;
+                      velocity only). Default: note
+  --shift N           add N (-127..127)
+  --set A:B           turn the values A into B
+  --fade A:B          change from A at the start of the range to B at its end
+  --random A:B        random values between A and B (the larger one excluded)
+  --expand H:U:D      scale distances above H (0..127) by U%, below by D% (10..400)
+
+The values A and B are 0..127. Results are clamped to 0..127.
+</translation>
+    </message>
+    <message>
+        <source>入力ファイルを一つ指定してください</source>
+        <translation>Give one input file</translation>
+    </message>
+    <message>
+        <source>出力ファイルを -o で指定してください</source>
+        <translation>Give the output file with -o</translation>
+    </message>
+    <message>
+        <source>--target (velocity, pitch, ctrl=N) を指定してください</source>
+        <translation>Give --target (velocity, pitch, ctrl=N)</translation>
+    </message>
+    <message>
+        <source>ctrl= のあとにはコントロール番号 (0..127) を書いてください</source>
+        <translation>ctrl= needs a controller number (0..127)</translation>
+    </message>
+    <message>
+        <source>--target は velocity, pitch, ctrl=N のどれかです: </source>
+        <translation>--target is velocity, pitch or ctrl=N: </translation>
+    </message>
+    <message>
+        <source>--kinds は ctrl=N では使えません</source>
+        <translation>--kinds cannot be used with ctrl=N</translation>
+    </message>
+    <message>
+        <source>--kinds に使えない種類があります: </source>
+        <translation>--kinds has a kind it cannot take: </translation>
+    </message>
+    <message>
+        <source>--shift, --set, --fade, --random, --expand のどれか一つを 一度だけ指定してください</source>
+        <translation>Give exactly one of --shift, --set, --fade, --random, --expand, once</translation>
+    </message>
+    <message>
+        <source>--expand は H:U:D の形で指定してください: </source>
+        <translation>--expand takes the form H:U:D: </translation>
+    </message>
+    <message>
+        <source>--shift には整数を指定してください: </source>
+        <translation>--shift needs a whole number: </translation>
+    </message>
+    <message>
+        <source> は A:B の形で指定してください: </source>
+        <translation> takes the form A:B: </translation>
+    </message>
+    <message>
+        <source>--tracks は A-B (0 以上, A &lt;= B) の形で指定してください: </source>
+        <translation>--tracks takes the form A-B (0 or more, A &lt;= B): </translation>
+    </message>
+    <message>
+        <source>--measures は M1-M2 (0 以上, M1 &lt;= M2) の形で指定してください: </source>
+        <translation>--measures takes the form M1-M2 (0 or more, M1 &lt;= M2): </translation>
+    </message>
+    <message>
+        <source> にはトラックがありません</source>
+        <translation> has no tracks</translation>
+    </message>
+    <message>
+        <source>トラック </source>
+        <translation>Track </translation>
+    </message>
+    <message>
+        <source> は曲にありません (0..</source>
+        <translation> is not in the song (0..</translation>
+    </message>
+    <message>
+        <source>zavtool: %s: トラック %d のデータを読み込めませんでした
+</source>
+        <translation>zavtool: %s: the data of track %d could not be read
+</translation>
+    </message>
+    <message>
+        <source>変更したトラック: %zu
+</source>
+        <translation>Tracks changed: %zu
+</translation>
+    </message>
+    <message>
+        <source>SMF を MIDI 出力デバイスで演奏する</source>
+        <translation>play an SMF through MIDI output devices</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE]
+
+SMF を演奏し、演奏中の小節を表示します。Ctrl+C で止めると、鳴っている音を
+すべて止めてから終わります。
+
+  --out NAME       ポートのないトラックと、一覧にないポートの出力デバイス (通常)
+  --port N=NAME    ポート N (0〜127) の出力デバイス。何度でも指定できます。
+                   NAME が空のポートは鳴らしません。
+  --from MEASURE   演奏を始める小節 (0 から、画面と同じ番号)
+
+デバイスは名前で指定します (zavtool devices で一覧を表示)。指定がないものは
+設定ファイル zav.ini の [Midi Device] に従います。設定ファイルはエディタと共通で、
+ZAV_CONFIG_DIR のフォルダ、なければ ~/.config/zav (XDG_CONFIG_HOME/zav) にあるもの
+です (zavtool と同じフォルダに zav.ini があればそれを使います)。
+</source>
+        <translation>Usage: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE]
+
+Plays the SMF and shows the measure playing. Ctrl+C stops it, silencing every
+sounding note before it ends.
+
+  --out NAME       the output device of tracks without a port and of ports not
+                   listed (the default output)
+  --port N=NAME    the output device of port N (0 to 127); may be repeated.
+                   A port whose NAME is empty stays silent.
+  --from MEASURE   the measure to start from (from 0, numbered as on screen)
+
+Devices are named (zavtool devices lists them). What is not given follows
+[Midi Device] in the settings file zav.ini, shared with the editor: the one in
+the folder ZAV_CONFIG_DIR, else in ~/.config/zav (XDG_CONFIG_HOME/zav) (or a
+zav.ini in zavtool&apos;s own folder, when there is one).
+</translation>
+    </message>
+    <message>
+        <source>zavtool play: 有効な MIDI 出力デバイスが設定されていません
+</source>
+        <translation>zavtool play: no usable MIDI output device is set
+</translation>
+    </message>
+    <message>
+        <source>zavtool play: %s を開けません: %s
+</source>
+        <translation>zavtool play: cannot open %s: %s
+</translation>
+    </message>
+    <message>
+        <source>zavtool play: %s のデバイスがありません: %s
+</source>
+        <translation>zavtool play: the device of %s is not there: %s
+</translation>
+    </message>
+    <message>
+        <source>通常</source>
+        <translation>default</translation>
+    </message>
+    <message>
+        <source>ポート </source>
+        <translation>port </translation>
+    </message>
+    <message>
+        <source>--out でデバイスを指定してください。一覧は &quot;zavtool devices&quot; で表示できます。
+</source>
+        <translation>Give a device with --out. &quot;zavtool devices&quot; lists them.
+</translation>
+    </message>
+    <message>
+        <source>--port は N=NAME の形で、N は 0〜127 です: </source>
+        <translation>--port takes the form N=NAME, N from 0 to 127: </translation>
+    </message>
+    <message>
+        <source>--from には小節番号 (0 以上の整数) を指定してください</source>
+        <translation>--from needs a measure number (a whole number, 0 or more)</translation>
+    </message>
+    <message>
+        <source>zavtool play: 小節 %d は範囲外です
+</source>
+        <translation>zavtool play: measure %d is out of range
+</translation>
+    </message>
+    <message>
+        <source>zavtool play: %s: 演奏するイベントがありません
+</source>
+        <translation>zavtool play: %s: nothing to play
+</translation>
+    </message>
+    <message>
+        <source>演奏: %s
+</source>
+        <translation>Playing: %s
+</translation>
+    </message>
+    <message>
+        <source>出力: %s
+</source>
+        <translation>Output: %s
+</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>小節 %d / %d </source>
+        <translation><byte value="xd"/>Measure %d / %d </translation>
+    </message>
+    <message>
+        <source>小節 %d
+</source>
+        <translation>Measure %d
+</translation>
+    </message>
+    <message>
+        <source>zavtool play: MIDI 出力 %s の接続が切れました (JACK サーバーが止まりました)。演奏を中止します
+</source>
+        <translation>zavtool play: MIDI output %s was disconnected (the JACK server stopped). Playback stops
+</translation>
+    </message>
+    <message>
+        <source>演奏を中断しました
+</source>
+        <translation>Playback stopped
+</translation>
+    </message>
+    <message>
+        <source>演奏が終わりました
+</source>
+        <translation>Playback finished
+</translation>
+    </message>
+    <message>
+        <source>SMF を内蔵シンセサイザ ZAV Synth で WAV ファイルに書き出す</source>
+        <translation>render an SMF through the built-in ZAV Synth into a WAV file</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool render IN -o OUT.wav [--soundfont SF2] [--rate 44100|48000]
+                      [--tracks A-B] [--from MEASURE] [--format 16|float]
+                      [--threads N] [--normalize]
+
+SMF IN を ZAV Synth (General MIDI SoundFont による内蔵シンセサイザ) で演奏した音を、
+実時間より速くステレオの WAV ファイル OUT に書き出します。演奏と同じく、トラックの
+ソロとミュート、テンポ変更、開始位置までの状態 (チェイス) が反映されます。
+イベントはそれぞれの時刻のサンプルで発音されます。OUT は書き出しがすべて成功
+したときにだけ作られ (置き換えられ) ます。OUT が FIFO か装置 (/dev/stdout など)
+なら置き換えずにそのまま書き込み、WAV ヘッダの長さは 0xFFFFFFFF (長さ不明、
+--normalize では正確な長さ) になります。要約と進行状況は、OUT が標準出力なら
+標準エラーに出ます。
+
+  -o OUT.wav        出力する WAV ファイル (必須)
+  --soundfont SF2   使う SoundFont (既定: 設定ファイルの [ZAV Synth] SoundFont、
+                    なければシステムの GM SoundFont)
+  --rate HZ         サンプリング周波数 44100 か 48000 (既定: 44100)
+  --tracks A-B      トラック A〜B だけを鳴らす (A だけでも可)。範囲外のトラックは
+                    ミュートになりますが、トラック 0 (テンポなど) は常に鳴ります
+  --from MEASURE    書き出しを始める小節 (0 から、画面と同じ番号)
+  --format 16|float 16 ビット整数 (既定) か 32 ビット浮動小数点
+  --threads N       チャンネルを N 組に分けて並列に書き出す (1〜16、既定: CPU
+                    コア 2 つに 1 組)。1 組が 2 スレッドを使います。音は同じ
+                    ですが、同時発音数 256 は組ごとです
+  --normalize       ピークが -1 dBFS になるように音量をそろえる (書き出し先の
+                    フォルダ、FIFO や装置なら一時フォルダに一時ファイルを使います)
+
+音量、リバーブ、コーラスは設定ファイル zav.ini の [ZAV Synth] に従います
+(Gain, Reverb, Chorus)。書き出しの後にピークを表示し、フルスケールを超えた
+サンプル (16 ビットではクリップしたサンプル) があれば、その数を警告します。
+</source>
+        <translation>Usage: zavtool render IN -o OUT.wav [--soundfont SF2] [--rate 44100|48000]
+                      [--tracks A-B] [--from MEASURE] [--format 16|float]
+                      [--threads N] [--normalize]
+
+Renders the SMF IN through ZAV Synth (the built-in General MIDI SoundFont
+synthesizer), faster than real time, into the stereo WAV file OUT. As in
+playback, the tracks&apos; solo and mute, tempo changes and the state up to the
+starting point (chase) apply. Each event sounds at the sample of its time.
+OUT is created (or replaced) only when the whole render succeeded. A FIFO or
+a device as OUT (such as /dev/stdout) is written into, not replaced, and its
+WAV header gives the length 0xFFFFFFFF (unknown; the exact length with
+--normalize). The summary and the progress go to standard error when OUT is
+standard output.
+
+  -o OUT.wav        the WAV file to write (required)
+  --soundfont SF2   the SoundFont (default: [ZAV Synth] SoundFont of the
+                    settings file, else the system&apos;s GM SoundFont)
+  --rate HZ         the sample rate, 44100 or 48000 (default: 44100)
+  --tracks A-B      sound only tracks A to B (or A alone). Other tracks are
+                    muted, but track 0 (tempo and such) always sounds
+  --from MEASURE    the measure to start from (from 0, numbered as on screen)
+  --format 16|float 16-bit integers (default) or 32-bit floating point
+  --threads N       render the channels in N groups in parallel (1 to 16;
+                    default: one group per two CPU cores). Each group uses two
+                    threads. The sound is the same, but the polyphony of 256
+                    is per group
+  --normalize       scale the result so that its peak is -1 dBFS (uses a
+                    scratch file in the target&apos;s folder, or in the temporary
+                    folder for a FIFO or a device)
+
+Volume, reverb and chorus follow [ZAV Synth] in the settings file zav.ini
+(Gain, Reverb, Chorus). After rendering, the peak is shown, with a warning and
+their number when samples went beyond full scale (clipped, for 16-bit).
+</translation>
+    </message>
+    <message>
+        <source>無音</source>
+        <translation>silence</translation>
+    </message>
+    <message>
+        <source>ピーク %+.1f dBFS (無音のため正規化なし)</source>
+        <translation>peak %+.1f dBFS (silent, not normalized)</translation>
+    </message>
+    <message>
+        <source>ピーク %+.1f dBFS (正規化 %+.1f dB)</source>
+        <translation>peak %+.1f dBFS (normalized by %+.1f dB)</translation>
+    </message>
+    <message>
+        <source>ピーク %+.1f dBFS</source>
+        <translation>peak %+.1f dBFS</translation>
+    </message>
+    <message>
+        <source>--rate は 44100 か 48000 です: </source>
+        <translation>--rate is 44100 or 48000: </translation>
+    </message>
+    <message>
+        <source>--format は 16 か float です: </source>
+        <translation>--format is 16 or float: </translation>
+    </message>
+    <message>
+        <source>--threads には 1〜16 の整数を指定してください: </source>
+        <translation>--threads needs a whole number from 1 to 16: </translation>
+    </message>
+    <message>
+        <source>--tracks は A-B (0 ≦ A ≦ B) か A の形です: </source>
+        <translation>--tracks takes the form A-B (0 &lt;= A &lt;= B) or A: </translation>
+    </message>
+    <message>
+        <source>--soundfont にファイルを指定してください</source>
+        <translation>--soundfont needs a file</translation>
+    </message>
+    <message>
+        <source>--tracks の範囲にないトラックがあります (トラックは 0〜</source>
+        <translation>--tracks names tracks that are not in the song (tracks are 0 to </translation>
+    </message>
+    <message>
+        <source>zavtool render: 小節 %d は範囲外です
+</source>
+        <translation>zavtool render: measure %d is out of range
+</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>書き出し中 %3d%%</source>
+        <translation><byte value="xd"/>Rendering %3d%%</translation>
+    </message>
+    <message>
+        <source>書き出しました: %s (%.1f 秒, %d Hz, %s, %s, %.1f 秒で)
+</source>
+        <translation>Rendered: %s (%.1f s, %d Hz, %s, %s, in %.1f s)
+</translation>
+    </message>
+    <message>
+        <source>32 ビット浮動小数点</source>
+        <translation>32-bit float</translation>
+    </message>
+    <message>
+        <source>16 ビット</source>
+        <translation>16-bit</translation>
+    </message>
+    <message>
+        <source>zavtool render: 警告: %llu サンプルがフルスケール (0 dBFS) を超えています。再生や 16 ビットへの変換でクリップします。[ZAV Synth] の Gain を下げるか、--normalize を指定してください
+</source>
+        <translation>zavtool render: warning: %llu samples go beyond full scale (0 dBFS) and will clip when played or converted to 16-bit. Lower the Gain in [ZAV Synth] or use --normalize
+</translation>
+    </message>
+    <message>
+        <source>zavtool render: 警告: %llu サンプルがクリップしました。[ZAV Synth] の Gain を下げるか、--normalize を指定してください
+</source>
+        <translation>zavtool render: warning: %llu samples clipped. Lower the Gain in [ZAV Synth] or use --normalize
+</translation>
+    </message>
+    <message>
+        <source>トラックシートを文字で表示する</source>
+        <translation>show the track sheet as text</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool sheet FILE
+
+SMF を読み込み、トラックシートの内容を文字で表示します。
+初めの4行は見出しです (ラベル、TAB、内容):
+  TITLE  曲名
+  COPY.  著作権
+  SYS.   マーカー (小節:テキスト) を TAB 区切りで
+  COND   拍子 (小節:分子/分母) を TAB 区切りで
+続いてトラック 1 から1行ずつ: トラック番号、ポート (なしは &quot;  -&quot;)、チャンネル、
+PLAY (&quot; ○ &quot;/SOLO/MUTE)、KEY、トラック名 (12 桁まで。名前がなければ (Trk番号))
+を空白1つで区切り、TAB のあとに小節 0 から最終小節の次までを1小節1文字で:
+  # ノート  + その他のイベント  . 空の小節  | 終わり  (空白) 終わりの後
+行末の空白は除きます。
+</source>
+        <translation>Usage: zavtool sheet FILE
+
+Reads the SMF and shows the track sheet as text.
+The first four lines are headings (label, TAB, contents):
+  TITLE  the title
+  COPY.  the copyright
+  SYS.   markers (measure:text), separated by TABs
+  COND   time signatures (measure:numerator/denominator), separated by TABs
+Then one line per track from track 1: track number, port (&quot;  -&quot; for none),
+channel, PLAY (&quot; ○ &quot;/SOLO/MUTE), KEY and track name (up to 12 cells; (Trk
+number) when it has none), separated by single spaces, and after a TAB one
+character per measure from measure 0 to the one after the last:
+  # notes  + other events  . empty measure  | end  (space) after the end
+Trailing spaces are left out.
+</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool &lt;コマンド&gt; [引数...]
+        zavtool &lt;コマンド&gt; --help
+
+コマンド:
+</source>
+        <translation>Usage: zavtool &lt;command&gt; [arguments...]
+       zavtool &lt;command&gt; --help
+
+Commands:
+</translation>
+    </message>
+    <message>
+        <source>
+終了コード: 0 成功, 1 読み込みまたは書き込みの失敗, 2 使い方の誤り
+</source>
+        <translation>
+Exit status: 0 success, 1 a read or write failure, 2 bad usage
+</translation>
+    </message>
+    <message>
+        <source>zavtool: メモリが足りません
+</source>
+        <translation>zavtool: out of memory
+</translation>
+    </message>
+    <message>
+        <source>zavtool: 標準出力に書き込めません: %s
+</source>
+        <translation>zavtool: cannot write to standard output: %s
+</translation>
+    </message>
+    <message>
+        <source>zavtool: 不明なコマンド: %s
+
+</source>
+        <translation>zavtool: unknown command: %s
+
+</translation>
+    </message>
+</context>
 </TS>

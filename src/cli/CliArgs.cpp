@@ -4,6 +4,7 @@
 #include "smf/SmfProblem.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 
@@ -36,19 +37,21 @@ CliArgs::CliArgs(const CliCommand& command, std::span<const std::string_view> ar
         }
         if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
             if (hasValue && m_error.empty())
-                m_error = "オプション " + std::string(name) + " は値をとりません";
+                m_error = Tr("zavtool", "オプション ") + std::string(name) +
+                          Tr("zavtool", " は値をとりません");
             m_flags.emplace_back(name);
             continue;
         }
         if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
             if (m_error.empty())
-                m_error = "不明なオプション: " + std::string(a);
+                m_error = Tr("zavtool", "不明なオプション: ") + std::string(a);
             continue;
         }
         if (!hasValue) {
             if (i + 1 >= args.size()) {
                 if (m_error.empty())
-                    m_error = "オプション " + std::string(name) + " に値がありません";
+                    m_error = Tr("zavtool", "オプション ") + std::string(name) +
+                              Tr("zavtool", " に値がありません");
                 continue;
             }
             value = args[++i];
@@ -77,7 +80,7 @@ const std::string* CliArgs::Get(std::string_view option) const {
 
 int CliArgs::Finish() const {
     if (m_help) {
-        std::fputs(m_command.usage, stdout);
+        std::fputs(Tr("zavtool", m_command.usage), stdout);
         return kExitOk;
     }
     return UsageError(m_error);
@@ -85,7 +88,8 @@ int CliArgs::Finish() const {
 
 int CliArgs::UsageError(const std::string& why) const {
     std::fprintf(stderr, "zavtool %s: %s\n", m_command.name, why.c_str());
-    std::fprintf(stderr, "詳しくは \"zavtool %s --help\" を見てください。\n", m_command.name);
+    std::fprintf(stderr, Tr("zavtool", "詳しくは \"zavtool %s --help\" を見てください。\n"),
+                 m_command.name);
     return kExitUsage;
 }
 
@@ -94,8 +98,8 @@ void PrintProblems(std::FILE* out, const std::string& file, std::span<const SmfP
     for (const SmfProblem& p : problems)
         std::fprintf(out, "zavtool: %s: %s\n", file.c_str(), p.Format().c_str());
     if (total > problems.size())
-        std::fprintf(out, "zavtool: %s: ほかに %zu 件の警告があります。\n", file.c_str(),
-                     total - problems.size());
+        std::fprintf(out, Tr("zavtool", "zavtool: %s: ほかに %zu 件の警告があります。\n"),
+                     file.c_str(), total - problems.size());
 }
 
 bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings) {
@@ -115,7 +119,9 @@ std::filesystem::path CliProfilePath() {
 CIniProfile ReadCliProfile() {
     CIniProfile profile(CliProfilePath());
     if (!profile.GetLoadError().empty())
-        std::fprintf(stderr, "zavtool: 設定ファイル %s を読めないため、既定の設定を使います: %s\n",
-                     profile.GetFile().c_str(), profile.GetLoadError().c_str());
+        std::fprintf(
+            stderr,
+            Tr("zavtool", "zavtool: 設定ファイル %s を読めないため、既定の設定を使います: %s\n"),
+            profile.GetFile().c_str(), profile.GetLoadError().c_str());
     return profile;
 }

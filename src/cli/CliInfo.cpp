@@ -6,6 +6,7 @@
 #include "model/CTrackGuard.h"
 #include "smf/SmfFile.h"
 #include "util/Cp932.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,14 +18,15 @@ int RunInfo(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliInfo{
-    "info", "SMF の内容 (フォーマット, トラック, 問題) を表示する",
-    "使い方: zavtool info FILE\n"
-    "\n"
-    "SMF を読み込み、フォーマット、トラック数、分解能 (4分音符あたりのティック数)、\n"
-    "著作権、拍子、長さ、トラックごとのポート、チャンネル、イベント数と名前、\n"
-    "読み込みで見つかった問題を表示します。\n"
-    "読み込めないファイルは理由 (問題コード、意味、ファイル位置) を標準エラーに出し、\n"
-    "終了コード 1 で終わります。\n",
+    "info", TR_NOOP("zavtool", "SMF の内容 (フォーマット, トラック, 問題) を表示する"),
+    TR_NOOP("zavtool",
+            "使い方: zavtool info FILE\n"
+            "\n"
+            "SMF を読み込み、フォーマット、トラック数、分解能 (4分音符あたりのティック数)、\n"
+            "著作権、拍子、長さ、トラックごとのポート、チャンネル、イベント数と名前、\n"
+            "読み込みで見つかった問題を表示します。\n"
+            "読み込めないファイルは理由 (問題コード、意味、ファイル位置) を標準エラーに出し、\n"
+            "終了コード 1 で終わります。\n"),
     RunInfo};
 
 namespace {
@@ -38,7 +40,7 @@ int RunInfo(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
-        return args.UsageError("ファイルを一つ指定してください");
+        return args.UsageError(Tr("zavtool", "ファイルを一つ指定してください"));
     const std::string& file = args.GetPositional()[0];
 
     CSong song;
@@ -49,14 +51,15 @@ int RunInfo(std::span<const std::string_view> argv) {
     }
 
     const CTimeSigMap& map = song.GetTimeSigMap();
-    std::printf("ファイル: %s\n", file.c_str());
-    std::printf("フォーマット: %u\n", song.GetFormat());
-    std::printf("トラック数: %zu\n", song.GetTrackCount());
-    std::printf("分解能: %u (4分音符あたりのティック数)\n", song.GetTicksPerQuarter());
+    std::printf(Tr("zavtool", "ファイル: %s\n"), file.c_str());
+    std::printf(Tr("zavtool", "フォーマット: %u\n"), song.GetFormat());
+    std::printf(Tr("zavtool", "トラック数: %zu\n"), song.GetTrackCount());
+    std::printf(Tr("zavtool", "分解能: %u (4分音符あたりのティック数)\n"),
+                song.GetTicksPerQuarter());
     if (song.GetCopyrightIndex() != 0)
-        std::printf("著作権: %s\n",
+        std::printf(Tr("zavtool", "著作権: %s\n"),
                     Text(song.GetPool().GetString(song.GetCopyrightIndex())).c_str());
-    std::printf("拍子:");
+    std::printf(Tr("zavtool", "拍子:"));
     for (const auto& e : map.GetEntries())
         std::printf(" %s %u/%u", map.FormatTime(e.tick).c_str(), e.numerator,
                     e.denominatorPower < 32 ? 1u << e.denominatorPower : 0u);
@@ -64,11 +67,13 @@ int RunInfo(std::span<const std::string_view> argv) {
     uint32_t end = 0;
     for (std::size_t i = 0; i < song.GetTrackCount(); ++i)
         end = std::max(end, song.GetTrack(i)->GetEndTime());
-    std::printf("長さ: %s (%u ティック)\n", map.FormatTime(end).c_str(), end);
+    std::printf(Tr("zavtool", "長さ: %s (%u ティック)\n"), map.FormatTime(end).c_str(), end);
     const bool param = song.GetParameterFlag();
-    std::printf("ZAV パラメータ: %s\n", param ? "あり" : "なし");
+    std::printf(Tr("zavtool", "ZAV パラメータ: %s\n"),
+                param ? Tr("zavtool", "あり") : Tr("zavtool", "なし"));
 
-    std::printf("\nトラック ポート チャンネル   イベント%s 名前\n", param ? " モード キー" : "");
+    std::printf(Tr("zavtool", "\nトラック ポート チャンネル   イベント%s 名前\n"),
+                param ? Tr("zavtool", " モード キー") : "");
     for (std::size_t i = 0; i < song.GetTrackCount(); ++i) {
         CTrackGuard g(song.GetTrack(i));
         char port[8] = "-";
@@ -81,7 +86,7 @@ int RunInfo(std::span<const std::string_view> argv) {
         std::printf(" %s\n", Text(g->GetName()).c_str());
     }
     if (r.problemCount > 0) {
-        std::printf("\n問題: %zu 件\n", r.problemCount);
+        std::printf(Tr("zavtool", "\n問題: %zu 件\n"), r.problemCount);
         PrintProblems(stdout, file, r.problems, r.problemCount);
     }
     return kExitOk;

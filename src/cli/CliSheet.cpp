@@ -6,6 +6,7 @@
 #include "text/MeasureCell.h"
 #include "text/SheetText.h"
 #include "util/Cp932.h"
+#include "util/Tr.h"
 
 #include <cstdio>
 
@@ -16,20 +17,21 @@ int RunSheet(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliSheet{
-    "sheet", "トラックシートを文字で表示する",
-    "使い方: zavtool sheet FILE\n"
-    "\n"
-    "SMF を読み込み、トラックシートの内容を文字で表示します。\n"
-    "初めの4行は見出しです (ラベル、TAB、内容):\n"
-    "  TITLE  曲名\n"
-    "  COPY.  著作権\n"
-    "  SYS.   マーカー (小節:テキスト) を TAB 区切りで\n"
-    "  COND   拍子 (小節:分子/分母) を TAB 区切りで\n"
-    "続いてトラック 1 から1行ずつ: トラック番号、ポート (なしは \"  -\")、チャンネル、\n"
-    "PLAY (\" ○ \"/SOLO/MUTE)、KEY、トラック名 (12 桁まで。名前がなければ (Trk番号))\n"
-    "を空白1つで区切り、TAB のあとに小節 0 から最終小節の次までを1小節1文字で:\n"
-    "  # ノート  + その他のイベント  . 空の小節  | 終わり  (空白) 終わりの後\n"
-    "行末の空白は除きます。\n",
+    "sheet", TR_NOOP("zavtool", "トラックシートを文字で表示する"),
+    TR_NOOP("zavtool",
+            "使い方: zavtool sheet FILE\n"
+            "\n"
+            "SMF を読み込み、トラックシートの内容を文字で表示します。\n"
+            "初めの4行は見出しです (ラベル、TAB、内容):\n"
+            "  TITLE  曲名\n"
+            "  COPY.  著作権\n"
+            "  SYS.   マーカー (小節:テキスト) を TAB 区切りで\n"
+            "  COND   拍子 (小節:分子/分母) を TAB 区切りで\n"
+            "続いてトラック 1 から1行ずつ: トラック番号、ポート (なしは \"  -\")、チャンネル、\n"
+            "PLAY (\" ○ \"/SOLO/MUTE)、KEY、トラック名 (12 桁まで。名前がなければ (Trk番号))\n"
+            "を空白1つで区切り、TAB のあとに小節 0 から最終小節の次までを1小節1文字で:\n"
+            "  # ノート  + その他のイベント  . 空の小節  | 終わり  (空白) 終わりの後\n"
+            "行末の空白は除きます。\n"),
     RunSheet};
 
 namespace {
@@ -50,7 +52,7 @@ int RunSheet(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
-        return args.UsageError("ファイルを一つ指定してください");
+        return args.UsageError(Tr("zavtool", "ファイルを一つ指定してください"));
     const std::string& file = args.GetPositional()[0];
     CSong song;
     if (!ReadSongOrReport(file, song))

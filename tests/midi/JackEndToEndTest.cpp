@@ -304,6 +304,7 @@ TEST_F(JackServer, ZavtoolPlayEndsWhenTheServerStops) {
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, 1);
         setenv("ZAV_CONFIG_DIR", dir.c_str(), 1);
+        setenv("LC_ALL", "ja_JP.UTF-8", 1); // the message below is zavtool's Japanese one
         const std::string out = std::string("JACK: ") + kReceiver + ":in";
         execl(ZAV_TOOL_PATH, "zavtool", "play", (dir / "long.mid").c_str(), "--out", out.c_str(),
               static_cast<char*>(nullptr));
