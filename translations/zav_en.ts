@@ -92,10 +92,28 @@
     </message>
 </context>
 <context>
+    <name>CEditDataDlg</name>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>「%1」はSMFのテキストに使えない文字です。</source>
+        <translation>&quot;%1&quot; cannot be used in an SMF text.</translation>
+    </message>
+</context>
+<context>
     <name>CFileByteSink</name>
     <message>
         <source>読み出すプロセスがありません</source>
         <translation>no process is reading</translation>
+    </message>
+</context>
+<context>
+    <name>CProgressDlg</name>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -554,6 +572,285 @@
     </message>
 </context>
 <context>
+    <name>CommandPrompts</name>
+    <message>
+        <source>新規にﾌｧｲﾙを作成
+新規ﾌｧｲﾙ</source>
+        <translation>Create a new file
+New File</translation>
+    </message>
+    <message>
+        <source>既存のﾌｧｲﾙを開く
+開く</source>
+        <translation>Open an existing file
+Open</translation>
+    </message>
+    <message>
+        <source>作業中のﾌｧｲﾙを上書きして保存
+保存</source>
+        <translation>Save the current file
+Save</translation>
+    </message>
+    <message>
+        <source>作業中のﾌｧｲﾙを新しい名前で保存
+名前を付けて保存</source>
+        <translation>Save the current file under a new name
+Save As</translation>
+    </message>
+    <message>
+        <source>作業中のﾌｧｲﾙを印刷
+印刷</source>
+        <translation>Print the current file
+Print</translation>
+    </message>
+    <message>
+        <source>ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示
+ﾊﾞｰｼﾞｮﾝ情報</source>
+        <translation>Show program information, version and copyright
+About</translation>
+    </message>
+    <message>
+        <source>ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示
+終了</source>
+        <translation>Quit the application; asks to save the file
+Exit</translation>
+    </message>
+    <message>
+        <source>選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存
+ｺﾋﾟｰ</source>
+        <translation>Copy the selection to the clipboard
+Copy</translation>
+    </message>
+    <message>
+        <source>選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存
+切り取り</source>
+        <translation>Cut the selection to the clipboard
+Cut</translation>
+    </message>
+    <message>
+        <source>ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け
+貼り付け</source>
+        <translation>Paste the clipboard
+Paste</translation>
+    </message>
+    <message>
+        <source>直前に行った動作を元に戻す
+元に戻す</source>
+        <translation>Undo the last action
+Undo</translation>
+    </message>
+    <message>
+        <source>元に戻した動作をやり直す
+やり直し</source>
+        <translation>Redo the action undone
+Redo</translation>
+    </message>
+    <message>
+        <source>ﾂｰﾙ ﾊﾞｰの表示/非表示
+ﾂｰﾙ ﾊﾞｰの表示/非表示</source>
+        <translation>Show or hide the toolbar
+Toggle Toolbar</translation>
+    </message>
+    <message>
+        <source>ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示
+ｽﾃｰﾀｽ ﾊﾞｰの表示/非表示</source>
+        <translation>Show or hide the status bar
+Toggle Status Bar</translation>
+    </message>
+    <message>
+        <source>MIDI接続ﾂｰﾙ ﾊﾞｰの表示/非表示
+MIDI接続ﾊﾞｰの表示/非表示</source>
+        <translation>Show or hide the MIDI toolbar
+Toggle MIDI Bar</translation>
+    </message>
+    <message>
+        <source>表示フォントを変更します
+フォント変更</source>
+        <translation>Change the display font
+Font</translation>
+    </message>
+    <message>
+        <source>使用するMIDIデバイスを変更します
+MIDIデバイス変更</source>
+        <translation>Change the MIDI devices used
+MIDI Devices</translation>
+    </message>
+    <message>
+        <source>トラックを１つ追加します
+トラック追加</source>
+        <translation>Add a track
+Add Track</translation>
+    </message>
+    <message>
+        <source>トラックの情報</source>
+        <translation>Track information</translation>
+    </message>
+    <message>
+        <source>トラックを１つ削除します
+トラック削除</source>
+        <translation>Delete a track
+Delete Track</translation>
+    </message>
+    <message>
+        <source>トラックを編集します
+トラック編集</source>
+        <translation>Edit the track
+Edit Track</translation>
+    </message>
+    <message>
+        <source>MIDI演奏を中断します
+MIDI中断</source>
+        <translation>Stop MIDI playback
+MIDI Stop</translation>
+    </message>
+    <message>
+        <source>MIDIに接続し演奏します
+MIDI演奏</source>
+        <translation>Play through MIDI
+MIDI Play</translation>
+    </message>
+    <message>
+        <source>MIDIに接続し録音します
+MIDI録音</source>
+        <translation>Record from MIDI
+MIDI Record</translation>
+    </message>
+    <message>
+        <source>MIDIを初期化します
+MIDI初期化</source>
+        <translation>Reset MIDI
+MIDI Reset</translation>
+    </message>
+    <message>
+        <source>矩形編集画面の表示/非表示
+矩形編集画面の表示/非表示</source>
+        <translation>Show or hide the rectangle edit palette
+Toggle Rectangle Edit</translation>
+    </message>
+    <message>
+        <source>SMFの読込み時にログを出力する
+ログ出力</source>
+        <translation>Write a log when reading an SMF
+Write Log</translation>
+    </message>
+    <message>
+        <source>ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を混ぜる
+混合</source>
+        <translation>Mix the clipboard into the song
+Mix</translation>
+    </message>
+    <message>
+        <source>選択範囲を削除
+削除</source>
+        <translation>Delete the selection
+Delete</translation>
+    </message>
+    <message>
+        <source>キーに割り当てる機能を変更します
+キーカスタマイズ</source>
+        <translation>Change the functions of the keys
+Customize Keys</translation>
+    </message>
+    <message>
+        <source>SMFのプロパティを編集
+SMFのプロパティ</source>
+        <translation>Edit the SMF properties
+SMF Properties</translation>
+    </message>
+    <message>
+        <source>次のｳｨﾝﾄﾞｳに切り替える
+次ﾍﾟｰｼﾞ</source>
+        <translation>Switch to the next window
+Next Window</translation>
+    </message>
+    <message>
+        <source>前のｳｨﾝﾄﾞｳに切り替える
+前ﾍﾟｰｼﾞ</source>
+        <translation>Switch to the previous window
+Previous Window</translation>
+    </message>
+    <message>
+        <source>音量を修正する
+音量修正</source>
+        <translation>Modify velocities
+Velocity</translation>
+    </message>
+    <message>
+        <source>音階を修正する
+音階修正</source>
+        <translation>Modify pitches
+Pitch</translation>
+    </message>
+    <message>
+        <source>CTRLの値を修正する
+CTRL修正</source>
+        <translation>Modify controller values
+Controller</translation>
+    </message>
+    <message>
+        <source>複数のCTRLを一括挿入
+CTRL一括挿入</source>
+        <translation>Insert a run of controller events
+Insert CTRL Run</translation>
+    </message>
+    <message>
+        <source>複数のNOTEのDur.(音長)を修正
+音長調節</source>
+        <translation>Adjust the durations of notes
+Note Length</translation>
+    </message>
+    <message>
+        <source>音量/音階/CTRLの値を拡大/縮小
+拡大/縮小</source>
+        <translation>Expand or compress velocities, pitches or controller values
+Expand/Compress</translation>
+    </message>
+    <message>
+        <source>複数のPITCH BENDを一括挿入
+BEND一括挿入</source>
+        <translation>Insert a run of pitch bends
+Insert Bend Run</translation>
+    </message>
+    <message>
+        <source>グリッサンドのNOTEを生成する
+グリッサンド</source>
+        <translation>Generate the notes of a glissando
+Glissando</translation>
+    </message>
+    <message>
+        <source>任意の位置に小節を挿入する
+小節挿入</source>
+        <translation>Insert measures anywhere
+Insert Measures</translation>
+    </message>
+    <message>
+        <source>マウスで指定した矩形範囲を含む小節の全情報を削除する
+小節削除</source>
+        <translation>Delete everything in the measures of the selected rectangle
+Delete Measures</translation>
+    </message>
+    <message>
+        <source>表示色を変更します
+色設定</source>
+        <translation>Change the display colors
+Colors</translation>
+    </message>
+    <message>
+        <source>内蔵シンセサイザ ZAV Synth の SoundFont や音量を変更します
+ZAV Synth 設定</source>
+        <translation>Change the SoundFont and volume of the built-in ZAV Synth
+ZAV Synth Settings</translation>
+    </message>
+    <message>
+        <source>指定のﾌｧｲﾙを開く</source>
+        <translation>Open this file</translation>
+    </message>
+    <message>
+        <source>ﾚﾃﾞｨ</source>
+        <translation>Ready</translation>
+    </message>
+</context>
+<context>
     <name>GlissandoTool</name>
     <message>
         <source>音名は C から B で指定してください。</source>
@@ -582,6 +879,97 @@
     <message>
         <source> は曲にありません。</source>
         <translation> is not in the song.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyFunctions</name>
+    <message>
+        <source>(なし)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>カーソルを先頭へ移動</source>
+        <translation>Cursor to the top</translation>
+    </message>
+    <message>
+        <source>カーソルを末尾へ移動</source>
+        <translation>Cursor to the end</translation>
+    </message>
+    <message>
+        <source>カーソルを一頁上へ移動</source>
+        <translation>Cursor one page up</translation>
+    </message>
+    <message>
+        <source>カーソルを一頁下へ移動</source>
+        <translation>Cursor one page down</translation>
+    </message>
+    <message>
+        <source>カーソルを前小節へ移動</source>
+        <translation>Cursor to the previous measure</translation>
+    </message>
+    <message>
+        <source>カーソルを次小節へ移動</source>
+        <translation>Cursor to the next measure</translation>
+    </message>
+    <message>
+        <source>カーソルを一行上へ移動</source>
+        <translation>Cursor one line up</translation>
+    </message>
+    <message>
+        <source>カーソルを一行下へ移動</source>
+        <translation>Cursor one line down</translation>
+    </message>
+    <message>
+        <source>次のウインドウへ移動</source>
+        <translation>Next window</translation>
+    </message>
+    <message>
+        <source>前のウインドウへ移動</source>
+        <translation>Previous window</translation>
+    </message>
+    <message>
+        <source>入力確定</source>
+        <translation>Confirm entry</translation>
+    </message>
+    <message>
+        <source>入力取消</source>
+        <translation>Cancel entry</translation>
+    </message>
+    <message>
+        <source>イベントプロパティ</source>
+        <translation>Event properties</translation>
+    </message>
+    <message>
+        <source>カーソルを左へ移動</source>
+        <translation>Cursor left</translation>
+    </message>
+    <message>
+        <source>カーソルを右へ移動</source>
+        <translation>Cursor right</translation>
+    </message>
+    <message>
+        <source>イベントを挿入</source>
+        <translation>Insert event</translation>
+    </message>
+    <message>
+        <source>イベントを削除</source>
+        <translation>Delete event</translation>
+    </message>
+    <message>
+        <source>値を１加算</source>
+        <translation>Value +1</translation>
+    </message>
+    <message>
+        <source>値を１減算</source>
+        <translation>Value -1</translation>
+    </message>
+    <message>
+        <source>NoteView画面表示・非表示切替え</source>
+        <translation>Show/hide the NoteView</translation>
+    </message>
+    <message>
+        <source>表示イベント種類変更</source>
+        <translation>Change the kinds shown</translation>
     </message>
 </context>
 <context>
