@@ -110,6 +110,29 @@
     </message>
 </context>
 <context>
+    <name>CMeasureInsDlg</name>
+    <message>
+        <source>ZAV:小節挿入</source>
+        <translation>ZAV:Insert Measures</translation>
+    </message>
+    <message>
+        <source>挿入位置</source>
+        <translation>Insert at</translation>
+    </message>
+    <message>
+        <source>小節数</source>
+        <translation>Measures</translation>
+    </message>
+    <message>
+        <source>拍子</source>
+        <translation>Time signature</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>CProgressDlg</name>
     <message>
         <source>ｷｬﾝｾﾙ</source>
@@ -190,6 +213,83 @@
     <message>
         <source>一時ファイルを読めません</source>
         <translation>cannot read the temporary file</translation>
+    </message>
+</context>
+<context>
+    <name>CSmfPropDlg</name>
+    <message>
+        <source>ZAV:SMFのプロパティ</source>
+        <translation>ZAV:SMF Properties</translation>
+    </message>
+    <message>
+        <source>ZAV:MIDIファイルのプロパティ</source>
+        <translation>ZAV:MIDI File Properties</translation>
+    </message>
+    <message>
+        <source>フォーマット</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>ZAV 固有の情報を保存する(&amp;M)</source>
+        <translation>Save ZAV&apos;s own infor&amp;mation</translation>
+    </message>
+    <message>
+        <source>分解能(&amp;D)</source>
+        <translation>Resolution(&amp;D)</translation>
+    </message>
+    <message>
+        <source>題名(&amp;T)</source>
+        <translation>&amp;Title</translation>
+    </message>
+    <message>
+        <source>著作権(&amp;C)</source>
+        <translation>&amp;Copyright</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>%1にSMFのテキストに使えない文字があります。</source>
+        <translation>%1 has characters an SMF text cannot hold.</translation>
+    </message>
+    <message>
+        <source>%1は半角%2文字以内で入力してください。</source>
+        <translation>%1 may be at most %2 half-width characters long.</translation>
+    </message>
+    <message>
+        <source>題名</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>著作権</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>分解能の指定に誤りがあります</source>
+        <translation>The resolution is invalid</translation>
+    </message>
+    <message>
+        <source>分解能に数字以外の文字が入力されています</source>
+        <translation>The resolution may contain digits only</translation>
+    </message>
+    <message>
+        <source>分解能の変更は各EVENTのTimeStampに反映されません
+新規作成時以外は分解能を変更しないでください
+この設定はファイルの属性としてのみ保存されます
+続けますか？</source>
+        <translation>Changing the resolution does not change the time stamps of the events
+Change it only for a new song
+It is saved as an attribute of the file only
+Continue?</translation>
+    </message>
+    <message>
+        <source>ZAV は フォーマット２のSMFをサポートしません
+この設定はファイルの属性としてのみ保存されます
+続けますか？</source>
+        <translation>ZAV does not support format 2 SMFs
+It is saved as an attribute of the file only
+Continue?</translation>
     </message>
 </context>
 <context>
@@ -569,6 +669,301 @@
     <message>
         <source>WAV ヘッダの長さと書き込んだ長さが違います: </source>
         <translation>The WAV header&apos;s length differs from what was written: </translation>
+    </message>
+</context>
+<context>
+    <name>CZAVDoc</name>
+    <message>
+        <source>Track %1 のデータを読めないので、%2。</source>
+        <translation>Cannot read the data of track %1, so %2.</translation>
+    </message>
+    <message>
+        <source>無題</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>%1 への変更を保存しますか?</source>
+        <translation>Save the changes to %1?</translation>
+    </message>
+    <message>
+        <source>%1 を読み込めません。
+
+%2</source>
+        <translation>Cannot read %1.
+
+%2</translation>
+    </message>
+    <message>
+        <source>ZAV:開く</source>
+        <translation>ZAV:Open</translation>
+    </message>
+    <message>
+        <source>作業用の一時フォルダを作れません。
+%1</source>
+        <translation>Cannot create the temporary work folder.
+%1</translation>
+    </message>
+    <message>
+        <source>ログ出力</source>
+        <translation>Write Log</translation>
+    </message>
+    <message>
+        <source>%1 を読み込んでいます...</source>
+        <translation>Reading %1...</translation>
+    </message>
+    <message>
+        <source>ログを書き込めません: %1</source>
+        <translation>Cannot write the log: %1</translation>
+    </message>
+    <message>
+        <source>SMFとして読み込めません。</source>
+        <translation>Cannot read it as an SMF.</translation>
+    </message>
+    <message>
+        <source> (ほか %1 件)</source>
+        <translation> (and %1 more)</translation>
+    </message>
+    <message>
+        <source>%1 を保存できません。
+
+%2</source>
+        <translation>Cannot save %1.
+
+%2</translation>
+    </message>
+    <message>
+        <source>ZAV:保存</source>
+        <translation>ZAV:Save</translation>
+    </message>
+    <message>
+        <source>%1 を保存しています...</source>
+        <translation>Saving %1...</translation>
+    </message>
+    <message>
+        <source>保存を中断しました。</source>
+        <translation>Saving was cancelled.</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存</source>
+        <translation>Save As</translation>
+    </message>
+    <message>
+        <source>拍子の変更</source>
+        <translation>Time Signature Change</translation>
+    </message>
+    <message>
+        <source>テキストを保存できません。</source>
+        <translation>Cannot store the text.</translation>
+    </message>
+    <message>
+        <source>トラックの設定</source>
+        <translation>Track Settings</translation>
+    </message>
+    <message>
+        <source>トラックの移動</source>
+        <translation>Track Move</translation>
+    </message>
+    <message>
+        <source>題名</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>トラック名</source>
+        <translation>Track name</translation>
+    </message>
+    <message>
+        <source>著作権</source>
+        <translation>Copyright</translation>
+    </message>
+    <message>
+        <source>SMFのプロパティ</source>
+        <translation>SMF Properties</translation>
+    </message>
+    <message>
+        <source>題名と著作権を保存できません。</source>
+        <translation>Cannot store the title and the copyright.</translation>
+    </message>
+    <message>
+        <source>ZAV:SMFのプロパティ</source>
+        <translation>ZAV:SMF Properties</translation>
+    </message>
+    <message>
+        <source>小節数が 0 なので、何も挿入しません。</source>
+        <translation>The number of measures is 0, so nothing is inserted.</translation>
+    </message>
+    <message>
+        <source>拍子の分子が 0 なので、小節を挿入しません。</source>
+        <translation>The time signature&apos;s numerator is 0, so no measures are inserted.</translation>
+    </message>
+    <message>
+        <source>挿入位置か拍子の指定に誤りがあります。</source>
+        <translation>The position or the time signature is invalid.</translation>
+    </message>
+    <message>
+        <source>小節を挿入しません</source>
+        <translation>No measures inserted</translation>
+    </message>
+    <message>
+        <source>小節挿入</source>
+        <translation>Insert Measures</translation>
+    </message>
+    <message>
+        <source>挿入すると曲の最後の Tick (4294967295) を越えるので、小節を挿入しません。</source>
+        <translation>Inserting would go past the song&apos;s last tick (4294967295), so no measures are inserted.</translation>
+    </message>
+    <message>
+        <source>トラックのファイルを書けません。変更はメモリーに残っています。</source>
+        <translation>Cannot write the track&apos;s file. The changes are kept in memory.</translation>
+    </message>
+    <message>
+        <source>トラック挿入</source>
+        <translation>Track Insert</translation>
+    </message>
+    <message>
+        <source>トラック削除</source>
+        <translation>Track Delete</translation>
+    </message>
+    <message>
+        <source>削除する小節の指定に誤りがあります。</source>
+        <translation>The measures to delete are invalid.</translation>
+    </message>
+    <message>
+        <source>小節を削除しません</source>
+        <translation>No measures deleted</translation>
+    </message>
+    <message>
+        <source>小節削除</source>
+        <translation>Delete Measures</translation>
+    </message>
+    <message>
+        <source>ZAV:小節挿入</source>
+        <translation>ZAV:Insert Measures</translation>
+    </message>
+    <message>
+        <source>Track %1 のデータを読めないので、何も変更しません。</source>
+        <translation>Cannot read the data of track %1, so nothing is changed.</translation>
+    </message>
+    <message>
+        <source>ツール</source>
+        <translation>Tool</translation>
+    </message>
+    <message>
+        <source>Track %1 を変更できませんでした。</source>
+        <translation>Track %1 could not be changed.</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>切り取り</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>クリップボードを使えません。</source>
+        <translation>The clipboard cannot be used.</translation>
+    </message>
+    <message>
+        <source>選択範囲にイベントがないため、何も変わりません</source>
+        <translation>The selection holds no events; nothing changes</translation>
+    </message>
+    <message>
+        <source>クリップボードのデータが壊れているので貼り付けません: %1</source>
+        <translation>The clipboard data is broken and is not pasted: %1</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>挿入貼り付け</source>
+        <translation>Insert Paste</translation>
+    </message>
+    <message>
+        <source>混合</source>
+        <translation>Mix</translation>
+    </message>
+    <message>
+        <source>分解能の異なる曲のデータです。Tick はそのまま貼り付けました。</source>
+        <translation>The data comes from a song of another resolution. The ticks were pasted as they are.</translation>
+    </message>
+    <message>
+        <source>クリップボードの %1 トラックのうち、曲にトラックがない %2 トラックは貼り付けませんでした</source>
+        <translation>Of the %1 tracks on the clipboard, %2 have no track in the song and were not pasted</translation>
+    </message>
+    <message>
+        <source>クリップボードのデータにイベントがないため、何も変わりません</source>
+        <translation>The clipboard data holds no events; nothing changes</translation>
+    </message>
+</context>
+<context>
+    <name>CZAVDocEdits</name>
+    <message>
+        <source>イベントの変更</source>
+        <translation>Event Change</translation>
+    </message>
+    <message>
+        <source>イベントの挿入</source>
+        <translation>Event Insert</translation>
+    </message>
+    <message>
+        <source>イベントの削除</source>
+        <translation>Event Delete</translation>
+    </message>
+    <message>
+        <source>イベントの移動</source>
+        <translation>Event Move</translation>
+    </message>
+    <message>
+        <source>イベントの入力</source>
+        <translation>Event Entry</translation>
+    </message>
+</context>
+<context>
+    <name>CZAVDocHistory</name>
+    <message>
+        <source>元に戻すための記憶域が足りないので、古い操作を %1 個忘れました。</source>
+        <translation>Not enough room for undo: the %1 oldest actions were forgotten.</translation>
+    </message>
+    <message>
+        <source>元に戻す操作がありません。</source>
+        <translation>Nothing to undo.</translation>
+    </message>
+    <message>
+        <source>やり直す操作がありません。</source>
+        <translation>Nothing to redo.</translation>
+    </message>
+    <message>
+        <source>ZAV:元に戻す</source>
+        <translation>ZAV:Undo</translation>
+    </message>
+    <message>
+        <source>ZAV:やり直し</source>
+        <translation>ZAV:Redo</translation>
+    </message>
+    <message>
+        <source>元に戻す操作がありません</source>
+        <translation>Nothing to undo</translation>
+    </message>
+    <message>
+        <source>元に戻す: %1(&amp;U)	Ctrl+Z</source>
+        <translation>&amp;Undo: %1	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)	Ctrl+Z</source>
+        <translation>&amp;Undo	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>やり直す操作がありません</source>
+        <translation>Nothing to redo</translation>
+    </message>
+    <message>
+        <source>やり直し: %1(&amp;R)	Ctrl+Y</source>
+        <translation>&amp;Redo: %1	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)	Ctrl+Y</source>
+        <translation>&amp;Redo	Ctrl+Y</translation>
     </message>
 </context>
 <context>
