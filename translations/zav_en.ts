@@ -103,10 +103,83 @@
     </message>
 </context>
 <context>
+    <name>CEventPreviewWnd</name>
+    <message>
+        <source>MTrk[%1]: 表示のみ</source>
+        <translation>MTrk[%1]: view only</translation>
+    </message>
+</context>
+<context>
     <name>CFileByteSink</name>
     <message>
         <source>読み出すプロセスがありません</source>
         <translation>no process is reading</translation>
+    </message>
+</context>
+<context>
+    <name>CFilterDlg</name>
+    <message>
+        <source>その他(&amp;4)</source>
+        <translation>Other(&amp;4)</translation>
+    </message>
+    <message>
+        <source>ZAV:MTrk表示設定</source>
+        <translation>ZAV:MTrk Display Filter</translation>
+    </message>
+    <message>
+        <source>全て設定(&amp;A)</source>
+        <translation>Select &amp;All</translation>
+    </message>
+    <message>
+        <source>全て解除(&amp;R)</source>
+        <translation>Clea&amp;r All</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CMTrkWnd</name>
+    <message>
+        <source>ZAV:EVENT編集</source>
+        <translation>ZAV:Edit Event</translation>
+    </message>
+    <message>
+        <source>トラックのデータを読み込めません。
+このトラックは表示も編集もできません。</source>
+        <translation>The track&apos;s data cannot be read.
+This track can be neither shown nor edited.</translation>
+    </message>
+    <message>
+        <source>トラックのデータを一時ファイルに書き込めません。
+変更はメモリーに残してあります。</source>
+        <translation>The track&apos;s data cannot be written to its temporary file.
+The changes are kept in memory.</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)	Ctrl+Z</source>
+        <translation>&amp;Undo	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)	Ctrl+Y</source>
+        <translation>&amp;Redo	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>
+データを修正しますか?</source>
+        <translation>
+Correct the data?</translation>
+    </message>
+    <message>
+        <source>入力したデータに誤りがありました</source>
+        <translation>The data entered is invalid</translation>
+    </message>
+    <message>
+        <source>コメントにSMFのテキストに使えない文字があります。
+SysExは挿入しませんでした。</source>
+        <translation>The comment has characters an SMF text cannot hold.
+The SysEx was not inserted.</translation>
     </message>
 </context>
 <context>
@@ -565,6 +638,45 @@ Continue?</translation>
     <message>
         <source>書き込みに失敗しました</source>
         <translation>writing failed</translation>
+    </message>
+</context>
+<context>
+    <name>CSysExDlg</name>
+    <message>
+        <source>SysEx登録画面</source>
+        <translation>SysEx Templates</translation>
+    </message>
+    <message>
+        <source>コメント</source>
+        <translation>Comment</translation>
+    </message>
+    <message>
+        <source>テンプレート</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>↓登録</source>
+        <translation>↓Store</translation>
+    </message>
+    <message>
+        <source>↑選択</source>
+        <translation>↑Pick</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>コメントあり</source>
+        <translation>With comment</translation>
+    </message>
+    <message>
+        <source>コメントなし</source>
+        <translation>No comment</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
     </message>
 </context>
 <context>
