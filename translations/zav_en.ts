@@ -92,6 +92,37 @@
     </message>
 </context>
 <context>
+    <name>CColorDlg</name>
+    <message>
+        <source>ZAV:色設定</source>
+        <translation>ZAV:Colors</translation>
+    </message>
+    <message>
+        <source>色設定</source>
+        <translation>Colors</translation>
+    </message>
+    <message>
+        <source>表示例</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>PLAYモードの色</source>
+        <translation>PLAY mode colors</translation>
+    </message>
+    <message>
+        <source>簡易楽譜画面</source>
+        <translation>Score view</translation>
+    </message>
+    <message>
+        <source>演奏箇所(縦線)</source>
+        <translation>Play position (line)</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>CEditDataDlg</name>
     <message>
         <source>ｷｬﾝｾﾙ</source>
@@ -100,6 +131,59 @@
     <message>
         <source>「%1」はSMFのテキストに使えない文字です。</source>
         <translation>&quot;%1&quot; cannot be used in an SMF text.</translation>
+    </message>
+</context>
+<context>
+    <name>CEnvDlg</name>
+    <message>
+        <source>操作キー カスタマイズ</source>
+        <translation>Customize Keys</translation>
+    </message>
+    <message>
+        <source>MTrkウィンドウ</source>
+        <translation>MTrk window</translation>
+    </message>
+    <message>
+        <source>適用(&amp;A)</source>
+        <translation>&amp;Apply</translation>
+    </message>
+    <message>
+        <source>キーの設定を保存できません。
+%1
+変更はこの実行の間だけ有効です。</source>
+        <translation>The key settings cannot be saved.
+%1
+The changes last only until ZAV is closed.</translation>
+    </message>
+    <message>
+        <source>ZAV:キー カスタマイズ</source>
+        <translation>ZAV:Customize Keys</translation>
+    </message>
+</context>
+<context>
+    <name>CEnvKeyFn</name>
+    <message>
+        <source>ﾌｧﾝｸｼｮﾝｷｰの数(1～24)</source>
+        <translation>Function keys (1 to 24)</translation>
+    </message>
+    <message>
+        <source>0 から %1 までの整数を入力してください。</source>
+        <translation>Enter a whole number from 0 to %1.</translation>
+    </message>
+    <message>
+        <source>ZAV:キー カスタマイズ</source>
+        <translation>ZAV:Customize Keys</translation>
+    </message>
+</context>
+<context>
+    <name>CEnvKeyMTrk</name>
+    <message>
+        <source>更新</source>
+        <translation>Update</translation>
+    </message>
+    <message>
+        <source>対になるキーに、逆の機能を同時に割当てる</source>
+        <translation>Give the paired key the opposite function</translation>
     </message>
 </context>
 <context>
