@@ -764,6 +764,13 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>CTimeSigWnd</name>
+    <message>
+        <source>拍子設定</source>
+        <translation>Time Signatures</translation>
+    </message>
+</context>
+<context>
     <name>CUndoHistory</name>
     <message>
         <source>履歴が曲と合わないので、元に戻せません。</source>
@@ -1160,6 +1167,107 @@ Continue?</translation>
     <message>
         <source>やり直し(&amp;R)	Ctrl+Y</source>
         <translation>&amp;Redo	Ctrl+Y</translation>
+    </message>
+</context>
+<context>
+    <name>CZAVView</name>
+    <message>
+        <source>ﾄﾗｯｸの追加(&amp;A)</source>
+        <translation>&amp;Add Track</translation>
+    </message>
+    <message>
+        <source>ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&amp;P)...</source>
+        <translation>Track &amp;Properties...</translation>
+    </message>
+    <message>
+        <source>ﾄﾗｯｸの編集(&amp;E)...</source>
+        <translation>&amp;Edit Track...</translation>
+    </message>
+    <message>
+        <source>ﾄﾗｯｸの削除(&amp;D)</source>
+        <translation>&amp;Delete Track</translation>
+    </message>
+    <message>
+        <source>切り取り(&amp;T)</source>
+        <translation>Cu&amp;t</translation>
+    </message>
+    <message>
+        <source>ｺﾋﾟｰ(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>貼り付け(&amp;P)</source>
+        <translation>&amp;Paste</translation>
+    </message>
+    <message>
+        <source>混合(&amp;M)</source>
+        <translation>&amp;Mix</translation>
+    </message>
+    <message>
+        <source>削除(&amp;L)</source>
+        <translation>De&amp;lete</translation>
+    </message>
+    <message>
+        <source>ほか %1 件</source>
+        <translation>and %1 more</translation>
+    </message>
+    <message>
+        <source>上書</source>
+        <translation>OVR</translation>
+    </message>
+    <message>
+        <source>挿入</source>
+        <translation>INS</translation>
+    </message>
+    <message>
+        <source>ｺﾋﾟｰ</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>切り取り</source>
+        <translation>Cut</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>矩形編集の範囲が正しくないため、実行できません</source>
+        <translation>The rectangle edit range is invalid</translation>
+    </message>
+    <message>
+        <source>選択範囲に曲のトラックがないため、実行できません</source>
+        <translation>The selection holds no track of the song</translation>
+    </message>
+    <message>
+        <source>混合</source>
+        <translation>Mix</translation>
+    </message>
+    <message>
+        <source>貼り付け</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>クリップボードに ZAV のデータがないため、貼り付けられません</source>
+        <translation>The clipboard holds no ZAV data to paste</translation>
+    </message>
+    <message>
+        <source>このTrackは編集中です。
+削除しますか？</source>
+        <translation>This track is being edited.
+Delete it?</translation>
+    </message>
+    <message>
+        <source>ZAV:Track削除</source>
+        <translation>ZAV:Delete Track</translation>
+    </message>
+    <message>
+        <source>ZAV:小節削除</source>
+        <translation>ZAV:Delete Measures</translation>
+    </message>
+    <message>
+        <source>%1 小節目 ～ %2 小節目 のデータをすべて削除します</source>
+        <translation>All data of measures %1 to %2 will be deleted</translation>
     </message>
 </context>
 <context>

@@ -15,7 +15,9 @@
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
+#include "ui/QTr.h"
 #include "util/Cp932.h"
+#include "util/Tr.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -521,20 +523,20 @@ QMenu* CZAVView::CreateContextMenu(const SheetHit& hit) {
     std::vector<Item> items;
     switch (hit.kind) {
     case kCellBelowTracks:
-        items = {{ID_TRACK_ADD, "ﾄﾗｯｸの追加(&A)"}};
+        items = {{ID_TRACK_ADD, Tr("CZAVView", "ﾄﾗｯｸの追加(&A)")}};
         break;
     case kCellTrackNumber:
-        items = {{ID_TRACK_PROPERTY, "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)..."},
-                 {ID_TRACK_EDIT, "ﾄﾗｯｸの編集(&E)..."},
-                 {ID_TRACK_ADD, "ﾄﾗｯｸの追加(&A)"},
-                 {ID_TRACK_DELETE, "ﾄﾗｯｸの削除(&D)"}};
+        items = {{ID_TRACK_PROPERTY, Tr("CZAVView", "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)...")},
+                 {ID_TRACK_EDIT, Tr("CZAVView", "ﾄﾗｯｸの編集(&E)...")},
+                 {ID_TRACK_ADD, Tr("CZAVView", "ﾄﾗｯｸの追加(&A)")},
+                 {ID_TRACK_DELETE, Tr("CZAVView", "ﾄﾗｯｸの削除(&D)")}};
         break;
     case kCellMeasure:
-        items = {{ID_EDIT_CUT, "切り取り(&T)"},
-                 {ID_EDIT_COPY, "ｺﾋﾟｰ(&C)"},
-                 {ID_EDIT_PASTE, "貼り付け(&P)"},
-                 {ID_EDIT_MIX, "混合(&M)"},
-                 {ID_EDIT_DELETE, "削除(&L)"}};
+        items = {{ID_EDIT_CUT, Tr("CZAVView", "切り取り(&T)")},
+                 {ID_EDIT_COPY, Tr("CZAVView", "ｺﾋﾟｰ(&C)")},
+                 {ID_EDIT_PASTE, Tr("CZAVView", "貼り付け(&P)")},
+                 {ID_EDIT_MIX, Tr("CZAVView", "混合(&M)")},
+                 {ID_EDIT_DELETE, Tr("CZAVView", "削除(&L)")}};
         break;
     default:
         return nullptr;
@@ -584,7 +586,7 @@ QString CZAVView::ToolTipAt(const QPoint& point) const {
             QString::fromStdString(Cp932::ToUtf8(e.cp932)));
     }
     if (more > 0)
-        lines << QStringLiteral("ほか %1 件").arg(more);
+        lines << QTr("CZAVView", "ほか %1 件").arg(more);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -651,7 +653,7 @@ void CZAVView::OnPrevWindow() {
 }
 
 void CZAVView::OnUpdateIndicatorOvr(CCmdUI& ui) {
-    ui.SetText(m_overwrite ? QStringLiteral("上書") : QStringLiteral("挿入"));
+    ui.SetText(m_overwrite ? QTr("CZAVView", "上書") : QTr("CZAVView", "挿入"));
 }
 
 // --- Edit range and clipboard commands ------------------------------------
@@ -688,14 +690,14 @@ void CZAVView::OnEditCopyCut(int id) {
         return;
     // Overwrite mode leaves the stretch empty; insert mode closes the gap.
     int flags = 0;
-    QString function = QStringLiteral("ｺﾋﾟｰ");
+    QString function = QTr("CZAVView", "ｺﾋﾟｰ");
     if (id != ID_EDIT_COPY) {
         flags = CClipRange::kDelete | (m_overwrite ? 0 : CClipRange::kCloseGap);
-        function = QStringLiteral("切り取り");
+        function = QTr("CZAVView", "切り取り");
     }
     if (id == ID_EDIT_DELETE) {
         flags |= CClipRange::kNoCopy;
-        function = QStringLiteral("削除");
+        function = QTr("CZAVView", "削除");
     }
     QString why;
     m_doc.CopyRange(range, flags, why);
@@ -708,8 +710,8 @@ namespace {
 QString WhyNoRange(const CEditRange& range, bool palette) {
     if (range.HasTracks())
         return {};
-    return palette ? QStringLiteral("矩形編集の範囲が正しくないため、実行できません")
-                   : QStringLiteral("選択範囲に曲のトラックがないため、実行できません");
+    return palette ? QTr("CZAVView", "矩形編集の範囲が正しくないため、実行できません")
+                   : QTr("CZAVView", "選択範囲に曲のトラックがないため、実行できません");
 }
 
 } // namespace
@@ -728,12 +730,12 @@ void CZAVView::OnEditPaste(int id) {
     const int flags = mix ? 0 : m_overwrite ? CClipRange::kReplace : CClipRange::kInsert;
     QString why;
     m_doc.PasteRange(range, flags, why);
-    Report(why, mix ? QStringLiteral("混合") : QStringLiteral("貼り付け"));
+    Report(why, mix ? QTr("CZAVView", "混合") : QTr("CZAVView", "貼り付け"));
 }
 
 void CZAVView::OnUpdateEditPaste(CCmdUI& ui) {
     if (!ZavClipboard::HasData())
-        ui.Disable(QStringLiteral("クリップボードに ZAV のデータがないため、貼り付けられません"));
+        ui.Disable(QTr("CZAVView", "クリップボードに ZAV のデータがないため、貼り付けられません"));
     else if (const QString why = WhyNoRange(ClampedEditRange(), m_tools.IsOpen(ID_RECT_EDIT));
              !why.isEmpty())
         ui.Disable(why);
@@ -761,8 +763,8 @@ void CZAVView::OnTrackDelete() {
         return;
     if (CChildWindow* window = m_doc.FindWindow(CChildWindow::kTrackWindow, index)) {
         if (m_context.asker.MessageBox(
-                this, QStringLiteral("このTrackは編集中です。\n削除しますか？"),
-                QStringLiteral("ZAV:Track削除"), QMessageBox::Yes | QMessageBox::No,
+                this, QTr("CZAVView", "このTrackは編集中です。\n削除しますか？"),
+                QTr("CZAVView", "ZAV:Track削除"), QMessageBox::Yes | QMessageBox::No,
                 QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes)
             return;
         window->DestroyWindow();
@@ -793,10 +795,10 @@ void CZAVView::OnMeasureDelete() {
     // The selection's measures, whatever the palette says.
     const int32_t lo = m_state.selection.LeftMeasure();
     const int32_t hi = m_state.selection.RightMeasure();
-    const QString caption = QStringLiteral("ZAV:小節削除");
+    const QString caption = QTr("CZAVView", "ZAV:小節削除");
     if (m_context.asker.MessageBox(
             this,
-            QStringLiteral("%1 小節目 ～ %2 小節目 のデータをすべて削除します").arg(lo).arg(hi),
+            QTr("CZAVView", "%1 小節目 ～ %2 小節目 のデータをすべて削除します").arg(lo).arg(hi),
             caption, QMessageBox::Ok | QMessageBox::Cancel,
             QMessageBox::Warning) != QMessageBox::Ok)
         return;
