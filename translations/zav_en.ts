@@ -123,6 +123,37 @@
     </message>
 </context>
 <context>
+    <name>CDurationDlg</name>
+    <message>
+        <source>ZAV:音長調節</source>
+        <translation>ZAV:Note Length</translation>
+    </message>
+    <message>
+        <source>加算/減算</source>
+        <translation>Add/Subtract</translation>
+    </message>
+    <message>
+        <source>拡大/縮小</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>(-999～999)</source>
+        <translation>(-999 to 999)</translation>
+    </message>
+    <message>
+        <source>調節方法</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>量</source>
+        <translation>Amount</translation>
+    </message>
+    <message>
+        <source>％(10～400)</source>
+        <translation>% (10 to 400)</translation>
+    </message>
+</context>
+<context>
     <name>CEditDataDlg</name>
     <message>
         <source>ｷｬﾝｾﾙ</source>
@@ -194,6 +225,25 @@ The changes last only until ZAV is closed.</translation>
     </message>
 </context>
 <context>
+    <name>CExpandDlg</name>
+    <message>
+        <source>ZAV:拡大/縮小</source>
+        <translation>ZAV:Expand/Compress</translation>
+    </message>
+    <message>
+        <source>閾値</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>上方 (%)</source>
+        <translation>Above (%)</translation>
+    </message>
+    <message>
+        <source>下方 (%)</source>
+        <translation>Below (%)</translation>
+    </message>
+</context>
+<context>
     <name>CFileByteSink</name>
     <message>
         <source>読み出すプロセスがありません</source>
@@ -221,6 +271,49 @@ The changes last only until ZAV is closed.</translation>
     <message>
         <source>ｷｬﾝｾﾙ</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CGlissandoDlg</name>
+    <message>
+        <source>発音時を終了時に合わせる</source>
+        <translation>Note-on at the end time</translation>
+    </message>
+    <message>
+        <source>消音時を終了時に合わせる</source>
+        <translation>Note-off at the end time</translation>
+    </message>
+    <message>
+        <source>開始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>終了</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>最後のNOTEの配置</source>
+        <translation>Last note placement</translation>
+    </message>
+    <message>
+        <source>調号</source>
+        <translation>Key signature</translation>
+    </message>
+    <message>
+        <source>全ての半音を使用</source>
+        <translation>Use every semitone</translation>
+    </message>
+    <message>
+        <source>既存のNOTEを削除する</source>
+        <translation>Delete existing notes</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>開始と終了の時間は 小節/拍/Tick で指定してください。</source>
+        <translation>Give the start and end times as measure/beat/tick.</translation>
     </message>
 </context>
 <context>
@@ -297,6 +390,17 @@ The SysEx was not inserted.</translation>
     </message>
 </context>
 <context>
+    <name>CRectPalette</name>
+    <message>
+        <source>ZAV:矩形編集</source>
+        <translation>ZAV:Rectangle Edit</translation>
+    </message>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>CReplaceFile</name>
     <message>
         <source>ファイルに書き込めません: </source>
@@ -355,6 +459,65 @@ The SysEx was not inserted.</translation>
     <message>
         <source>ポートを開けません</source>
         <translation>cannot open the port</translation>
+    </message>
+</context>
+<context>
+    <name>CRunInsertDlg</name>
+    <message>
+        <source>ZAV:PITCH BEND 一括挿入</source>
+        <translation>ZAV:Insert Pitch Bend Run</translation>
+    </message>
+    <message>
+        <source>ZAV:CTRL一括挿入</source>
+        <translation>ZAV:Insert CTRL Run</translation>
+    </message>
+    <message>
+        <source>直値指定</source>
+        <translation>Direct</translation>
+    </message>
+    <message>
+        <source>％指定</source>
+        <translation>Percent</translation>
+    </message>
+    <message>
+        <source>(-8192～8191)</source>
+        <translation>(-8192 to 8191)</translation>
+    </message>
+    <message>
+        <source>入力方法</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>全て同値</source>
+        <translation>Constant</translation>
+    </message>
+    <message>
+        <source>フェード</source>
+        <translation>Fade</translation>
+    </message>
+    <message>
+        <source>ランダム</source>
+        <translation>Random</translation>
+    </message>
+    <message>
+        <source>設定方法</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>値</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>Step毎</source>
+        <translation>per step</translation>
+    </message>
+    <message>
+        <source>時分割</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>％(-100～100)</source>
+        <translation>% (-100 to 100)</translation>
     </message>
 </context>
 <context>
@@ -771,6 +934,25 @@ Continue?</translation>
     </message>
 </context>
 <context>
+    <name>CToolDlg</name>
+    <message>
+        <source>閉じる</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>%1: 範囲の中で変わるイベントはありませんでした</source>
+        <translation>%1: no event in the range changed</translation>
+    </message>
+    <message>
+        <source>%1: 範囲に曲のトラックがないため、実行できません</source>
+        <translation>%1: the range holds no track of the song</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <translation>Run</translation>
+    </message>
+</context>
+<context>
     <name>CUndoHistory</name>
     <message>
         <source>履歴が曲と合わないので、元に戻せません。</source>
@@ -838,6 +1020,33 @@ Continue?</translation>
     <message>
         <source>やり直すためのデータを読めません。</source>
         <translation>Cannot read the data to redo.</translation>
+    </message>
+</context>
+<context>
+    <name>CValueModifyDlg</name>
+    <message>
+        <source>ZAV:一括設定</source>
+        <translation>ZAV:Modify Values</translation>
+    </message>
+    <message>
+        <source>全体シフト</source>
+        <translation>Shift</translation>
+    </message>
+    <message>
+        <source>特定値修正</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source>フェード</source>
+        <translation>Fade</translation>
+    </message>
+    <message>
+        <source>ランダム</source>
+        <translation>Random</translation>
+    </message>
+    <message>
+        <source>処理内容</source>
+        <translation>Operation</translation>
     </message>
 </context>
 <context>
@@ -2064,6 +2273,21 @@ Replace it?</translation>
     <message>
         <source> に作業フォルダを作れません: </source>
         <translation>: cannot create a work folder in it: </translation>
+    </message>
+</context>
+<context>
+    <name>ToolWidgets</name>
+    <message>
+        <source>音量</source>
+        <translation>Velocity</translation>
+    </message>
+    <message>
+        <source>音階</source>
+        <translation>Pitch</translation>
+    </message>
+    <message>
+        <source>処理対象</source>
+        <translation>Target</translation>
     </message>
 </context>
 <context>
