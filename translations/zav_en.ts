@@ -383,6 +383,135 @@ The SysEx was not inserted.</translation>
     </message>
 </context>
 <context>
+    <name>CMidiController</name>
+    <message>
+        <source>「%1」</source>
+        <translation>&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>
+
+MIDI 出力デバイス%1が見つかりません。</source>
+        <translation>
+
+MIDI output device %1 not found.</translation>
+    </message>
+    <message>
+        <source>
+
+%1 を開けません。</source>
+        <translation>
+
+%1 cannot be opened.</translation>
+    </message>
+    <message>
+        <source>
+
+%1 を開けません: %2</source>
+        <translation>
+
+%1 cannot be opened: %2</translation>
+    </message>
+    <message>
+        <source>MIDI 出力デバイス「%1」が見つからないため、演奏を中断しました</source>
+        <translation>Playback stopped: MIDI output device &quot;%1&quot; is gone</translation>
+    </message>
+    <message>
+        <source>MIDI 入力デバイス「%1」が見つからないため、入力を閉じました</source>
+        <translation>Input closed: MIDI input device &quot;%1&quot; is gone</translation>
+    </message>
+    <message>
+        <source>MIDI Thru デバイス「%1」が見つからないため、Thru を止めました</source>
+        <translation>Thru stopped: MIDI Thru device &quot;%1&quot; is gone</translation>
+    </message>
+    <message>
+        <source>有効な MIDI 出力デバイスが設定されていません</source>
+        <translation>No usable MIDI output device is set</translation>
+    </message>
+    <message>
+        <source>ZAV:MIDI演奏</source>
+        <translation>ZAV:MIDI Play</translation>
+    </message>
+    <message>
+        <source>MIDI 入力デバイスが使用できません</source>
+        <translation>The MIDI input device cannot be used</translation>
+    </message>
+    <message>
+        <source>ZAV:MIDI録音</source>
+        <translation>ZAV:MIDI Record</translation>
+    </message>
+</context>
+<context>
+    <name>CMidiIfDlg</name>
+    <message>
+        <source>MIDI I/F 設定</source>
+        <translation>MIDI I/F Settings</translation>
+    </message>
+    <message>
+        <source>録音</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>情報...</source>
+        <translation>Info...</translation>
+    </message>
+    <message>
+        <source>最新表示</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>入力</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>再生</source>
+        <translation>Playback</translation>
+    </message>
+    <message>
+        <source>デバイス</source>
+        <translation>Device</translation>
+    </message>
+    <message>
+        <source>更新...</source>
+        <translation>Change...</translation>
+    </message>
+    <message>
+        <source>追加...</source>
+        <translation>Add...</translation>
+    </message>
+    <message>
+        <source>削除</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>COutDeviceDlg</name>
+    <message>
+        <source>出力デバイス変更</source>
+        <translation>Output Device</translation>
+    </message>
+    <message>
+        <source>情報...</source>
+        <translation>Info...</translation>
+    </message>
+    <message>
+        <source>最新表示</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>デバイス</source>
+        <translation>Device</translation>
+    </message>
+</context>
+<context>
     <name>CProgressDlg</name>
     <message>
         <source>ｷｬﾝｾﾙ</source>
@@ -831,6 +960,93 @@ Continue?</translation>
     <message>
         <source>ZAV Synth は入力デバイスではありません</source>
         <translation>ZAV Synth is not an input device</translation>
+    </message>
+</context>
+<context>
+    <name>CSynthDlg</name>
+    <message>
+        <source>ZAV Synth 設定</source>
+        <translation>ZAV Synth Settings</translation>
+    </message>
+    <message>
+        <source>空欄: 既定の SoundFont</source>
+        <translation>Empty: the default SoundFont</translation>
+    </message>
+    <message>
+        <source>参照...</source>
+        <translation>Browse...</translation>
+    </message>
+    <message>
+        <source>既定の SoundFont が見つかりません</source>
+        <translation>No default SoundFont found</translation>
+    </message>
+    <message>
+        <source>既定: %1</source>
+        <translation>Default: %1</translation>
+    </message>
+    <message>
+        <source>既定: %1 %</source>
+        <translation>Default: %1 %</translation>
+    </message>
+    <message>
+        <source>リバーブ</source>
+        <translation>Reverb</translation>
+    </message>
+    <message>
+        <source>コーラス</source>
+        <translation>Chorus</translation>
+    </message>
+    <message>
+        <source>自動</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>%1 (この環境にはありません)</source>
+        <translation>%1 (not available here)</translation>
+    </message>
+    <message>
+        <source> フレーム</source>
+        <translation> frames</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>音量</source>
+        <translation>Volume</translation>
+    </message>
+    <message>
+        <source>エフェクト</source>
+        <translation>Effects</translation>
+    </message>
+    <message>
+        <source>オーディオ ドライバ</source>
+        <translation>Audio driver</translation>
+    </message>
+    <message>
+        <source>周期</source>
+        <translation>Period</translation>
+    </message>
+    <message>
+        <source>SoundFont の選択</source>
+        <translation>Choose a SoundFont</translation>
+    </message>
+    <message>
+        <source>SoundFont (*.sf2 *.sf3);;すべてのﾌｧｲﾙ (*)</source>
+        <translation>SoundFont (*.sf2 *.sf3);;All files (*)</translation>
+    </message>
+    <message>
+        <source>%1
+
+SoundFont のファイル (.sf2、.sf3) を指定するか、空欄にして既定の SoundFont を使ってください。</source>
+        <translation>%1
+
+Choose a SoundFont file (.sf2, .sf3), or leave the field empty for the default SoundFont.</translation>
+    </message>
+    <message>
+        <source>ZAV:ZAV Synth 設定</source>
+        <translation>ZAV:ZAV Synth Settings</translation>
     </message>
 </context>
 <context>

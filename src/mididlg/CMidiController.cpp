@@ -4,6 +4,7 @@
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/CSynthBackend.h"
 #include "midi/synth/SynthSettings.h"
+#include "ui/QTr.h"
 #include "util/CIniProfile.h"
 
 #include <QMetaObject>
@@ -80,18 +81,19 @@ CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTic
 }
 
 QString CMidiController::GetNoDeviceText() const {
-    QString text = QString::fromUtf8(kNoDeviceText);
+    QString text = QTr("CMidiController", kNoDeviceText);
     if (const auto& missing = m_session.GetMissingDevices(); !missing.empty()) {
         QString names;
         for (const std::string& name : missing)
-            names += QStringLiteral("「%1」").arg(QString::fromStdString(name));
-        text += QStringLiteral("\n\nMIDI 出力デバイス%1が見つかりません。").arg(names);
+            names += QTr("CMidiController", "「%1」").arg(QString::fromStdString(name));
+        text += QTr("CMidiController", "\n\nMIDI 出力デバイス%1が見つかりません。").arg(names);
     }
     const QString device = QString::fromStdString(GetFailedDevice());
     const QString reason = QString::fromStdString(GetFailedReason());
     if (!device.isEmpty())
-        text += reason.isEmpty() ? QStringLiteral("\n\n%1 を開けません。").arg(device)
-                                 : QStringLiteral("\n\n%1 を開けません: %2").arg(device, reason);
+        text += reason.isEmpty()
+                    ? QTr("CMidiController", "\n\n%1 を開けません。").arg(device)
+                    : QTr("CMidiController", "\n\n%1 を開けません: %2").arg(device, reason);
     return text;
 }
 
@@ -185,21 +187,23 @@ void CMidiController::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
     case CPlaySession::LostAction::kNone:
         return;
     case CPlaySession::LostAction::kStoppedPlayback:
-        text = QStringLiteral("MIDI 出力デバイス「%1」が見つからないため、演奏を中断しました")
-                   .arg(name);
+        text =
+            QTr("CMidiController", "MIDI 出力デバイス「%1」が見つからないため、演奏を中断しました")
+                .arg(name);
         UpdateWatch();
         emit PlayingChanged(false);
         emit InputChanged(m_input.IsOpen());
         break;
     case CPlaySession::LostAction::kClosedInput:
-        text =
-            QStringLiteral("MIDI 入力デバイス「%1」が見つからないため、入力を閉じました").arg(name);
+        text = QTr("CMidiController", "MIDI 入力デバイス「%1」が見つからないため、入力を閉じました")
+                   .arg(name);
         UpdateWatch();
         emit InputChanged(false);
         break;
     case CPlaySession::LostAction::kDroppedThru:
-        text = QStringLiteral("MIDI Thru デバイス「%1」が見つからないため、Thru を止めました")
-                   .arg(name);
+        text =
+            QTr("CMidiController", "MIDI Thru デバイス「%1」が見つからないため、Thru を止めました")
+                .arg(name);
         UpdateWatch();
         break;
     }
