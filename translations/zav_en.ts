@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="ja">
 <context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報(ZAV)</source>
+        <translation>About ZAV</translation>
+    </message>
+</context>
+<context>
     <name>CClipPayload</name>
     <message>
         <source>クリップボードのデータが短すぎます。</source>
@@ -274,6 +281,33 @@ The changes last only until ZAV is closed.</translation>
     </message>
 </context>
 <context>
+    <name>CFontDlg</name>
+    <message>
+        <source>フォント</source>
+        <translation>Font</translation>
+    </message>
+    <message>
+        <source>AaBbYyZz 0123 あぁアァ亜</source>
+        <translation>AaBbYyZz 0123 あぁアァ亜</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>フォント名(&amp;F):</source>
+        <translation>&amp;Font:</translation>
+    </message>
+    <message>
+        <source>スタイル(&amp;Y):</source>
+        <translation>St&amp;yle:</translation>
+    </message>
+    <message>
+        <source>サイズ(&amp;S):</source>
+        <translation>&amp;Size:</translation>
+    </message>
+</context>
+<context>
     <name>CGlissandoDlg</name>
     <message>
         <source>発音時を終了時に合わせる</source>
@@ -357,6 +391,229 @@ Correct the data?</translation>
 SysExは挿入しませんでした。</source>
         <translation>The comment has characters an SMF text cannot hold.
 The SysEx was not inserted.</translation>
+    </message>
+</context>
+<context>
+    <name>CMainFrame</name>
+    <message>
+        <source>ﾌｧｲﾙ(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>新規作成(&amp;N)	Ctrl+N</source>
+        <translation>&amp;New	Ctrl+N</translation>
+    </message>
+    <message>
+        <source>開く(&amp;O)...	Ctrl+O</source>
+        <translation>&amp;Open...	Ctrl+O</translation>
+    </message>
+    <message>
+        <source>上書き保存(&amp;S)	Ctrl+S</source>
+        <translation>&amp;Save	Ctrl+S</translation>
+    </message>
+    <message>
+        <source>名前を付けて保存(&amp;A)...</source>
+        <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>SMFのプロパティ...(&amp;R)</source>
+        <translation>SMF P&amp;roperties...</translation>
+    </message>
+    <message>
+        <source>最新のﾌｧｲﾙ</source>
+        <translation>Recent File</translation>
+    </message>
+    <message>
+        <source>ｱﾌﾟﾘｹｰｼｮﾝの終了(&amp;X)</source>
+        <translation>E&amp;xit</translation>
+    </message>
+    <message>
+        <source>ﾄﾗｯｸ(&amp;T)</source>
+        <translation>&amp;Track</translation>
+    </message>
+    <message>
+        <source>ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&amp;P)...</source>
+        <translation>Track &amp;Properties...</translation>
+    </message>
+    <message>
+        <source>ﾄﾗｯｸの編集(&amp;E)...</source>
+        <translation>&amp;Edit Track...</translation>
+    </message>
+    <message>
+        <source>ﾄﾗｯｸの追加(&amp;A)</source>
+        <translation>&amp;Add Track</translation>
+    </message>
+    <message>
+        <source>ﾄﾗｯｸの削除(&amp;D)</source>
+        <translation>&amp;Delete Track</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)	Ctrl+Z</source>
+        <translation>&amp;Undo	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)	Ctrl+Y</source>
+        <translation>&amp;Redo	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>切り取り(&amp;T)	Ctrl+X</source>
+        <translation>Cu&amp;t	Ctrl+X</translation>
+    </message>
+    <message>
+        <source>ｺﾋﾟｰ(&amp;C)	Ctrl+C</source>
+        <translation>&amp;Copy	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>貼り付け(&amp;P)	Ctrl+V</source>
+        <translation>&amp;Paste	Ctrl+V</translation>
+    </message>
+    <message>
+        <source>混合(&amp;M)	Ctrl+M</source>
+        <translation>&amp;Mix	Ctrl+M</translation>
+    </message>
+    <message>
+        <source>削除(&amp;L)	Del</source>
+        <translation>De&amp;lete	Del</translation>
+    </message>
+    <message>
+        <source>音量修正</source>
+        <translation>Velocity</translation>
+    </message>
+    <message>
+        <source>音階修正</source>
+        <translation>Pitch</translation>
+    </message>
+    <message>
+        <source>CTRL修正</source>
+        <translation>Controller</translation>
+    </message>
+    <message>
+        <source>拡大/縮小</source>
+        <translation>Expand/Compress</translation>
+    </message>
+    <message>
+        <source>音長調節</source>
+        <translation>Note Length</translation>
+    </message>
+    <message>
+        <source>CTRL一括挿入</source>
+        <translation>Insert CTRL Run</translation>
+    </message>
+    <message>
+        <source>BEND一括挿入</source>
+        <translation>Insert Bend Run</translation>
+    </message>
+    <message>
+        <source>小節挿入</source>
+        <translation>Insert Measures</translation>
+    </message>
+    <message>
+        <source>小節削除</source>
+        <translation>Delete Measures</translation>
+    </message>
+    <message>
+        <source>グリッサンド生成</source>
+        <translation>Glissando</translation>
+    </message>
+    <message>
+        <source>演奏(&amp;P)</source>
+        <translation>&amp;Play</translation>
+    </message>
+    <message>
+        <source>MIDI演奏</source>
+        <translation>MIDI Play</translation>
+    </message>
+    <message>
+        <source>MIDI中断</source>
+        <translation>MIDI Stop</translation>
+    </message>
+    <message>
+        <source>MIDI初期化</source>
+        <translation>MIDI Reset</translation>
+    </message>
+    <message>
+        <source>MIDI録音</source>
+        <translation>MIDI Record</translation>
+    </message>
+    <message>
+        <source>設定(&amp;D)</source>
+        <translation>Setting&amp;s</translation>
+    </message>
+    <message>
+        <source>フォント(&amp;F)</source>
+        <translation>&amp;Font</translation>
+    </message>
+    <message>
+        <source>キー カスタマイズ(&amp;K)</source>
+        <translation>Customize &amp;Keys</translation>
+    </message>
+    <message>
+        <source>色設定(&amp;C)</source>
+        <translation>&amp;Colors</translation>
+    </message>
+    <message>
+        <source>ログ出力(&amp;L)</source>
+        <translation>Write &amp;Log</translation>
+    </message>
+    <message>
+        <source>表示(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>次のウィンドウ(&amp;N)	Home</source>
+        <translation>&amp;Next Window	Home</translation>
+    </message>
+    <message>
+        <source>前のウィンドウ(&amp;P)	End</source>
+        <translation>&amp;Previous Window	End</translation>
+    </message>
+    <message>
+        <source>ﾂｰﾙ ﾊﾞｰ(&amp;T)</source>
+        <translation>&amp;Toolbar</translation>
+    </message>
+    <message>
+        <source>Midi接続ﾊﾞｰ(&amp;M)</source>
+        <translation>&amp;MIDI Bar</translation>
+    </message>
+    <message>
+        <source>ｽﾃｰﾀｽ ﾊﾞｰ(&amp;S)</source>
+        <translation>&amp;Status Bar</translation>
+    </message>
+    <message>
+        <source>矩形編集(&amp;E)</source>
+        <translation>R&amp;ectangle Edit</translation>
+    </message>
+    <message>
+        <source>ﾍﾙﾌﾟ(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>ﾊﾞｰｼﾞｮﾝ情報(ZAV) (&amp;A)...</source>
+        <translation>&amp;About ZAV...</translation>
+    </message>
+    <message>
+        <source>上書</source>
+        <translation>OVR</translation>
+    </message>
+    <message>
+        <source>ｶﾅ</source>
+        <translation>KANA</translation>
+    </message>
+    <message>
+        <source>自動</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>ﾂｰﾙ ﾊﾞｰ</source>
+        <translation>Toolbar</translation>
+    </message>
+    <message>
+        <source>Midi接続ﾊﾞｰ</source>
+        <translation>MIDI Bar</translation>
     </message>
 </context>
 <context>
@@ -1300,6 +1557,109 @@ Choose a SoundFont file (.sf2, .sf3), or leave the field empty for the default S
     </message>
 </context>
 <context>
+    <name>CZAVApp</name>
+    <message>
+        <source>翻訳ファイル zav_en.qm が見つからないため、日本語で表示します</source>
+        <translation>The translation zav_en.qm was not found; showing Japanese</translation>
+    </message>
+    <message>
+        <source>表示言語を設定しました</source>
+        <translation>Language set</translation>
+    </message>
+    <message>
+        <source>表示言語は次回の起動から変わります</source>
+        <translation>The language changes the next time ZAV starts</translation>
+    </message>
+    <message>
+        <source>作業用の一時フォルダを作れません。
+%1</source>
+        <translation>Cannot create the temporary work folder.
+%1</translation>
+    </message>
+    <message>
+        <source>設定ファイル %1 を読めないため、既定の設定を使います (%2)</source>
+        <translation>Cannot read the settings file %1; using the defaults (%2)</translation>
+    </message>
+    <message>
+        <source>環境ファイル %1 を読めないため、既定の設定を使います (%2)</source>
+        <translation>Cannot read the environment file %1; using the defaults (%2)</translation>
+    </message>
+    <message>
+        <source>環境ファイル %1 の内容が正しくないため、既定の設定を使います</source>
+        <translation>The environment file %1 is invalid; using the defaults</translation>
+    </message>
+    <message>
+        <source>MIDI 出力に %1 を使います</source>
+        <translation>Using %1 for MIDI output</translation>
+    </message>
+    <message>
+        <source>%1 に書き込めません</source>
+        <translation>Cannot write to %1</translation>
+    </message>
+    <message>
+        <source>%1
+ファイルが見つかりません。</source>
+        <translation>%1
+File not found.</translation>
+    </message>
+    <message>
+        <source>ZAV:開く</source>
+        <translation>ZAV:Open</translation>
+    </message>
+    <message>
+        <source>設定を保存できません: %1</source>
+        <translation>Cannot save the settings: %1</translation>
+    </message>
+    <message>
+        <source>開く</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>;;すべてのﾌｧｲﾙ (*)</source>
+        <translation>;;All files (*)</translation>
+    </message>
+    <message>
+        <source>最新のﾌｧｲﾙ</source>
+        <translation>Recent File</translation>
+    </message>
+    <message>
+        <source>フォント名「%1」は保存できません。</source>
+        <translation>The font name &quot;%1&quot; cannot be saved.</translation>
+    </message>
+    <message>
+        <source>ZAV:フォント</source>
+        <translation>ZAV:Font</translation>
+    </message>
+    <message>
+        <source>演奏の準備をしています...</source>
+        <translation>Preparing playback...</translation>
+    </message>
+    <message>
+        <source>
+
+今回は ZAV Synth で演奏しますか？（MIDI I/F の設定は変わりません）</source>
+        <translation>
+
+Play through ZAV Synth this time? (The MIDI I/F settings stay as they are.)</translation>
+    </message>
+    <message>
+        <source>%1 小節目から後に演奏するイベントがありません</source>
+        <translation>Nothing to play from measure %1 on</translation>
+    </message>
+    <message>
+        <source>ZAV Synth の設定を保存できません。
+%1
+変更はこの実行の間だけ有効です。</source>
+        <translation>Cannot save the ZAV Synth settings.
+%1
+The changes last only until ZAV is closed.</translation>
+    </message>
+    <message>
+        <source>ZAV Synth の新しい設定は次の演奏から有効になります</source>
+        <translation>The new ZAV Synth settings take effect at the next playback</translation>
+    </message>
+</context>
+<context>
     <name>CZAVDoc</name>
     <message>
         <source>Track %1 のデータを読めないので、%2。</source>
@@ -1693,6 +2053,38 @@ Delete it?</translation>
     <message>
         <source>%1 小節目 ～ %2 小節目 のデータをすべて削除します</source>
         <translation>All data of measures %1 to %2 will be deleted</translation>
+    </message>
+</context>
+<context>
+    <name>CommandLine</name>
+    <message>
+        <source>使い方: zav [SMF ファイル]
+
+ZAV (スタンダード MIDI ファイルのエディタ) を起動します。ファイルを指定すると
+それを開きます。
+
+  --help, -h               この説明を表示する
+  --debug-event-list N     起動後、トラック N のイベントを一覧で表示する
+
+Qt のオプション (-platform など) も使えます。
+</source>
+        <translation>Usage: zav [SMF FILE]
+
+Starts ZAV, the Standard MIDI File editor, and opens the file if one is given.
+
+  --help, -h               show this help
+  --debug-event-list N     after start-up, show the events of track N in a list
+
+Qt&apos;s options (-platform and others) work too.
+</translation>
+    </message>
+    <message>
+        <source>不明なオプションです: </source>
+        <translation>Unknown option: </translation>
+    </message>
+    <message>
+        <source>ファイルは一つだけ指定できます</source>
+        <translation>Only one file can be given</translation>
     </message>
 </context>
 <context>
@@ -2559,6 +2951,17 @@ Replace it?</translation>
     <message>
         <source>加算/減算の量</source>
         <translation>The amount</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>--debug-event-list にはトラック番号 (0 以上) を指定してください</source>
+        <translation>--debug-event-list needs a track number (0 or more)</translation>
+    </message>
+    <message>
+        <source>トラック %1 はありません</source>
+        <translation>There is no track %1</translation>
     </message>
 </context>
 <context>

@@ -44,6 +44,10 @@ enum CommandId : int {
     ID_SET_KEY_CUSTOMIZE = 32809,
     ID_SET_COLOR = 32824,
     ID_SET_SYNTH = 32825,
+    // 表示 → Language / 言語: 自動, 日本語, English (in this order).
+    ID_VIEW_LANGUAGE_AUTO = 32826,
+    ID_VIEW_LANGUAGE_JAPANESE = 32827,
+    ID_VIEW_LANGUAGE_ENGLISH = 32828,
 
     // Song.
     ID_SMF_PROPERTY = 32810,
