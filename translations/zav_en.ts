@@ -615,6 +615,14 @@ The SysEx was not inserted.</translation>
         <source>Midi接続ﾊﾞｰ</source>
         <translation>MIDI Bar</translation>
     </message>
+    <message>
+        <source>MIDI I/F(&amp;M)</source>
+        <translation>&amp;MIDI I/F</translation>
+    </message>
+    <message>
+        <source>ZAV Synth(&amp;Z)</source>
+        <translation>&amp;ZAV Synth</translation>
+    </message>
 </context>
 <context>
     <name>CMeasureInsDlg</name>
@@ -941,7 +949,7 @@ MIDI output device %1 not found.</translation>
     </message>
     <message>
         <source>分解能(&amp;D)</source>
-        <translation>Resolution(&amp;D)</translation>
+        <translation>Resol&amp;ution</translation>
     </message>
     <message>
         <source>題名(&amp;T)</source>
