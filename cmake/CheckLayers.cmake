@@ -20,6 +20,8 @@ set(folder_layers
     text        core
     layout      core
     edit        core
+    roll        core
+    recovery    core
     midi        midi
     ui          ui
     doc         doc
@@ -30,6 +32,7 @@ set(folder_layers
     sheet       window
     tools       window
     views       window
+    pianoroll   window
     app         app
     cli         cli
 )

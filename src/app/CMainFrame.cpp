@@ -2,6 +2,7 @@
 
 #include "app/CZAVApp.h"
 #include "doc/CZAVDoc.h"
+#include "recovery/CrashReport.h"
 #include "settings/CColorDlg.h"
 #include "settings/CEnvDlg.h"
 #include "sheet/CZAVView.h"
@@ -75,6 +76,7 @@ const std::vector<MenuDef>& MainMenu() {
         {TR_NOOP("CMainFrame", "ﾄﾗｯｸ(&T)"),
          {{ID_TRACK_PROPERTY, TR_NOOP("CMainFrame", "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)...")},
           {ID_TRACK_EDIT, TR_NOOP("CMainFrame", "ﾄﾗｯｸの編集(&E)...")},
+          {ID_TRACK_PIANO_ROLL, TR_NOOP("CMainFrame", "ピアノロール(&R)...\tCtrl+R")},
           {0, nullptr},
           {ID_TRACK_ADD, TR_NOOP("CMainFrame", "ﾄﾗｯｸの追加(&A)")},
           {ID_TRACK_DELETE, TR_NOOP("CMainFrame", "ﾄﾗｯｸの削除(&D)")}}},
@@ -109,6 +111,7 @@ const std::vector<MenuDef>& MainMenu() {
           {ID_SET_SYNTH, TR_NOOP("CMainFrame", "ZAV Synth(&Z)")},
           {ID_SET_KEY_CUSTOMIZE, TR_NOOP("CMainFrame", "キー カスタマイズ(&K)")},
           {ID_SET_COLOR, TR_NOOP("CMainFrame", "色設定(&C)")},
+          {ID_SET_AUTOSAVE, TR_NOOP("CMainFrame", "自動保存(&A)...")},
           {0, nullptr},
           {ID_LOG_OUTPUT, TR_NOOP("CMainFrame", "ログ出力(&L)")}}},
         {TR_NOOP("CMainFrame", "表示(&V)"),
@@ -314,6 +317,8 @@ QString CMainFrame::GetPaneText(int id) const {
 
 void CMainFrame::ShowMessage(const QString& text) {
     statusBar()->showMessage(text);
+    // A crash report names what the user saw last.
+    CrashReport::SetLastStatus(text.toStdString());
 }
 
 void CMainFrame::UpdateTitle() {
@@ -387,10 +392,14 @@ void CMainFrame::SaveBarState() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     SavePlacement();
     SaveBarState();
-    if (!m_doc.SaveModified()) {
+    // Ending on a signal or a logout asks nothing: the recovery files keep
+    // the song.
+    if (!m_app.IsEnding() && !m_doc.SaveModified()) {
         event->ignore();
         return;
     }
+    if (!m_app.IsEnding())
+        m_app.NoteUserClose();
     m_doc.CloseAllWindows();
     event->accept();
 }

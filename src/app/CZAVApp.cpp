@@ -1,8 +1,10 @@
 #include "app/CZAVApp.h"
 
 #include "app/CAboutDlg.h"
+#include "app/CAutoSaveDlg.h"
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"
+#include "doc/CAutoSaver.h"
 #include "doc/CChildWindow.h"
 #include "doc/CChordEntryTarget.h"
 #include "doc/CToolSlots.h"
@@ -14,10 +16,16 @@
 #include "midi/synth/SynthSettings.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
+#include "mididlg/CNoteAudition.h"
 #include "mididlg/CSynthDlg.h"
 #include "mididlg/MidiDlgHooks.h"
 #include "model/CSong.h"
+#include "model/CTrack.h"
 #include "model/TempFiles.h"
+#include "pianoroll/CPianoRollWnd.h"
+#include "recovery/CRecoveryStore.h"
+#include "recovery/CrashReport.h"
+#include "recovery/ShutdownSignals.h"
 #include "sheet/CZAVView.h"
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
@@ -44,13 +52,18 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QLibraryInfo>
+#include <QSessionManager>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 
 #include <chrono>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -97,6 +110,11 @@ CZAVApp::CZAVApp(QObject* parent)
 }
 
 CZAVApp::~CZAVApp() {
+    // Unless the user closed the main window (and so decided about the
+    // song), a modified song stays recoverable.
+    if (m_autoSaver)
+        m_autoSaver->Finish(!m_userClosed && m_doc && m_doc->IsModified());
+    m_autoSaver.reset();
     // Playback stopped and MIDI input closed before the windows go.
     m_midi.reset();
     if (m_doc)
@@ -176,6 +194,7 @@ const CCommandMap& CZAVApp::GetCommandMap() const {
         {ID_SET_SYNTH, &CZAVApp::OnSetSynth},
         {ID_VIEW_LANGUAGE_AUTO, ID_VIEW_LANGUAGE_ENGLISH, &CZAVApp::OnViewLanguage,
          &CZAVApp::OnUpdateViewLanguage},
+        {ID_SET_AUTOSAVE, &CZAVApp::OnSetAutoSave},
     }};
     return map;
 }
@@ -317,10 +336,12 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     m_doc->SetWindowFactory(CChildWindow::kTrackWindow, [this](CZAVDoc&, int trackIndex) {
         return CMTrkWnd::Make(*m_context, m_eventList, trackIndex);
     });
+    RegisterPianoRoll();
     m_asker.SetDefaultParent(m_mainFrame);
     const bool maximized = m_mainFrame->RestorePlacement();
     m_mainFrame->LoadBarState();
     m_doc->OnNewDocument();
+    StartAutoSave();
     StartMidi();
     if (maximized)
         m_mainFrame->showMaximized();
@@ -348,8 +369,14 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
         ReportSettingsWriteFailure(QTr("CZAVApp", "%1 に書き込めません")
                                        .arg(QString::fromStdString(m_configDir.string())));
 
-    if (!file.empty())
+    TellCrashReports();
+    if (OfferRecovery()) {
+        if (!file.empty())
+            ShowStatusMessage(tr("復元した曲を開いたので、%1 は開いていません")
+                                  .arg(FileName::ToDisplay(file)));
+    } else if (!file.empty()) {
         OpenDocumentFile(file);
+    }
     const QStringList notes = *std::exchange(m_startNotes, std::nullopt);
     if (!notes.isEmpty())
         ShowStatusMessage(notes.join(QStringLiteral(" / ")));
@@ -512,6 +539,13 @@ void CZAVApp::StartMidi() {
     });
     connect(m_midi.get(), &CMidiController::PlayPosition, this, [this](quint32 lastTick) {
         ShowPlayMeasure(m_doc->GetSong().GetTimeSigMap().TickToMeasureNumber(lastTick));
+        for (CChildWindow* w : m_doc->GetWindows())
+            if (auto* roll = dynamic_cast<CPianoRollWnd*>(w))
+                roll->SetPlayPosition(lastTick);
+    });
+    connect(m_midi.get(), &CMidiController::PlayingChanged, this, [this](bool playing) {
+        if (playing && m_audition)
+            m_audition->Close();
     });
     connect(m_midi.get(), &CMidiController::PlayingChanged, m_router.get(),
             &CCommandRouter::ScheduleUpdate);
@@ -520,6 +554,26 @@ void CZAVApp::StartMidi() {
     connect(m_midi.get(), &CMidiController::DeviceLost, this, &CZAVApp::ShowStatusMessage);
     // Quietly: a missing keyboard is no reason to bother anyone at start-up.
     m_midi->OpenInput();
+}
+
+void CZAVApp::RegisterPianoRoll() {
+    m_audition = std::make_unique<CNoteAudition>(m_midiSettings);
+    m_pianoRoll.profile = m_profile.get();
+    m_pianoRoll.getMarker = [this] { return GetPlayStartMeasure(); };
+    m_pianoRoll.setMarker = [this](int32_t measure) { ShowPlayMeasure(measure); };
+    m_pianoRoll.isPlaying = [this] {
+        return m_midi && (m_midi->IsPlaying() || m_midi->IsStarting());
+    };
+    m_pianoRoll.sound = [this](const CTrack& track, uint8_t status, uint8_t data1, uint8_t data2) {
+        // The outputs belong to the player while it plays.
+        if (m_midi && (m_midi->IsPlaying() || m_midi->IsStarting()))
+            return;
+        if (!m_audition->Send(track.GetPort(), status, data1, data2) && (status & 0xF0) == 0x90)
+            ShowStatusMessage(tr("MIDI 出力を開けないため、音を出せません"));
+    };
+    m_doc->SetWindowFactory(CChildWindow::kPianoRollWindow, [this](CZAVDoc&, int trackIndex) {
+        return CPianoRollWnd::Make(*m_context, m_pianoRoll, trackIndex);
+    });
 }
 
 int32_t CZAVApp::GetPlayStartMeasure() const {
@@ -536,6 +590,8 @@ void CZAVApp::OnMidiPlay() {
     if (!m_midi || !m_doc)
         return;
     const int32_t measure = GetPlayStartMeasure();
+    if (m_audition)
+        m_audition->Close();
     const auto play = [this, measure](const MidiDeviceSettings* through) {
         CSong& song = m_doc->GetSong();
         const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(measure);
@@ -631,6 +687,8 @@ void CZAVApp::OnSetMidiIf() {
     const bool ok = m_midiIfHook ? m_midiIfHook(dlg) : dlg.exec() == QDialog::Accepted;
     if (!ok)
         return;
+    if (m_audition)
+        m_audition->Close();
     if (!m_midi->ApplySettings(dlg.GetSettings(), *m_profile))
         CheckSettingsWritten();
     m_router->ScheduleUpdate();
@@ -654,4 +712,180 @@ void CZAVApp::OnSetSynth() {
     if (playing)
         ShowStatusMessage(QTr("CZAVApp", "ZAV Synth の新しい設定は次の演奏から有効になります"));
     m_router->ScheduleUpdate();
+}
+
+// --- Never losing an edit ------------------------------------------------------
+
+namespace {
+constexpr const char* kAutoSaveSection = "AutoSave";
+constexpr const char* kIntervalKey = "Interval";
+} // namespace
+
+void CZAVApp::StartAutoSave() {
+    m_autoSaver = std::make_unique<CAutoSaver>(
+        *m_doc, *this, std::make_unique<CRecoveryStore>(CRecoveryStore::DefaultDir()));
+    m_autoSaver->SetInterval(
+        m_profile->GetInt(kAutoSaveSection, kIntervalKey, CAutoSaver::kDefaultMinutes));
+    // Early, so that a folder that cannot be written is told at start and
+    // the orphans found next are never this run's own.
+    if (m_autoSaver->GetInterval() > 0)
+        m_autoSaver->Claim();
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (gui) {
+        connect(gui, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { OnSessionCommit(); });
+        connect(gui, &QCoreApplication::aboutToQuit, this, &CZAVApp::OnAboutToQuit);
+    }
+}
+
+void CZAVApp::InstallShutdownSignals() {
+    const int fd = ShutdownSignals::Install();
+    if (fd < 0)
+        return;
+    auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this, fd] {
+        if (ShutdownSignals::Take(fd) != 0)
+            EndWithoutQuestions();
+    });
+}
+
+void CZAVApp::EndWithoutQuestions() {
+    if (m_ending)
+        return;
+    m_ending = true;
+    if (m_autoSaver && m_doc) {
+        QString why;
+        if (m_doc->IsModified() && !m_autoSaver->SaveNow(&why))
+            std::fprintf(stderr, "zav: %s\n",
+                         tr("復元用のファイルを書けません: %1").arg(why).toLocal8Bit().constData());
+        m_autoSaver->Finish(m_doc->IsModified());
+    }
+    if (m_midi)
+        m_midi->Stop();
+    // Every event loop ends, a modal one's too; the application's destruction
+    // then removes the song's work folder.
+    QCoreApplication::exit(0);
+}
+
+void CZAVApp::OnSessionCommit() {
+    // The session ends (logout): the recovery files keep the song, and the
+    // program goes without a question the session could not wait for.
+    if (m_ending)
+        return;
+    if (m_autoSaver && m_doc && m_doc->IsModified())
+        m_autoSaver->SaveNow();
+    // Leaving the loops inside the session manager's request is not allowed.
+    QTimer::singleShot(0, this, &CZAVApp::EndWithoutQuestions);
+}
+
+void CZAVApp::OnAboutToQuit() {
+    if (!m_userClosed)
+        EndWithoutQuestions();
+}
+
+void CZAVApp::TellCrashReports() {
+    const std::vector<std::filesystem::path> reports =
+        CrashReport::TakeUntold(SettingsPaths::ResolveStateDir());
+    if (reports.empty())
+        return;
+    QStringList names;
+    for (const auto& report : reports)
+        names << FileName::ToDisplay(report);
+    MessageBox(m_mainFrame,
+               tr("前回 ZAV は異常終了しました。その報告を次のファイルに書きました。\n"
+                  "不具合の報告に添えてください。\n\n%1")
+                   .arg(names.join(QLatin1Char('\n'))),
+               QStringLiteral("ZAV"), QMessageBox::Ok, QMessageBox::Information);
+}
+
+bool CZAVApp::OfferRecovery() {
+    if (!m_autoSaver)
+        return false;
+    CRecoveryStore& store = m_autoSaver->GetStore();
+    std::vector<CRecoveryStore::Orphan> orphans = store.FindOrphans();
+    const QString caption = tr("ZAV:復元");
+    bool recovered = false;
+    for (CRecoveryStore::Orphan& orphan : orphans) {
+        const auto putAside = [&](const QString& problem) {
+            std::string why;
+            const std::filesystem::path aside = store.PutAside(orphan, why);
+            MessageBox(m_mainFrame,
+                       aside.empty()
+                           ? tr("復元用のファイル %1 は使えません。\n%2\n\n"
+                                "ファイルはそのまま残しています (移せません: %3)。")
+                                 .arg(FileName::ToDisplay(orphan.song), problem,
+                                      QString::fromStdString(why))
+                           : tr("復元用のファイルは使えません。\n%1\n\n"
+                                "ファイルは %2 に移して残しています。")
+                                 .arg(problem, FileName::ToDisplay(aside)),
+                       caption, QMessageBox::Ok, QMessageBox::Warning);
+        };
+        if (!orphan.problem.empty()) {
+            putAside(QString::fromStdString(orphan.problem));
+            continue;
+        }
+        // One song at a time: the others wait for the next start.
+        if (recovered)
+            continue;
+        const RecoveryRecord info = orphan.info;
+        QString name = info.original.empty() ? QStringLiteral("無題")
+                                             : FileName::ToDisplay(info.original);
+        if (!info.title.empty())
+            name += QStringLiteral(" (%1)").arg(QString::fromStdString(info.title));
+        const QString when = QDateTime::fromSecsSinceEpoch(info.time)
+                                 .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        const auto answer = MessageBox(
+            m_mainFrame,
+            tr("前回、保存されていない編集が残っています。復元しますか？\n\n"
+               "曲: %1\n自動保存: %2\n\n"
+               "「いいえ」で削除、「キャンセル」で次の起動まで残します。")
+                .arg(name, when),
+            caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+            QMessageBox::Question, QMessageBox::Yes);
+        if (answer == QMessageBox::No) {
+            if (MessageBox(m_mainFrame,
+                           tr("%1 の保存されていない編集を削除します。元には戻せません。\n"
+                              "よろしいですか？")
+                               .arg(name),
+                           caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
+                           QMessageBox::No) == QMessageBox::Yes)
+                CRecoveryStore::Discard(orphan);
+            continue;
+        }
+        if (answer != QMessageBox::Yes)
+            continue;
+        if (!m_doc->OnOpenDocument(orphan.song)) {
+            // The document has said why it cannot be read.
+            std::string why;
+            const std::filesystem::path aside = store.PutAside(orphan, why);
+            if (!aside.empty())
+                ShowStatusMessage(tr("読めない復元用のファイルを %1 に移しました")
+                                      .arg(FileName::ToDisplay(aside)));
+            continue;
+        }
+        store.Adopt(std::move(orphan));
+        // Modified first: a song that is not modified has no recovery files.
+        m_doc->SetModifiedFlag(true);
+        if (!info.original.empty())
+            m_doc->SetPath(info.original, false);
+        m_autoSaver->MarkWritten();
+        recovered = true;
+        ShowStatusMessage(info.original.empty()
+                              ? tr("前回の編集を復元しました")
+                              : tr("前回の編集を復元しました。上書き保存すると %1 に書き込みます")
+                                    .arg(FileName::ToDisplay(info.original)));
+    }
+    return recovered;
+}
+
+void CZAVApp::OnSetAutoSave() {
+    if (!m_autoSaver)
+        return;
+    CAutoSaveDlg dlg(m_mainFrame, m_autoSaver->GetInterval());
+    const bool ok = m_autoSaveHook ? m_autoSaveHook(dlg) : dlg.exec() == QDialog::Accepted;
+    if (!ok)
+        return;
+    m_autoSaver->SetInterval(dlg.GetMinutes());
+    m_profile->WriteInt(kAutoSaveSection, kIntervalKey, m_autoSaver->GetInterval());
+    CheckSettingsWritten();
 }

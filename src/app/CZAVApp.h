@@ -5,6 +5,7 @@
 #include "doc/CWindowContext.h"
 #include "edit/CMTrkList.h"
 #include "midi/MidiDeviceSettings.h"
+#include "pianoroll/PianoRollShared.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
 #include "util/UiLanguage.h"
@@ -22,12 +23,15 @@
 #include <optional>
 #include <random>
 
+class CAutoSaveDlg;
+class CAutoSaver;
 class CChildWindow;
 class CCommandRouter;
 class CEnvironment;
 class CIniProfile;
 class CMainFrame;
 class CMidiController;
+class CNoteAudition;
 class CMidiIfDlg;
 class CSynthDlg;
 struct MidiDlgHooks;
@@ -110,6 +114,27 @@ public:
     // Runs "ZAV Synth 設定" in place of exec() (tests): true for OK.
     using SynthDialogHook = std::function<bool(CSynthDlg& dialog)>;
     void SetSynthDialogHook(SynthDialogHook hook) { m_synthHook = std::move(hook); }
+    // Runs "ZAV:自動保存" in place of exec() (tests): true for OK.
+    using AutoSaveDialogHook = std::function<bool(CAutoSaveDlg& dialog)>;
+    void SetAutoSaveDialogHook(AutoSaveDialogHook hook) { m_autoSaveHook = std::move(hook); }
+
+    // --- Never losing an edit ------------------------------------------------
+    // The autosave of the song to this run's recovery files; there once
+    // InitInstance has made the document.
+    CAutoSaver* GetAutoSaver() const { return m_autoSaver.get(); }
+    // SIGTERM, SIGHUP and SIGINT end the program through the event loop as
+    // EndWithoutQuestions does (the executable calls this; tests need not).
+    void InstallShutdownSignals();
+    // Writes the recovery files at once (when the song is modified), stops
+    // playback and leaves the event loops; the song's work folder goes as
+    // the application is destroyed. Nothing is asked. Later calls do nothing.
+    void EndWithoutQuestions();
+    // Ending on a signal or a logout: the main window closes without asking.
+    bool IsEnding() const { return m_ending; }
+    // The main window closed after the user was asked about the song: the
+    // recovery files go (the song was saved, or the user let it go).
+    void NoteUserClose() { m_userClosed = true; }
+
     // The measure playing starts from (the sheet's position marker), and
     // where the sheet is told the measure that plays now.
     int32_t GetPlayStartMeasure() const;
@@ -177,7 +202,18 @@ private:
     void OnViewLanguage(int id);
     void OnUpdateViewLanguage(CCmdUI& ui);
     void InstallTranslators();
+    void OnSetAutoSave();
     void StartMidi();
+    // The piano roll's factory and what every roll shares.
+    void RegisterPianoRoll();
+    void StartAutoSave();
+    // Reports of crashes that no start has told of yet, in a message box.
+    void TellCrashReports();
+    // Offers the songs that runs which ended without cleaning up left in the
+    // recovery folder; true when one was opened.
+    bool OfferRecovery();
+    void OnSessionCommit();
+    void OnAboutToQuit();
     MidiDlgHooks MakeMidiDlgHooks();
     std::vector<CCommandTarget*> Route(QWidget* window) const;
 
@@ -195,6 +231,8 @@ private:
     QPointer<CMainFrame> m_mainFrame;
     CChildWindow* m_stepEntryTarget = nullptr;
     EventListShared m_eventList;
+    PianoRollShared m_pianoRoll;
+    std::unique_ptr<CNoteAudition> m_audition;
     std::mt19937 m_random;
     bool m_settingsFailureReported = false;
     // Status messages while the program starts, shown together at its end.
@@ -202,4 +240,8 @@ private:
     std::unique_ptr<CMidiController> m_midi;
     MidiIfDialogHook m_midiIfHook;
     SynthDialogHook m_synthHook;
+    AutoSaveDialogHook m_autoSaveHook;
+    std::unique_ptr<CAutoSaver> m_autoSaver;
+    bool m_ending = false;
+    bool m_userClosed = false;
 };

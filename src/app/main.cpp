@@ -3,6 +3,8 @@
 #include "doc/CChildWindow.h"
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
+#include "recovery/CrashReport.h"
+#include "recovery/RecoveryRecord.h"
 #include "ui/QTr.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
@@ -60,6 +62,9 @@ int main(int argc, char** argv) {
         std::fputs(Tr("CommandLine", CommandLine::kUsage), stdout);
         return 0;
     }
+    // Before Qt connects to the display, so that a crash while starting is
+    // reported too.
+    CrashReport::Install(SettingsPaths::ResolveStateDir(), RecoveryRecord::CurrentVersion());
     QApplication qapp(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZAV"));
     QApplication::setDesktopFileName(QStringLiteral("zav"));
@@ -75,8 +80,12 @@ int main(int argc, char** argv) {
     }
     CZAVApp app;
     app.SetLanguage(language);
+    app.InstallShutdownSignals();
     if (!app.InitInstanceWithFile(command.file))
         return 1;
+    // A signal taken while a start-up question was open.
+    if (app.IsEnding())
+        return 0;
     if (debugTrack >= 0) {
         CZAVDoc* doc = app.GetDocument();
         if (!doc->OpenWindow(CChildWindow::kTrackWindow, debugTrack))

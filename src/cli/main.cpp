@@ -38,6 +38,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     if (SystemLanguage() == UiLanguage::kEnglish)
         SetTrTable(GetEnglishTrTable());
+    // Ctrl+C or a kill leaves no work folder behind.
+    TempFiles::InstallSignalCleanup();
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;

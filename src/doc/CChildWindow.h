@@ -9,7 +9,8 @@ class CZAVDoc;
 class QWidget;
 
 // A separate top-level window that belongs to the song: an event list window
-// (window kind 1, one per track) or the time signature window (kind 0). It
+// (window kind 1, one per track), a piano roll (kind 2, one per track) or the
+// time signature window (kind 0). It
 // joins the document's window list when it is made and leaves it when it is
 // destroyed; the document finds, activates, notifies and closes it through
 // this interface, and commands given in it are routed to it first.
@@ -20,7 +21,8 @@ class QWidget;
 //   };
 class CChildWindow : public CCommandTarget {
 public:
-    enum Kind { kTimeSigWindow = 0, kTrackWindow = 1 };
+    // Every kind but the time signature window shows one track.
+    enum Kind { kTimeSigWindow = 0, kTrackWindow = 1, kPianoRollWindow = 2 };
 
     // `widget` is the window itself (passed as `this` by the derived class).
     CChildWindow(QWidget* widget, CZAVDoc& doc, int kind, CTrack* track = nullptr);
@@ -31,7 +33,7 @@ public:
     QWidget* GetWidget() const { return m_widget; }
     CZAVDoc& GetDocument() const { return m_doc; }
     int GetWindowKind() const { return m_kind; }
-    // The track shown by a kind 1 window; nullptr for kind 0.
+    // The track shown by a kind 1 or 2 window; nullptr for kind 0.
     CTrack* GetTrack() const { return m_track; }
 
     // The display settings (bit value 1: font or colours) or the song's

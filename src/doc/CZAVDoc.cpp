@@ -74,6 +74,7 @@ bool CZAVDoc::OnNewDocument() {
     m_path.clear();
     m_pathName.clear();
     m_modified = false;
+    ++m_changeCount;
     UpdateAllViews(nullptr, kNewSongHint);
     // What was said of the song before does not hold for this one.
     m_host.ShowStatusMessage(QString());
@@ -98,6 +99,7 @@ void CZAVDoc::SetPath(const std::filesystem::path& path, bool addToRecent) {
 }
 
 void CZAVDoc::SetModifiedFlag(bool modified) {
+    ++m_changeCount;
     if (!modified) {
         // The song as it is now is the saved one.
         FlushPending();
@@ -140,6 +142,7 @@ bool CZAVDoc::OnOpenDocument(const std::filesystem::path& path) {
     }
     CloseAllWindows();
     m_song = std::move(song);
+    ++m_changeCount;
     InstallPoolHook();
     ForgetHistory(true);
     m_host.SetStepEntryTarget(nullptr);
@@ -295,12 +298,12 @@ void CZAVDoc::SetWindowFactory(int kind, WindowFactory factory) {
 }
 
 CChildWindow* CZAVDoc::FindWindow(int kind, int trackIndex) const {
-    const CTrack* track = kind == CChildWindow::kTrackWindow && trackIndex >= 0
+    const bool perTrack = kind != CChildWindow::kTimeSigWindow;
+    const CTrack* track = perTrack && trackIndex >= 0
                               ? m_song->GetTrack(static_cast<std::size_t>(trackIndex))
                               : nullptr;
     for (CChildWindow* w : m_windows)
-        if (w->GetWindowKind() == kind &&
-            (kind != CChildWindow::kTrackWindow || w->GetTrack() == track))
+        if (w->GetWindowKind() == kind && (!perTrack || w->GetTrack() == track))
             return w;
     return nullptr;
 }
@@ -310,7 +313,7 @@ CChildWindow* CZAVDoc::OpenWindow(int kind, int trackIndex) {
         w->Activate();
         return w;
     }
-    if (kind == CChildWindow::kTrackWindow &&
+    if (kind != CChildWindow::kTimeSigWindow &&
         (trackIndex < 0 || !m_song->GetTrack(static_cast<std::size_t>(trackIndex))))
         return nullptr;
     const auto it = m_factories.find(kind);
@@ -320,6 +323,12 @@ CChildWindow* CZAVDoc::OpenWindow(int kind, int trackIndex) {
     if (w)
         w->Activate();
     return w;
+}
+
+void CZAVDoc::CloseTrackWindows(int trackIndex) {
+    for (int kind : {CChildWindow::kTrackWindow, CChildWindow::kPianoRollWindow})
+        if (CChildWindow* window = FindWindow(kind, trackIndex))
+            window->DestroyWindow();
 }
 
 void CZAVDoc::AddWindow(CChildWindow* window) {
@@ -584,8 +593,7 @@ bool CZAVDoc::DeleteTrack(int index) {
     if (!track)
         return false;
     // Its window would be left pointing at nothing (the sheet asks first).
-    if (CChildWindow* window = FindWindow(CChildWindow::kTrackWindow, index))
-        window->DestroyWindow();
+    CloseTrackWindows(index);
     {
         // Loaded so that the pool data its events name is freed with it and
         // the step keeps them; a track that cannot be read still goes (its

@@ -91,6 +91,9 @@ public:
     void SetPath(const std::filesystem::path& path, bool addToRecent = true);
     bool IsModified() const { return m_modified; }
     void SetModifiedFlag(bool modified = true);
+    // Grows with every change of the song or of its modified state (and with
+    // New and Open), so that an autosave can tell whether it has anything new.
+    uint64_t GetChangeCount() const { return m_changeCount; }
 
     bool GetLogFlag() const { return m_logFlag; }
 
@@ -132,6 +135,10 @@ public:
     void ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
                       std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
                       CChildWindow* sender = nullptr);
+    // The same, with `name` naming the undo step (UTF-8).
+    void ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
+                      std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
+                      CChildWindow* sender, const char* name);
     // Records `change` as a step called `name` and announces it.
     void AnnounceTrackChange(CTrack& track, UndoTrackChange change, const char* name,
                              CChildWindow* sender = nullptr);
@@ -242,11 +249,13 @@ public:
 
     // --- Child windows -----------------------------------------------------
     void SetWindowFactory(int kind, WindowFactory factory);
-    // The window of the kind (for kind 1 showing the track at the index),
+    // The window of the kind (for kinds 1 and 2 showing the track at the index),
     // activated; made when there is none. nullptr when the kind has no factory
     // or the index names no track.
     CChildWindow* OpenWindow(int kind, int trackIndex);
     CChildWindow* FindWindow(int kind, int trackIndex) const;
+    // Closes the event list window and the piano roll of a track.
+    void CloseTrackWindows(int trackIndex);
     const std::vector<CChildWindow*>& GetWindows() const { return m_windows; }
     void AddWindow(CChildWindow* window);
     void RemoveWindow(CChildWindow* window);
@@ -308,6 +317,7 @@ private:
     std::filesystem::path m_path; // empty: never saved
     QString m_pathName;           // m_path for display
     bool m_modified = false;
+    uint64_t m_changeCount = 0;
 
     CUndoHistory m_history;
     std::optional<UndoStep> m_pending; // the step still open

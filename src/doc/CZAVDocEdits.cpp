@@ -51,10 +51,16 @@ void CZAVDoc::MoveEvent(CTrack& track, std::size_t from, std::size_t to, const C
 void CZAVDoc::ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
                            std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
                            CChildWindow* sender) {
+    ReplaceRange(track, first, count, events, endTime, sender, Tr("CZAVDocEdits", "イベントの入力"));
+}
+
+void CZAVDoc::ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
+                           std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
+                           CChildWindow* sender, const char* name) {
     UndoTrackChange change = RecordBefore(track, first, count, &m_freed);
     TrackEdits::ReplaceRange(track, first, count, events, endTime);
     RecordAfter(change, track, events.size());
-    AnnounceTrackChange(track, std::move(change), Tr("CZAVDocEdits", "イベントの入力"), sender);
+    AnnounceTrackChange(track, std::move(change), name, sender);
 }
 
 void CZAVDoc::AnnounceTrackChange(CTrack& track, UndoTrackChange change, const char* name,

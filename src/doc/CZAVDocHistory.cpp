@@ -158,8 +158,7 @@ void CZAVDoc::CloseWindowOfGoingTrack(const UndoStep& step, bool undo) {
     // Closed before the step is tried, since a window must not outlive its
     // track; should the step then be refused, only the window is gone.
     if (step.trackList && step.trackList->insert == undo)
-        if (CChildWindow* window = FindWindow(CChildWindow::kTrackWindow, step.trackList->index))
-            window->DestroyWindow();
+        CloseTrackWindows(step.trackList->index);
 }
 
 void CZAVDoc::AfterHistoryMove(const UndoStep& step, const std::vector<int>& touched,

@@ -182,6 +182,7 @@ void CMTrkWnd::BuildMenus() {
     option->addSeparator();
     add(option, ID_EVENT_DELETE, QStringLiteral("Delete"));
     add(option, ID_EVENT_PROPERTY, QStringLiteral("Property..."));
+    add(option, ID_TRACK_PIANO_ROLL, QStringLiteral("ピアノロール(&R)"));
     if (!m_firstTrack) {
         add(option, ID_NOTE_VIEW, QStringLiteral("Note &View"));
         add(option, ID_EVENT_SHOW, QStringLiteral("&Show..."));
@@ -226,6 +227,7 @@ const CCommandMap& CMTrkWnd::GetCommandMap() const {
              &CMTrkWnd::OnUpdateInsertEvent},
             {ID_META_SYSEX_F0, ID_META_SEQUENCER, &CMTrkWnd::OnInsertMeta},
             {ID_NOTE_VIEW, &CMTrkWnd::ToggleNoteView, &CMTrkWnd::OnUpdateNoteView},
+            {ID_TRACK_PIANO_ROLL, &CMTrkWnd::OnPianoRoll},
         },
         &CListWnd::GetCommandMap()};
     return map;
@@ -456,6 +458,16 @@ void CMTrkWnd::ToggleNoteView() {
 void CMTrkWnd::OnUpdateNoteView(CCmdUI& ui) {
     ui.Enable(!m_firstTrack && m_guard.IsLoaded() && GetContext().makeNoteView);
     ui.SetCheck(m_noteView != nullptr);
+}
+
+void CMTrkWnd::OnPianoRoll() {
+    CZAVDoc& doc = GetDocument();
+    const int index = doc.GetSong().GetTrackIndex(GetTrack());
+    const int line = std::max(0, GetCursorLine());
+    const uint32_t tick =
+        m_guard.IsLoaded() && line < GetLineCount() ? m_list->GetEvent(line).time : 0;
+    if (CChildWindow* roll = doc.OpenWindow(kPianoRollWindow, index))
+        roll->GoToMeasure(doc.GetSong().GetTimeSigMap().TickToMeasureNumber(tick));
 }
 
 void CMTrkWnd::UpdateNoteView() {

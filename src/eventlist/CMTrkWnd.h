@@ -101,6 +101,8 @@ private:
     void OnUpdateInsertEvent(CCmdUI& ui);
     void OnInsertMeta(int id);
     void OnUpdateNoteView(CCmdUI& ui);
+    // Opens the track's piano roll at the cursor's measure.
+    void OnPianoRoll();
     // Tells the open score view the cursor event's time.
     void UpdateNoteView();
 

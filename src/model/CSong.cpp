@@ -11,6 +11,7 @@ CSong::CSong() : m_tempDir(TempFiles::CreateSongDirectory()) {}
 
 CSong::~CSong() {
     Clear();
+    TempFiles::ForgetSongDirectory(m_tempDir);
     std::error_code ec;
     std::filesystem::remove_all(m_tempDir, ec);
 }

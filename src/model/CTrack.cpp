@@ -124,6 +124,11 @@ bool CTrack::Save() {
         m_errno = ENOENT;
         return false;
     }
+    // An autosave snapshot may hold the file through a hard link: it keeps
+    // the old contents, and the track gets a new file.
+    struct stat st {};
+    if (::lstat(m_filePath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+        ::unlink(m_filePath.c_str());
     const int fd = ::open(m_filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         m_errno = errno;

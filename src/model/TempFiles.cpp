@@ -3,6 +3,7 @@
 #include "util/RegularFile.h"
 #include "util/Tr.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -11,12 +12,102 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace TempFiles {
+
+namespace {
+
+// 0 free, 1 being filled, 2 names a live directory.
+struct DirSlot {
+    std::atomic<int> state{0};
+    char path[PATH_MAX]{};
+};
+DirSlot g_dirs[32];
+
+void RememberSongDirectory(const fs::path& dir) {
+    const std::string& text = dir.native();
+    if (text.size() >= PATH_MAX)
+        return;
+    for (DirSlot& slot : g_dirs) {
+        int expected = 0;
+        if (!slot.state.compare_exchange_strong(expected, 1))
+            continue;
+        std::memcpy(slot.path, text.c_str(), text.size() + 1);
+        slot.state.store(2);
+        return;
+    }
+}
+
+// Removes the files of a folder and the folder, without allocating.
+void RemoveFlatDir(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        alignas(8) char buf[4096];
+        // Unlinking while reading may hide entries from this pass: read again
+        // until a pass removes nothing.
+        for (int pass = 0; pass < 16; ++pass) {
+            bool removed = false;
+            ::lseek(fd, 0, SEEK_SET);
+            for (;;) {
+                const long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+                if (n <= 0)
+                    break;
+                for (long at = 0; at < n;) {
+                    const auto* d = reinterpret_cast<const struct dirent64*>(buf + at);
+                    at += d->d_reclen;
+                    const char* name = d->d_name;
+                    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                        continue;
+                    if (::unlinkat(fd, name, 0) == 0)
+                        removed = true;
+                }
+            }
+            if (!removed)
+                break;
+        }
+        ::close(fd);
+    }
+    ::rmdir(path);
+}
+
+void CleanupAndDie(int sig) {
+    RemoveSongDirectoriesFromSignal();
+    // SA_RESETHAND gave the signal its default action back.
+    ::raise(sig);
+}
+
+} // namespace
+
+void ForgetSongDirectory(const fs::path& dir) {
+    for (DirSlot& slot : g_dirs)
+        if (slot.state.load() == 2 && dir.native() == slot.path) {
+            slot.state.store(0);
+            return;
+        }
+}
+
+void RemoveSongDirectoriesFromSignal() {
+    for (DirSlot& slot : g_dirs)
+        if (slot.state.load() == 2)
+            RemoveFlatDir(slot.path);
+}
+
+void InstallSignalCleanup() {
+    struct sigaction action {};
+    action.sa_handler = CleanupAndDie;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
 
 fs::path CreateSongDirectory() {
     std::error_code ec;
@@ -40,6 +131,7 @@ fs::path CreateSongDirectory() {
                                  std::strerror(errno));
     fs::path dir(buf.data());
     std::ofstream(dir / kOwnerFileName) << getpid() << '\n';
+    RememberSongDirectory(dir);
     return dir;
 }
 

@@ -3,6 +3,7 @@
 #include "ui/CScorePainter.h"
 #include "ui/ListDraw.h"
 #include "ui/QTr.h"
+#include "ui/RollColors.h"
 #include "ui/SysColors.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ class CColorDlg::Preview : public QWidget {
 public:
     explicit Preview(CEnvironment& env, QWidget* parent) : QWidget(parent), m_env(env) {
         setObjectName(QStringLiteral("preview"));
-        setMinimumSize(360, 110);
+        setMinimumSize(360, 110 + kRollHeight);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
@@ -49,10 +50,12 @@ protected:
         const int h = m_env.GetCharHeight();
         // The four left columns of the track sheet, or half the preview; the
         // score, with its clefs and key before the first beat, takes the rest.
+        const int upper = all.height() - kRollHeight - kScoreGap;
         const int sheetWidth = std::min(all.width() / 2 - 1, 12 * w + 16 + 2);
-        PaintSheet(p, QRect(all.left(), all.top(), sheetWidth, all.height()), w, h);
+        PaintSheet(p, QRect(all.left(), all.top(), sheetWidth, upper), w, h);
         const int scoreLeft = all.left() + sheetWidth + kScoreGap;
-        PaintScore(p, QRect(scoreLeft, all.top(), all.right() + 1 - scoreLeft, all.height()));
+        PaintScore(p, QRect(scoreLeft, all.top(), all.right() + 1 - scoreLeft, upper));
+        PaintRoll(p, QRect(all.left(), all.bottom() + 1 - kRollHeight, all.width(), kRollHeight));
     }
 
 private:
@@ -102,6 +105,35 @@ private:
         // The closing line under the last track, as on the sheet.
         p.fillRect(inside.left(), y, inside.width(), 1, GetSysColor(SysColor::ButtonHighlight));
         p.fillRect(inside.left(), y + 1, inside.width(), 1, GetSysColor(SysColor::Light3D));
+        p.restore();
+    }
+
+    // A strip of piano roll: notes soft to loud, one selected, and the
+    // velocity bars under them.
+    void PaintRoll(QPainter& p, const QRect& frame) {
+        ListDraw::Draw3DFrame(p, frame, ListDraw::FrameStyle::Pressed, false);
+        const QRect inside = frame.adjusted(2, 2, -2, -2);
+        p.save();
+        p.setClipRect(inside);
+        const QColor background = GetSysColor(SysColor::Window);
+        p.fillRect(inside, background);
+        const QColor note = m_env.GetColor(CEnvironment::kRollNote);
+        const QColor selected = m_env.GetColor(CEnvironment::kRollSelected);
+        const QColor lane = m_env.GetColor(CEnvironment::kRollLane);
+        const int laneTop = inside.top() + inside.height() / 2 + 2;
+        p.fillRect(inside.left(), laneTop - 2, inside.width(), 1,
+                   GetSysColor(SysColor::ButtonShadow));
+        static const int kVelocities[] = {20, 50, 80, 110, 127, 96};
+        for (int i = 0; i < 6; ++i) {
+            const int x = inside.left() + 8 + i * 56;
+            const int y = inside.top() + 3 + (i % 3) * 6;
+            const QColor fill =
+                i == 4 ? selected : RollColors::NoteFill(note, background, kVelocities[i]);
+            p.fillRect(x, y, 48, 6, fill);
+            p.fillRect(x, y + 5, 48, 1, RollColors::NoteEdge(fill));
+            const int barHeight = (inside.bottom() - laneTop) * kVelocities[i] / 127;
+            p.fillRect(x, inside.bottom() + 1 - barHeight, 3, barHeight, i == 4 ? selected : lane);
+        }
         p.restore();
     }
 
@@ -159,6 +191,17 @@ CColorDlg::CColorDlg(CEnvironment& env, QWidget* parent, Applied applied)
     groups->addWidget(play);
     groups->addWidget(score);
     layout->addLayout(groups);
+    auto* roll = new QGroupBox(QCoreApplication::translate("CColorDlg", "ピアノロール"), this);
+    auto* rollRow = new QHBoxLayout(roll);
+    rollRow->addWidget(makeButton(CEnvironment::kRollNote,
+                                  QCoreApplication::translate("CColorDlg", "音符"), "rollNote"));
+    rollRow->addWidget(makeButton(CEnvironment::kRollSelected,
+                                  QCoreApplication::translate("CColorDlg", "選択した音符"),
+                                  "rollSelected"));
+    rollRow->addWidget(makeButton(
+        CEnvironment::kRollLane,
+        QCoreApplication::translate("CColorDlg", "ベロシティ・コントロール"), "rollLane"));
+    layout->addWidget(roll);
 
     auto* box = new QDialogButtonBox(this);
     QPushButton* ok = box->addButton(QDialogButtonBox::Ok);

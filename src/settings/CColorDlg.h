@@ -10,8 +10,9 @@
 
 class QPushButton;
 
-// "色設定": the four display colours (the play modes' colours on the track
-// sheet and the score view's play-position line). Every choice is set in the
+// "色設定": the display colours (the play modes' colours on the track sheet,
+// the score view's play-position line, and the piano roll's notes, selected
+// notes and lanes). Every choice is set in the
 // environment, and so written to the profile, at once and shows at once;
 // "ｷｬﾝｾﾙ" puts back the colours the dialog found when it opened. A preview
 // shows a miniature track sheet and score with the current colours. Modal;
@@ -20,6 +21,8 @@ class CColorDlg : public QDialog {
 public:
     // Pixels between the preview's sheet and its score.
     static constexpr int kScoreGap = 8;
+    // Height of the preview's piano roll strip, under the sheet and score.
+    static constexpr int kRollHeight = 44;
 
     // Asks the user for a colour, starting from `color`; true with the choice
     // in `color`, false for cancel. Tests put their own in place of the

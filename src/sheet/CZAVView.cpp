@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -77,6 +78,7 @@ const CAccelTable& CZAVView::GetKeyTable() {
         {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
         {Qt::Key_Y, Qt::ControlModifier, ID_EDIT_REDO},
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ID_EDIT_REDO},
+        {Qt::Key_R, Qt::ControlModifier, ID_TRACK_PIANO_ROLL},
         {Qt::Key_Home, Qt::NoModifier, ID_NEXT_WINDOW},
         {Qt::Key_End, Qt::NoModifier, ID_PREV_WINDOW},
     }};
@@ -96,6 +98,7 @@ const CCommandMap& CZAVView::GetCommandMap() const {
         {ID_TRACK_ADD, &CZAVView::OnTrackAdd},
         {ID_TRACK_DELETE, &CZAVView::OnTrackDelete, &CZAVView::OnUpdateTrackCommand},
         {ID_TRACK_EDIT, &CZAVView::OnTrackEdit, &CZAVView::OnUpdateTrackCommand},
+        {ID_TRACK_PIANO_ROLL, &CZAVView::OnTrackPianoRoll, &CZAVView::OnUpdateTrackPianoRoll},
         {ID_TRACK_PROPERTY, &CZAVView::OnTrackProperty, &CZAVView::OnUpdateTrackCommand},
         {ID_SMF_PROPERTY, &CZAVView::OnSmfProperty},
         {ID_MEASURE_INSERT, &CZAVView::OnMeasureInsert},
@@ -528,6 +531,7 @@ QMenu* CZAVView::CreateContextMenu(const SheetHit& hit) {
     case kCellTrackNumber:
         items = {{ID_TRACK_PROPERTY, Tr("CZAVView", "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)...")},
                  {ID_TRACK_EDIT, Tr("CZAVView", "ﾄﾗｯｸの編集(&E)...")},
+                 {ID_TRACK_PIANO_ROLL, Tr("CZAVView", "ピアノロール(&R)...\tCtrl+R")},
                  {ID_TRACK_ADD, Tr("CZAVView", "ﾄﾗｯｸの追加(&A)")},
                  {ID_TRACK_DELETE, Tr("CZAVView", "ﾄﾗｯｸの削除(&D)")}};
         break;
@@ -536,16 +540,24 @@ QMenu* CZAVView::CreateContextMenu(const SheetHit& hit) {
                  {ID_EDIT_COPY, Tr("CZAVView", "ｺﾋﾟｰ(&C)")},
                  {ID_EDIT_PASTE, Tr("CZAVView", "貼り付け(&P)")},
                  {ID_EDIT_MIX, Tr("CZAVView", "混合(&M)")},
-                 {ID_EDIT_DELETE, Tr("CZAVView", "削除(&L)")}};
+                 {ID_EDIT_DELETE, Tr("CZAVView", "削除(&L)")},
+                 {0, nullptr},
+                 {ID_TRACK_PIANO_ROLL, Tr("CZAVView", "ピアノロール(&R)...\tCtrl+R")}};
         break;
     default:
         return nullptr;
     }
     if (hit.row < 0)
         return nullptr;
+    // The roll opens at the row and measure clicked, not at the selection.
+    m_rollTarget = RollTarget{hit.track, std::max<int32_t>(hit.measure, 0)};
     CCommandRouter& router = m_context.router;
     auto* menu = new QMenu(this);
     for (const Item& item : items) {
+        if (item.id == 0) {
+            menu->addSeparator();
+            continue;
+        }
         QAction* action = router.CreateAction(item.id, QString::fromUtf8(item.text), this, menu);
         action->setEnabled(router.IsEnabled(item.id, this));
         menu->addAction(action);
@@ -560,6 +572,8 @@ void CZAVView::contextMenuEvent(QContextMenuEvent* event) {
     std::unique_ptr<QMenu> menu(CreateContextMenu(HitTest(pos)));
     if (menu)
         menu->exec(event->globalPos());
+    // After the command the menu posted, if any, has run.
+    QTimer::singleShot(0, this, [this] { m_rollTarget.reset(); });
 }
 
 QString CZAVView::ToolTipAt(const QPoint& point) const {
@@ -761,13 +775,14 @@ void CZAVView::OnTrackDelete() {
     const int index = CurrentTrackIndex();
     if (index <= 0)
         return;
-    if (CChildWindow* window = m_doc.FindWindow(CChildWindow::kTrackWindow, index)) {
+    if (m_doc.FindWindow(CChildWindow::kTrackWindow, index) ||
+        m_doc.FindWindow(CChildWindow::kPianoRollWindow, index)) {
         if (m_context.asker.MessageBox(
                 this, QTr("CZAVView", "このTrackは編集中です。\n削除しますか？"),
                 QTr("CZAVView", "ZAV:Track削除"), QMessageBox::Yes | QMessageBox::No,
                 QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes)
             return;
-        window->DestroyWindow();
+        m_doc.CloseTrackWindows(index);
     }
     m_state.currentTrack = -1;
     m_doc.DeleteTrack(index);
@@ -777,6 +792,30 @@ void CZAVView::OnTrackDelete() {
 void CZAVView::OnTrackEdit() {
     if (const int index = CurrentTrackIndex(); index > 0)
         m_doc.OpenWindow(CChildWindow::kTrackWindow, index);
+}
+
+CZAVView::RollTarget CZAVView::PianoRollTarget() const {
+    if (m_rollTarget)
+        return *m_rollTarget;
+    const int track = CurrentTrackIndex() > 0 ? CurrentTrackIndex() : m_state.selection.TopTrack();
+    return {track, m_state.selection.LeftMeasure()};
+}
+
+void CZAVView::OnTrackPianoRoll() {
+    const RollTarget target = PianoRollTarget();
+    m_rollTarget.reset();
+    if (target.track <= 0 || target.track >= static_cast<int>(m_doc.GetSong().GetTrackCount()))
+        return;
+    if (CChildWindow* window = m_doc.OpenWindow(CChildWindow::kPianoRollWindow, target.track))
+        window->GoToMeasure(target.measure);
+}
+
+void CZAVView::OnUpdateTrackPianoRoll(CCmdUI& ui) {
+    const int track = PianoRollTarget().track;
+    if (track <= 0 || track >= static_cast<int>(m_doc.GetSong().GetTrackCount()))
+        ui.Disable(QStringLiteral("ピアノロールで開くトラックがありません"));
+    else
+        ui.Enable(true);
 }
 
 void CZAVView::OnTrackProperty() {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class CAccelTable;
 class CZAVDoc;
@@ -115,6 +116,8 @@ private:
     void OnTrackAdd();
     void OnTrackDelete();
     void OnTrackEdit();
+    void OnTrackPianoRoll();
+    void OnUpdateTrackPianoRoll(CCmdUI& ui);
     void OnTrackProperty();
     void OnUpdateTrackCommand(CCmdUI& ui);
     void OnSmfProperty();
@@ -157,6 +160,14 @@ private:
     // The mouse: the hit of the last press and whether the press holds the
     // mouse (labels, track name, ruler, track number, measure cell).
     SheetHit m_hit;
+    // Where the piano roll opens: the cell of the context menu that gave the
+    // command, else the current track (or the selection's) at the selection.
+    struct RollTarget {
+        int track = -1;
+        int32_t measure = 0;
+    };
+    RollTarget PianoRollTarget() const;
+    std::optional<RollTarget> m_rollTarget;
     bool m_capture = false;
     std::function<void(const QRegion&)> m_paintObserver;
     // Last: the tool dialogs close before the rest of the view goes.

@@ -51,12 +51,14 @@ CEnvironment::CEnvironment() {
 }
 
 const char* CEnvironment::GetColorKeyName(ColorKey key) {
-    static const char* const names[kColorCount] = {"PlayOk", "PlaySolo", "PlayMute", "TimeBar"};
+    static const char* const names[kColorCount] = {
+        "PlayOk", "PlaySolo", "PlayMute", "TimeBar", "RollNote", "RollSelected", "RollLane"};
     return names[key];
 }
 
 uint32_t CEnvironment::GetDefaultColor(ColorKey key) {
-    static const uint32_t defaults[kColorCount] = {0x000000, 0x008000, 0x0000ff, 0x0000ff};
+    static const uint32_t defaults[kColorCount] = {0x000000, 0x008000, 0x0000ff, 0x0000ff,
+                                                   0xc86e28, 0x1e5ae6, 0x50963c};
     return defaults[key];
 }
 

@@ -15,7 +15,7 @@
 class CIniProfile;
 
 // The display settings of the whole run: the environment record with the sheet
-// font made from it, and the four display colours of the profile's "Color"
+// font made from it, and the display colours of the profile's "Color"
 // section. The application holds the one instance.
 //
 // Every window that draws text calls GetFont() (which creates the font on
@@ -25,7 +25,18 @@ class CIniProfile;
 // pixels. UI thread only.
 class CEnvironment {
 public:
-    enum ColorKey { kPlayOk, kPlaySolo, kPlayMute, kTimeBar, kColorCount };
+    // The piano roll's notes (drawn lighter for softer notes), its selected
+    // notes and the bars and points of its lanes come last.
+    enum ColorKey {
+        kPlayOk,
+        kPlaySolo,
+        kPlayMute,
+        kTimeBar,
+        kRollNote,
+        kRollSelected,
+        kRollLane,
+        kColorCount
+    };
 
     CEnvironment();
 
@@ -42,7 +53,7 @@ public:
     // Why the last Load could not read the file that is there (a FIFO, a
     // device, no access); empty when it read it or there was none.
     const std::string& GetLoadError() const { return m_loadError; }
-    // Writes the environment file, then the four colours. False, with the
+    // Writes the environment file, then the colours. False, with the
     // reason in `error`, when the file cannot be written (the colours are then
     // not written either).
     bool Save(std::string* error = nullptr);

@@ -30,6 +30,7 @@ enum CommandId : int {
     ID_TRACK_PROPERTY = 32797,
     ID_TRACK_DELETE = 32798,
     ID_TRACK_EDIT = 32799,
+    ID_TRACK_PIANO_ROLL = 32826, // opens the track's piano roll
 
     // Playing.
     ID_MIDI_STOP = 32800,
@@ -44,10 +45,11 @@ enum CommandId : int {
     ID_SET_KEY_CUSTOMIZE = 32809,
     ID_SET_COLOR = 32824,
     ID_SET_SYNTH = 32825,
+    ID_SET_AUTOSAVE = 32827,
     // 表示 → Language / 言語: 自動, 日本語, English (in this order).
-    ID_VIEW_LANGUAGE_AUTO = 32826,
-    ID_VIEW_LANGUAGE_JAPANESE = 32827,
-    ID_VIEW_LANGUAGE_ENGLISH = 32828,
+    ID_VIEW_LANGUAGE_AUTO = 32835,
+    ID_VIEW_LANGUAGE_JAPANESE = 32836,
+    ID_VIEW_LANGUAGE_ENGLISH = 32837,
 
     // Song.
     ID_SMF_PROPERTY = 32810,

@@ -33,6 +33,8 @@ const std::unordered_map<int, const char*>& Prompts() {
         // The program's own commands.
         {ID_VIEW_MIDI_BAR,
          TR_NOOP("CommandPrompts", "MIDI接続ﾂｰﾙ ﾊﾞｰの表示/非表示\nMIDI接続ﾊﾞｰの表示/非表示")},
+        {ID_TRACK_PIANO_ROLL,
+         TR_NOOP("CommandPrompts", "トラックの音符をピアノロールで表示・編集します\nピアノロール")},
         {ID_SET_FONT, TR_NOOP("CommandPrompts", "表示フォントを変更します\nフォント変更")},
         {ID_SET_MIDI_IF,
          TR_NOOP("CommandPrompts", "使用するMIDIデバイスを変更します\nMIDIデバイス変更")},
@@ -72,6 +74,8 @@ const std::unordered_map<int, const char*>& Prompts() {
         {ID_SET_SYNTH,
          TR_NOOP("CommandPrompts",
                  "内蔵シンセサイザ ZAV Synth の SoundFont や音量を変更します\nZAV Synth 設定")},
+        {ID_SET_AUTOSAVE,
+         TR_NOOP("CommandPrompts", "編集中の曲を復元用に自動保存する間隔を設定します\n自動保存")},
     };
     return table;
 }

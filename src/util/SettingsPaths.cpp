@@ -20,12 +20,28 @@ std::filesystem::path Created(std::filesystem::path dir) {
     return dir;
 }
 
+std::filesystem::path HomeDir() {
+    std::filesystem::path home = FromEnv("HOME");
+    if (home.empty())
+        home = ::getpwuid(::getuid()) ? ::getpwuid(::getuid())->pw_dir : "/tmp";
+    return home;
+}
+
 } // namespace
 
 bool IsWritableDir(const std::filesystem::path& dir) {
     std::error_code ec;
     return !dir.empty() && std::filesystem::is_directory(dir, ec) &&
            ::access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+std::filesystem::path ResolveStateDir() {
+    if (auto dir = FromEnv("ZAV_CONFIG_DIR"); !dir.empty())
+        return dir;
+    std::filesystem::path base = FromEnv("XDG_STATE_HOME");
+    if (base.empty() || base.is_relative())
+        base = HomeDir() / ".local" / "state";
+    return base / "zav";
 }
 
 std::filesystem::path ResolveConfigDir(const std::filesystem::path& exeDir) {
@@ -38,12 +54,8 @@ std::filesystem::path ResolveConfigDir(const std::filesystem::path& exeDir) {
     if (!exeDir.empty() && std::filesystem::is_regular_file(exeDir / kProfileName, ec))
         return exeDir;
     std::filesystem::path base = FromEnv("XDG_CONFIG_HOME");
-    if (base.empty() || base.is_relative()) {
-        std::filesystem::path home = FromEnv("HOME");
-        if (home.empty())
-            home = ::getpwuid(::getuid()) ? ::getpwuid(::getuid())->pw_dir : "/tmp";
-        base = home / ".config";
-    }
+    if (base.empty() || base.is_relative())
+        base = HomeDir() / ".config";
     return Created(base / "zav");
 }
 

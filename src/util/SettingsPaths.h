@@ -16,6 +16,12 @@ inline constexpr const char* kEnvironmentName = "zav.env";
 // settings are written).
 std::filesystem::path ResolveConfigDir(const std::filesystem::path& exeDir);
 
+// Where the editor keeps what a run leaves for the next one (recovery files,
+// crash reports): the folder of $ZAV_CONFIG_DIR when it is set, so that a
+// private settings folder keeps its state with it; otherwise
+// $XDG_STATE_HOME/zav (default ~/.local/state/zav). Not created here.
+std::filesystem::path ResolveStateDir();
+
 // Whether files can be created in `dir` (and `dir` is a folder).
 bool IsWritableDir(const std::filesystem::path& dir);
 

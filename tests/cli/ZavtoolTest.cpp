@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace smftest;
 namespace fs = std::filesystem;
@@ -340,6 +342,35 @@ TEST_F(Zavtool, WorkFoldersOfDeadRunsAreRemoved) {
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"ZAVfifo01", "ZAVlive01", "ZAVnoown1", "other"}));
+}
+
+// Ctrl+C or a kill while a command waits (here on a FIFO nobody reads)
+// leaves no work folder behind, and the command still ends by the signal.
+TEST_F(Zavtool, SigintAndSigtermLeaveNoWorkFolder) {
+    const fs::path in = File("a.mid", kSong);
+    ASSERT_TRUE(testutil::MakeFifo(dir / "out-fifo"));
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        const fs::path tmp = dir / ("tmp" + std::to_string(sig));
+        fs::create_directory(tmp);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv("TMPDIR", tmp.c_str(), 1);
+            ::execl(ZAV_TOOL_PATH, ZAV_TOOL_PATH, "convert", in.c_str(),
+                    (dir / "out-fifo").c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The song is read (its work folder made) before the output waits.
+        for (int i = 0; i < 2000 && fs::is_empty(tmp); ++i)
+            ::usleep(10000);
+        ASSERT_FALSE(fs::is_empty(tmp));
+        ::usleep(50000);
+        ::kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_TRUE(fs::is_empty(tmp));
+    }
 }
 
 TEST_F(Zavtool, EventsListsEveryTrackAsTheEventListShowsIt) {

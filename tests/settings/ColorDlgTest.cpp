@@ -92,4 +92,32 @@ TEST_F(ColorDlgTest, TimeBarChoiceRepaintsThePreviewLine) {
     dlg.reject();
 }
 
+TEST_F(ColorDlgTest, PianoRollRolesAreChosenStoredAndPutBackOnCancel) {
+    CColorDlg dlg(m_env);
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    struct Role {
+        CEnvironment::ColorKey key;
+        const char* name;
+    } roles[] = {{CEnvironment::kRollNote, "RollNote"},
+                 {CEnvironment::kRollSelected, "RollSelected"},
+                 {CEnvironment::kRollLane, "RollLane"}};
+    m_choice = QColor(10, 20, 30);
+    for (const Role& r : roles) {
+        QTest::mouseClick(dlg.GetColorButton(r.key), Qt::LeftButton);
+        EXPECT_EQ(m_env.GetColor(r.key), *m_choice) << r.name;
+        EXPECT_EQ(Stored(r.name), "1e140a") << r.name;
+    }
+    // The preview's roll strip shows the selected-note colour.
+    const QImage image = dlg.GetPreview()->grab().toImage();
+    bool seen = false;
+    for (int y = image.height() - CColorDlg::kRollHeight; y < image.height() && !seen; ++y)
+        for (int x = 0; x < image.width() && !seen; ++x)
+            seen = QColor(image.pixel(x, y)) == *m_choice;
+    EXPECT_TRUE(seen);
+    dlg.reject();
+    for (const Role& r : roles)
+        EXPECT_EQ(m_env.GetColorRef(r.key), CEnvironment::GetDefaultColor(r.key)) << r.name;
+}
+
 } // namespace

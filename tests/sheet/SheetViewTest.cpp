@@ -454,6 +454,7 @@ TEST_F(SheetViewTest, KeysScrollToggleOverwriteAndPostTheirCommands) {
         {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
         {Qt::Key_Y, Qt::ControlModifier, ID_EDIT_REDO},
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ID_EDIT_REDO},
+        {Qt::Key_R, Qt::ControlModifier, ID_TRACK_PIANO_ROLL},
         {Qt::Key_Home, Qt::NoModifier, ID_NEXT_WINDOW},
         {Qt::Key_End, Qt::NoModifier, ID_PREV_WINDOW},
     };
@@ -475,19 +476,21 @@ TEST_F(SheetViewTest, ContextMenusDependOnTheCell) {
         return out;
     };
     const QStringList number = texts(TrackCell(kCellTrackNumber, 0));
-    const QStringList numberItems{"ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)...", "ﾄﾗｯｸの編集(&E)...", "ﾄﾗｯｸの追加(&A)",
-                                  "ﾄﾗｯｸの削除(&D)"};
+    const QStringList numberItems{"ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)...", "ﾄﾗｯｸの編集(&E)...",
+                                  "ピアノロール(&R)...", "ﾄﾗｯｸの追加(&A)", "ﾄﾗｯｸの削除(&D)"};
     ASSERT_EQ(number.size(), numberItems.size());
     for (int i = 0; i < number.size(); ++i)
         EXPECT_TRUE(number[i].startsWith(numberItems[i])) << number[i].toStdString();
     const QStringList measure = texts(MeasureCell(0, 1));
-    ASSERT_EQ(measure.size(), 5);
+    ASSERT_EQ(measure.size(), 7);
     EXPECT_TRUE(measure[0].startsWith("切り取り(&T)"));
     EXPECT_TRUE(measure[1].startsWith("ｺﾋﾟｰ(&C)"));
     // No song data on the clipboard: paste and mix are greyed.
     EXPECT_EQ(measure[2], "貼り付け(&P) (off)");
     EXPECT_EQ(measure[3], "混合(&M) (off)");
     EXPECT_TRUE(measure[4].startsWith("削除(&L)"));
+    EXPECT_TRUE(measure[5].isEmpty()); // a separator
+    EXPECT_TRUE(measure[6].startsWith("ピアノロール(&R)..."));
     const QStringList below = texts(QPoint(300, 48 + 3 * 16 + 5));
     ASSERT_EQ(below.size(), 1);
     EXPECT_TRUE(below[0].startsWith("ﾄﾗｯｸの追加(&A)"));

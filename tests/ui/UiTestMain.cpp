@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,10 @@ int main(int argc, char** argv) {
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
+    // Recovery files and crash reports of a test never reach the user's own
+    // state folder, whatever settings folder the test chooses.
+    QTemporaryDir state;
+    qputenv("XDG_STATE_HOME", state.path().toLocal8Bit());
     g_standard = qInstallMessageHandler(Filter);
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
