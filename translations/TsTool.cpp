@@ -18,6 +18,9 @@ namespace {
 struct Message {
     std::string context, source, translation;
     bool unfinished = false;
+    // A plural text (tr with %n): one translation per form, for Qt alone.
+    bool numerus = false;
+    std::vector<std::string> forms;
 };
 
 // XML entities, and lupdate's <byte value="xd"/> for control characters.
@@ -92,10 +95,29 @@ std::vector<Message> Read(const std::string& path) {
         for (std::size_t m = xml.find("<message", c); m != std::string::npos && m < cend;
              m = xml.find("<message", m + 1)) {
             const std::size_t mend = xml.find("</message>", m);
-            Message msg{context, {}, {}, false};
+            Message msg;
+            msg.context = context;
+            msg.numerus = xml.substr(m, xml.find('>', m) - m).find("numerus=\"yes\"") !=
+                          std::string::npos;
             Element(xml, "source", m, mend, attributes, msg.source);
             if (!Element(xml, "translation", m, mend, attributes, msg.translation))
                 msg.unfinished = true;
+            if (msg.numerus) {
+                const std::size_t t = xml.find("<translation", m);
+                const std::size_t tend = xml.find("</translation>", t);
+                std::string formAttributes, form;
+                for (std::size_t f = xml.find("<numerusform", t); f != std::string::npos && f < tend;
+                     f = xml.find("<numerusform", f + 1)) {
+                    Element(xml, "numerusform", f, tend, formAttributes, form);
+                    msg.forms.push_back(form);
+                }
+                msg.translation.clear();
+                for (const std::string& f : msg.forms)
+                    if (f.empty())
+                        msg.unfinished = true;
+                    else if (msg.translation.empty())
+                        msg.translation = f;
+            }
             if (attributes.find("vanished") != std::string::npos ||
                 attributes.find("obsolete") != std::string::npos)
                 continue;
@@ -160,10 +182,16 @@ int Check(const std::vector<Message>& messages) {
         if (m.unfinished) {
             ++unfinished;
             std::cout << "unfinished: [" << m.context << "] " << m.source << "\n";
-        } else if (Placeholders(m.source) != Placeholders(m.translation)) {
+        } else if (const auto differs =
+                       std::find_if(m.forms.begin(), m.forms.end(),
+                                    [&](const std::string& f) {
+                                        return Placeholders(m.source) != Placeholders(f);
+                                    });
+                   differs != m.forms.end() ||
+                   Placeholders(m.source) != Placeholders(m.translation)) {
             ++wrong;
             std::cout << "placeholders differ: [" << m.context << "] " << m.source << " => "
-                      << m.translation << "\n";
+                      << (differs != m.forms.end() ? *differs : m.translation) << "\n";
         } else if (Shortcut(m.source) != Shortcut(m.translation)) {
             ++wrong;
             std::cout << "shortcut differs: [" << m.context << "] " << m.source << " => "
@@ -177,7 +205,8 @@ int Check(const std::vector<Message>& messages) {
 }
 
 int Table(std::vector<Message> messages, const std::string& out) {
-    std::erase_if(messages, [](const Message& m) { return m.unfinished; });
+    // Plurals are Qt's alone: Tr has no count to choose a form by.
+    std::erase_if(messages, [](const Message& m) { return m.unfinished || m.numerus; });
     std::sort(messages.begin(), messages.end(), [](const Message& a, const Message& b) {
         return a.context != b.context ? a.context < b.context : a.source < b.source;
     });

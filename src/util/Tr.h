@@ -1,6 +1,9 @@
 #pragma once
 
+#include <initializer_list>
 #include <span>
+#include <string>
+#include <string_view>
 
 // Every text the user sees is written in Japanese, the source language, and
 // passes through Tr so that an executable can show it in another language.
@@ -28,3 +31,7 @@ void SetTrTable(std::span<const TrEntry> entries);
 // The translation of `source` in `context`, or `source` itself when the table
 // has none. The pointer lives as long as the table (or `source`).
 const char* Tr(const char* context, const char* source);
+
+// `text` with %1…%9 replaced by `args` in order of their numbers, as Qt's
+// arg() does: a translation may put the arguments in another order.
+std::string TrArgs(std::string_view text, std::initializer_list<std::string_view> args);

@@ -72,6 +72,12 @@ TEST(Tr, LooksUpByContextAndSourceAndFallsBackToTheSource) {
 
 namespace {
 
+TEST(Tr, ArgsFollowTheirNumbersNotTheirPlaces) {
+    EXPECT_EQ(TrArgs("%2 of %1", {"a", "b"}), "b of a");
+    // A number without an argument, and a lone % at the end, stay as written.
+    EXPECT_EQ(TrArgs("%1 %3 100%", {"x%2", "y"}), "x%2 %3 100%");
+}
+
 TEST(Tr, FindsEveryTextOfTheEnglishTable) {
     const std::span<const TrEntry> english = GetEnglishTrTable();
     ASSERT_FALSE(english.empty());
