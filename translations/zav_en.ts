@@ -9,6 +9,46 @@
     </message>
 </context>
 <context>
+    <name>CAutoSaveDlg</name>
+    <message>
+        <source>ZAV:自動保存</source>
+        <translation>ZAV:Autosave</translation>
+    </message>
+    <message>
+        <source> 分ごと</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>しない</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>自動保存の間隔(&amp;I):</source>
+        <translation>Autosave &amp;interval:</translation>
+    </message>
+    <message>
+        <source>編集中の曲を復元用のファイルに保存します。元のファイルは変わりません。
+ZAV が異常終了したときは、次の起動で復元できます。</source>
+        <translation>Saves the song you are editing to a recovery file; your own file is not changed.
+If ZAV ends unexpectedly, the song can be recovered at the next start.</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CAutoSaver</name>
+    <message>
+        <source>自動保存できません (編集は続けられます): %1</source>
+        <translation>Cannot autosave (you can go on editing): %1</translation>
+    </message>
+    <message>
+        <source>復元フォルダを使えません</source>
+        <translation>The recovery folder cannot be used</translation>
+    </message>
+</context>
+<context>
     <name>CClipPayload</name>
     <message>
         <source>クリップボードのデータが短すぎます。</source>
@@ -127,6 +167,22 @@
     <message>
         <source>ｷｬﾝｾﾙ</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ピアノロール</source>
+        <translation>Piano Roll</translation>
+    </message>
+    <message>
+        <source>音符</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>選択した音符</source>
+        <translation>Selected notes</translation>
+    </message>
+    <message>
+        <source>ベロシティ・コントロール</source>
+        <translation>Velocity/CC</translation>
     </message>
 </context>
 <context>
@@ -392,6 +448,10 @@ SysExは挿入しませんでした。</source>
         <translation>The comment has characters an SMF text cannot hold.
 The SysEx was not inserted.</translation>
     </message>
+    <message>
+        <source>ピアノロール(&amp;R)</source>
+        <translation>&amp;Piano Roll</translation>
+    </message>
 </context>
 <context>
     <name>CMainFrame</name>
@@ -623,6 +683,14 @@ The SysEx was not inserted.</translation>
         <source>ZAV Synth(&amp;Z)</source>
         <translation>&amp;ZAV Synth</translation>
     </message>
+    <message>
+        <source>ピアノロール(&amp;R)...	Ctrl+R</source>
+        <translation>Piano &amp;Roll...	Ctrl+R</translation>
+    </message>
+    <message>
+        <source>自動保存(&amp;A)...</source>
+        <translation>&amp;Autosave...</translation>
+    </message>
 </context>
 <context>
     <name>CMeasureInsDlg</name>
@@ -777,10 +845,417 @@ MIDI output device %1 not found.</translation>
     </message>
 </context>
 <context>
+    <name>CPianoRollWnd</name>
+    <message>
+        <source>トラックのデータを読み込めません。
+このトラックは表示も編集もできません。</source>
+        <translation>The track&apos;s data cannot be read.
+This track can be neither shown nor edited.</translation>
+    </message>
+    <message>
+        <source>トラックのデータを一時ファイルに書き込めません。
+変更はメモリーに残してあります。</source>
+        <translation>The track&apos;s data cannot be written to its temporary file.
+The changes are kept in memory.</translation>
+    </message>
+    <message>
+        <source>編集(&amp;E)</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>元に戻す(&amp;U)	Ctrl+Z</source>
+        <translation>&amp;Undo	Ctrl+Z</translation>
+    </message>
+    <message>
+        <source>やり直し(&amp;R)	Ctrl+Y</source>
+        <translation>&amp;Redo	Ctrl+Y</translation>
+    </message>
+    <message>
+        <source>切り取り(&amp;T)	Ctrl+X</source>
+        <translation>Cu&amp;t	Ctrl+X</translation>
+    </message>
+    <message>
+        <source>コピー(&amp;C)	Ctrl+C</source>
+        <translation>&amp;Copy	Ctrl+C</translation>
+    </message>
+    <message>
+        <source>再生位置に貼り付け(&amp;P)	Ctrl+V</source>
+        <translation>&amp;Paste at Playback Position	Ctrl+V</translation>
+    </message>
+    <message>
+        <source>複製(&amp;D)	Ctrl+D</source>
+        <translation>&amp;Duplicate	Ctrl+D</translation>
+    </message>
+    <message>
+        <source>削除(&amp;L)	Del</source>
+        <translation>De&amp;lete	Del</translation>
+    </message>
+    <message>
+        <source>すべて選択(&amp;A)	Ctrl+A</source>
+        <translation>Select &amp;All	Ctrl+A</translation>
+    </message>
+    <message>
+        <source>選択の解除(&amp;N)	Esc</source>
+        <translation>Select &amp;None	Esc</translation>
+    </message>
+    <message>
+        <source>次の音符を選択	Tab</source>
+        <translation>Select Next Note	Tab</translation>
+    </message>
+    <message>
+        <source>前の音符を選択	Shift+Tab</source>
+        <translation>Select Previous Note	Shift+Tab</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;X)	Break</source>
+        <translation>Clo&amp;se	Break</translation>
+    </message>
+    <message>
+        <source>音符(&amp;N)</source>
+        <translation>&amp;Note</translation>
+    </message>
+    <message>
+        <source>カーソル位置に音符を入力(&amp;I)	Enter</source>
+        <translation>&amp;Insert Note at Cursor	Enter</translation>
+    </message>
+    <message>
+        <source>左へ(グリッド)	Left</source>
+        <translation>Left (One Grid Step)	Left</translation>
+    </message>
+    <message>
+        <source>右へ(グリッド)	Right</source>
+        <translation>Right (One Grid Step)	Right</translation>
+    </message>
+    <message>
+        <source>半音上へ	Up</source>
+        <translation>Up a Semitone	Up</translation>
+    </message>
+    <message>
+        <source>半音下へ	Down</source>
+        <translation>Down a Semitone	Down</translation>
+    </message>
+    <message>
+        <source>1オクターブ上へ	Shift+Up</source>
+        <translation>Up an Octave	Shift+Up</translation>
+    </message>
+    <message>
+        <source>1オクターブ下へ	Shift+Down</source>
+        <translation>Down an Octave	Shift+Down</translation>
+    </message>
+    <message>
+        <source>長くする	Alt+Right</source>
+        <translation>Lengthen	Alt+Right</translation>
+    </message>
+    <message>
+        <source>短くする	Alt+Left</source>
+        <translation>Shorten	Alt+Left</translation>
+    </message>
+    <message>
+        <source>始まりを早める	Alt+Shift+Left</source>
+        <translation>Start Earlier	Alt+Shift+Left</translation>
+    </message>
+    <message>
+        <source>始まりを遅らせる	Alt+Shift+Right</source>
+        <translation>Start Later	Alt+Shift+Right</translation>
+    </message>
+    <message>
+        <source>ベロシティ +8	Ctrl+Up</source>
+        <translation>Velocity +8	Ctrl+Up</translation>
+    </message>
+    <message>
+        <source>ベロシティ -8	Ctrl+Down</source>
+        <translation>Velocity -8	Ctrl+Down</translation>
+    </message>
+    <message>
+        <source>ベロシティ +1	Ctrl+Shift+Up</source>
+        <translation>Velocity +1	Ctrl+Shift+Up</translation>
+    </message>
+    <message>
+        <source>ベロシティ -1	Ctrl+Shift+Down</source>
+        <translation>Velocity -1	Ctrl+Shift+Down</translation>
+    </message>
+    <message>
+        <source>ツール(&amp;T)</source>
+        <translation>&amp;Tools</translation>
+    </message>
+    <message>
+        <source>選択(&amp;S)	1</source>
+        <translation>&amp;Select	1</translation>
+    </message>
+    <message>
+        <source>鉛筆(&amp;P)	2</source>
+        <translation>&amp;Pencil	2</translation>
+    </message>
+    <message>
+        <source>消しゴム(&amp;E)	3</source>
+        <translation>&amp;Eraser	3</translation>
+    </message>
+    <message>
+        <source>カーソル位置のコントロール値を上げる	Alt+Up</source>
+        <translation>Raise Lane Value at Cursor	Alt+Up</translation>
+    </message>
+    <message>
+        <source>カーソル位置のコントロール値を下げる	Alt+Down</source>
+        <translation>Lower Lane Value at Cursor	Alt+Down</translation>
+    </message>
+    <message>
+        <source>カーソル位置のコントロールを消す	Alt+Del</source>
+        <translation>Delete Lane Event at Cursor	Alt+Del</translation>
+    </message>
+    <message>
+        <source>表示(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>横に拡大	Ctrl++</source>
+        <translation>Zoom In Horizontally	Ctrl++</translation>
+    </message>
+    <message>
+        <source>横に縮小	Ctrl+-</source>
+        <translation>Zoom Out Horizontally	Ctrl+-</translation>
+    </message>
+    <message>
+        <source>縦に拡大	Alt++</source>
+        <translation>Zoom In Vertically	Alt++</translation>
+    </message>
+    <message>
+        <source>縦に縮小	Alt+-</source>
+        <translation>Zoom Out Vertically	Alt+-</translation>
+    </message>
+    <message>
+        <source>曲全体(&amp;W)	Ctrl+0</source>
+        <translation>&amp;Whole Song	Ctrl+0</translation>
+    </message>
+    <message>
+        <source>グリッドを細かく	]</source>
+        <translation>Finer Grid	]</translation>
+    </message>
+    <message>
+        <source>グリッドを粗く	[</source>
+        <translation>Coarser Grid	[</translation>
+    </message>
+    <message>
+        <source>他のトラックの音符(&amp;O)	O</source>
+        <translation>Notes of &amp;Other Tracks	O</translation>
+    </message>
+    <message>
+        <source>再生位置に追従(&amp;F)	F</source>
+        <translation>&amp;Follow Playback	F</translation>
+    </message>
+    <message>
+        <source>レーン(&amp;L)	L</source>
+        <translation>&amp;Lane	L</translation>
+    </message>
+    <message>
+        <source>ピアノロール</source>
+        <translation>Piano Roll</translation>
+    </message>
+    <message>
+        <source>選択</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>鉛筆</source>
+        <translation>Pencil</translation>
+    </message>
+    <message>
+        <source>消しゴム</source>
+        <translation>Eraser</translation>
+    </message>
+    <message>
+        <source> グリッド </source>
+        <translation> Grid </translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>横+</source>
+        <translation>H+</translation>
+    </message>
+    <message>
+        <source>横-</source>
+        <translation>H-</translation>
+    </message>
+    <message>
+        <source>縦+</source>
+        <translation>V+</translation>
+    </message>
+    <message>
+        <source>縦-</source>
+        <translation>V-</translation>
+    </message>
+    <message>
+        <source>全体</source>
+        <translation>Whole</translation>
+    </message>
+    <message>
+        <source>他トラック</source>
+        <translation>Others</translation>
+    </message>
+    <message>
+        <source>追従</source>
+        <translation>Follow</translation>
+    </message>
+    <message>
+        <source> コントロール </source>
+        <translation> Lane </translation>
+    </message>
+    <message>
+        <source>テンポ</source>
+        <translation>Tempo</translation>
+    </message>
+    <message>
+        <source>ピッチベンド</source>
+        <translation>Pitch Bend</translation>
+    </message>
+    <message>
+        <source>チャンネルプレッシャー</source>
+        <translation>Channel Pressure</translation>
+    </message>
+    <message>
+        <source>同じ高さの音符が鳴っている所には置けません（同じ時刻に始まる音符も置けません）</source>
+        <translation>A note cannot go where a note of the same pitch is sounding (nor start together with one)</translation>
+    </message>
+    <message>
+        <source>曲の範囲（時間 0〜4294967295、ノート番号 0〜127）を超えるため、できません</source>
+        <translation>Not possible: it would leave the song&apos;s range (time 0–4294967295, note 0–127)</translation>
+    </message>
+    <message numerus="yes">
+        <source>同じ高さの次の音符に重なるため、%n 個の音符を短くしました</source>
+        <translation>
+            <numerusform>Shortened %n note that overlapped the next note of the same pitch</numerusform>
+            <numerusform>Shortened %n notes that overlapped the next note of the same pitch</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>ベロシティ</source>
+        <translation>Velocity</translation>
+    </message>
+    <message>
+        <source>音符の入力</source>
+        <translation>Insert Note</translation>
+    </message>
+    <message>
+        <source>音符の複製</source>
+        <translation>Duplicate Notes</translation>
+    </message>
+    <message>
+        <source>音符の移動</source>
+        <translation>Move Notes</translation>
+    </message>
+    <message>
+        <source>音の長さの変更</source>
+        <translation>Change Note Length</translation>
+    </message>
+    <message>
+        <source>ベロシティの変更</source>
+        <translation>Change Velocity</translation>
+    </message>
+    <message>
+        <source>コントロールの入力</source>
+        <translation>Enter Lane Values</translation>
+    </message>
+    <message>
+        <source>消すコントロールがありません</source>
+        <translation>There are no lane events to delete</translation>
+    </message>
+    <message>
+        <source>コントロールの削除</source>
+        <translation>Delete Lane Events</translation>
+    </message>
+    <message>
+        <source>音符の削除</source>
+        <translation>Delete Notes</translation>
+    </message>
+    <message>
+        <source>ベロシティ %1</source>
+        <translation>Velocity %1</translation>
+    </message>
+    <message>
+        <source>音符が選ばれていません</source>
+        <translation>No notes are selected</translation>
+    </message>
+    <message>
+        <source>コピーした音符がありません</source>
+        <translation>No notes have been copied</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 個の音符を選びました</source>
+        <translation>
+            <numerusform>Selected %n note</numerusform>
+            <numerusform>Selected %n notes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>後に音符はありません</source>
+        <translation>There are no more notes after this one</translation>
+    </message>
+    <message>
+        <source>前に音符はありません</source>
+        <translation>There are no more notes before this one</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 個の音符をコピーしました</source>
+        <translation>
+            <numerusform>Copied %n note</numerusform>
+            <numerusform>Copied %n notes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>音符の切り取り</source>
+        <translation>Cut Notes</translation>
+    </message>
+    <message>
+        <source>音符の貼り付け</source>
+        <translation>Paste Notes</translation>
+    </message>
+    <message>
+        <source>これ以上短くできません</source>
+        <translation>Cannot be made any shorter</translation>
+    </message>
+    <message>
+        <source>ベロシティはこれ以上上げられません</source>
+        <translation>The velocity cannot go any higher</translation>
+    </message>
+    <message>
+        <source>ベロシティはこれ以上下げられません</source>
+        <translation>The velocity cannot go any lower</translation>
+    </message>
+    <message>
+        <source>カーソル位置に消すコントロールがありません</source>
+        <translation>There is no lane event at the cursor to delete</translation>
+    </message>
+</context>
+<context>
     <name>CProgressDlg</name>
     <message>
         <source>ｷｬﾝｾﾙ</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CRecoveryStore</name>
+    <message>
+        <source>他のユーザー (uid %1) の復元ファイルです</source>
+        <translation>The recovery file belongs to another user (uid %1)</translation>
+    </message>
+    <message>
+        <source>%1 を作れません: %2</source>
+        <translation>Cannot create %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 にロック ファイルを作れません</source>
+        <translation>Cannot create a lock file in %1</translation>
+    </message>
+    <message>
+        <source>復元フォルダを使えません</source>
+        <translation>The recovery folder cannot be used</translation>
+    </message>
+    <message>
+        <source>記録 %1 を読めません: %2</source>
+        <translation>Cannot read the record %1: %2</translation>
     </message>
 </context>
 <context>
@@ -1666,6 +2141,88 @@ The changes last only until ZAV is closed.</translation>
         <source>ZAV Synth の新しい設定は次の演奏から有効になります</source>
         <translation>The new ZAV Synth settings take effect at the next playback</translation>
     </message>
+    <message>
+        <source>復元した曲を開いたので、%1 は開いていません</source>
+        <translation>%1 was not opened, because the recovered song was opened instead</translation>
+    </message>
+    <message>
+        <source>MIDI 出力を開けないため、音を出せません</source>
+        <translation>No sound: the MIDI output cannot be opened</translation>
+    </message>
+    <message>
+        <source>復元用のファイルを書けません: %1</source>
+        <translation>Cannot write the recovery file: %1</translation>
+    </message>
+    <message>
+        <source>前回 ZAV は異常終了しました。その報告を次のファイルに書きました。
+不具合の報告に添えてください。
+
+%1</source>
+        <translation>ZAV ended unexpectedly last time. A report was written to the file below.
+Please attach it when you report the problem.
+
+%1</translation>
+    </message>
+    <message>
+        <source>ZAV:復元</source>
+        <translation>ZAV:Recovery</translation>
+    </message>
+    <message>
+        <source>復元用のファイル %1 は使えません。
+%2
+
+ファイルはそのまま残しています (移せません: %3)。</source>
+        <translation>The recovery file %1 cannot be used.
+%2
+
+The file has been left where it is (it cannot be moved: %3).</translation>
+    </message>
+    <message>
+        <source>復元用のファイルは使えません。
+%1
+
+ファイルは %2 に移して残しています。</source>
+        <translation>The recovery file cannot be used.
+%1
+
+The file has been moved to %2 and kept there.</translation>
+    </message>
+    <message>
+        <source>無題</source>
+        <translation>Untitled</translation>
+    </message>
+    <message>
+        <source>前回、保存されていない編集が残っています。復元しますか？
+
+曲: %1
+自動保存: %2
+
+「いいえ」で削除、「キャンセル」で次の起動まで残します。</source>
+        <translation>Unsaved changes from your last session were found. Recover them?
+
+Song: %1
+Autosaved: %2
+
+&quot;No&quot; deletes them; &quot;Cancel&quot; keeps them until the next start.</translation>
+    </message>
+    <message>
+        <source>%1 の保存されていない編集を削除します。元には戻せません。
+よろしいですか？</source>
+        <translation>The unsaved changes to %1 will be deleted. This cannot be undone.
+Are you sure?</translation>
+    </message>
+    <message>
+        <source>読めない復元用のファイルを %1 に移しました</source>
+        <translation>Moved the unreadable recovery file to %1</translation>
+    </message>
+    <message>
+        <source>前回の編集を復元しました</source>
+        <translation>Recovered your last session&apos;s changes</translation>
+    </message>
+    <message>
+        <source>前回の編集を復元しました。上書き保存すると %1 に書き込みます</source>
+        <translation>Recovered your last session&apos;s changes; Save writes them to %1</translation>
+    </message>
 </context>
 <context>
     <name>CZAVDoc</name>
@@ -2062,6 +2619,14 @@ Delete it?</translation>
         <source>%1 小節目 ～ %2 小節目 のデータをすべて削除します</source>
         <translation>All data of measures %1 to %2 will be deleted</translation>
     </message>
+    <message>
+        <source>ピアノロール(&amp;R)...	Ctrl+R</source>
+        <translation>Piano &amp;Roll...	Ctrl+R</translation>
+    </message>
+    <message>
+        <source>ピアノロールで開くトラックがありません</source>
+        <translation>There is no track to open in the piano roll</translation>
+    </message>
 </context>
 <context>
     <name>CommandLine</name>
@@ -2372,6 +2937,29 @@ ZAV Synth Settings</translation>
     <message>
         <source>ﾚﾃﾞｨ</source>
         <translation>Ready</translation>
+    </message>
+    <message>
+        <source>トラックの音符をピアノロールで表示・編集します
+ピアノロール</source>
+        <translation>Show and edit the track&apos;s notes in a piano roll
+Piano Roll</translation>
+    </message>
+    <message>
+        <source>編集中の曲を復元用に自動保存する間隔を設定します
+自動保存</source>
+        <translation>Set how often the song is autosaved for recovery
+Autosave</translation>
+    </message>
+</context>
+<context>
+    <name>CrashReport</name>
+    <message>
+        <source>異常終了しました</source>
+        <translation>ended unexpectedly</translation>
+    </message>
+    <message>
+        <source>。報告: </source>
+        <translation>. Report: </translation>
     </message>
 </context>
 <context>
@@ -2725,6 +3313,25 @@ Replace it?</translation>
     </message>
 </context>
 <context>
+    <name>RecoveryRecord</name>
+    <message>
+        <source>ZAV の復元ファイルの記録ではありません</source>
+        <translation>Not the record of a ZAV recovery file</translation>
+    </message>
+    <message>
+        <source>古い ZAV の復元ファイルです (形式 %1)</source>
+        <translation>A recovery file of an older ZAV (format %1)</translation>
+    </message>
+    <message>
+        <source>新しい ZAV の復元ファイルです (形式 %1)</source>
+        <translation>A recovery file of a newer ZAV (format %1)</translation>
+    </message>
+    <message>
+        <source>復元ファイルの記録が壊れています (%1)</source>
+        <translation>The record of the recovery file is damaged (%1)</translation>
+    </message>
+</context>
+<context>
     <name>RegularFile</name>
     <message>
         <source>通常のファイルではありません</source>
@@ -2874,6 +3481,17 @@ Replace it?</translation>
     <message>
         <source> (ファイル位置 %llu)</source>
         <translation> (file offset %llu)</translation>
+    </message>
+</context>
+<context>
+    <name>SongSnapshot</name>
+    <message>
+        <source>トラックの作業ファイルがありません</source>
+        <translation>A track has no work file</translation>
+    </message>
+    <message>
+        <source>トラック %1 の作業ファイルを写せません: %2</source>
+        <translation>Cannot copy track %1&apos;s work file: %2</translation>
     </message>
 </context>
 <context>

@@ -828,7 +828,7 @@ bool CZAVApp::OfferRecovery() {
         if (recovered)
             continue;
         const RecoveryRecord info = orphan.info;
-        QString name = info.original.empty() ? QStringLiteral("無題")
+        QString name = info.original.empty() ? tr("無題")
                                              : FileName::ToDisplay(info.original);
         if (!info.title.empty())
             name += QStringLiteral(" (%1)").arg(QString::fromStdString(info.title));

@@ -182,7 +182,7 @@ void CMTrkWnd::BuildMenus() {
     option->addSeparator();
     add(option, ID_EVENT_DELETE, QStringLiteral("Delete"));
     add(option, ID_EVENT_PROPERTY, QStringLiteral("Property..."));
-    add(option, ID_TRACK_PIANO_ROLL, QStringLiteral("ピアノロール(&R)"));
+    add(option, ID_TRACK_PIANO_ROLL, QTr("CMTrkWnd", "ピアノロール(&R)"));
     if (!m_firstTrack) {
         add(option, ID_NOTE_VIEW, QStringLiteral("Note &View"));
         add(option, ID_EVENT_SHOW, QStringLiteral("&Show..."));

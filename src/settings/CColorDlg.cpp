@@ -191,16 +191,16 @@ CColorDlg::CColorDlg(CEnvironment& env, QWidget* parent, Applied applied)
     groups->addWidget(play);
     groups->addWidget(score);
     layout->addLayout(groups);
-    auto* roll = new QGroupBox(QCoreApplication::translate("CColorDlg", "ピアノロール"), this);
+    auto* roll = new QGroupBox(QTr("CColorDlg", "ピアノロール"), this);
     auto* rollRow = new QHBoxLayout(roll);
     rollRow->addWidget(makeButton(CEnvironment::kRollNote,
-                                  QCoreApplication::translate("CColorDlg", "音符"), "rollNote"));
+                                  QTr("CColorDlg", "音符"), "rollNote"));
     rollRow->addWidget(makeButton(CEnvironment::kRollSelected,
-                                  QCoreApplication::translate("CColorDlg", "選択した音符"),
+                                  QTr("CColorDlg", "選択した音符"),
                                   "rollSelected"));
     rollRow->addWidget(makeButton(
         CEnvironment::kRollLane,
-        QCoreApplication::translate("CColorDlg", "ベロシティ・コントロール"), "rollLane"));
+        QTr("CColorDlg", "ベロシティ・コントロール"), "rollLane"));
     layout->addWidget(roll);
 
     auto* box = new QDialogButtonBox(this);

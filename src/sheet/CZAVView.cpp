@@ -813,7 +813,7 @@ void CZAVView::OnTrackPianoRoll() {
 void CZAVView::OnUpdateTrackPianoRoll(CCmdUI& ui) {
     const int track = PianoRollTarget().track;
     if (track <= 0 || track >= static_cast<int>(m_doc.GetSong().GetTrackCount()))
-        ui.Disable(QStringLiteral("ピアノロールで開くトラックがありません"));
+        ui.Disable(QTr("CZAVView", "ピアノロールで開くトラックがありません"));
     else
         ui.Enable(true);
 }
