@@ -97,8 +97,8 @@ std::vector<Message> Read(const std::string& path) {
             const std::size_t mend = xml.find("</message>", m);
             Message msg;
             msg.context = context;
-            msg.numerus = xml.substr(m, xml.find('>', m) - m).find("numerus=\"yes\"") !=
-                          std::string::npos;
+            msg.numerus =
+                xml.substr(m, xml.find('>', m) - m).find("numerus=\"yes\"") != std::string::npos;
             Element(xml, "source", m, mend, attributes, msg.source);
             if (!Element(xml, "translation", m, mend, attributes, msg.translation))
                 msg.unfinished = true;
@@ -106,8 +106,8 @@ std::vector<Message> Read(const std::string& path) {
                 const std::size_t t = xml.find("<translation", m);
                 const std::size_t tend = xml.find("</translation>", t);
                 std::string formAttributes, form;
-                for (std::size_t f = xml.find("<numerusform", t); f != std::string::npos && f < tend;
-                     f = xml.find("<numerusform", f + 1)) {
+                for (std::size_t f = xml.find("<numerusform", t);
+                     f != std::string::npos && f < tend; f = xml.find("<numerusform", f + 1)) {
                     Element(xml, "numerusform", f, tend, formAttributes, form);
                     msg.forms.push_back(form);
                 }
@@ -182,11 +182,11 @@ int Check(const std::vector<Message>& messages) {
         if (m.unfinished) {
             ++unfinished;
             std::cout << "unfinished: [" << m.context << "] " << m.source << "\n";
-        } else if (const auto differs =
-                       std::find_if(m.forms.begin(), m.forms.end(),
-                                    [&](const std::string& f) {
-                                        return Placeholders(m.source) != Placeholders(f);
-                                    });
+        } else if (const auto differs = std::find_if(m.forms.begin(), m.forms.end(),
+                                                     [&](const std::string& f) {
+                                                         return Placeholders(m.source) !=
+                                                                Placeholders(f);
+                                                     });
                    differs != m.forms.end() ||
                    Placeholders(m.source) != Placeholders(m.translation)) {
             ++wrong;

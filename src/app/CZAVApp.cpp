@@ -828,8 +828,7 @@ bool CZAVApp::OfferRecovery() {
         if (recovered)
             continue;
         const RecoveryRecord info = orphan.info;
-        QString name = info.original.empty() ? tr("無題")
-                                             : FileName::ToDisplay(info.original);
+        QString name = info.original.empty() ? tr("無題") : FileName::ToDisplay(info.original);
         if (!info.title.empty())
             name += QStringLiteral(" (%1)").arg(QString::fromStdString(info.title));
         const QString when = QDateTime::fromSecsSinceEpoch(info.time)

@@ -51,7 +51,8 @@ void CZAVDoc::MoveEvent(CTrack& track, std::size_t from, std::size_t to, const C
 void CZAVDoc::ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
                            std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
                            CChildWindow* sender) {
-    ReplaceRange(track, first, count, events, endTime, sender, Tr("CZAVDocEdits", "イベントの入力"));
+    ReplaceRange(track, first, count, events, endTime, sender,
+                 Tr("CZAVDocEdits", "イベントの入力"));
 }
 
 void CZAVDoc::ReplaceRange(CTrack& track, std::size_t first, std::size_t count,

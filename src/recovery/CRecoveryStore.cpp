@@ -109,7 +109,8 @@ bool CRecoveryStore::Claim(std::string& why) {
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            why = TrArgs(Tr("CRecoveryStore", "%1 を作れません: %2"), {temp.string(), Reason(errno)});
+            why =
+                TrArgs(Tr("CRecoveryStore", "%1 を作れません: %2"), {temp.string(), Reason(errno)});
             return false;
         }
         const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;

@@ -193,14 +193,11 @@ CColorDlg::CColorDlg(CEnvironment& env, QWidget* parent, Applied applied)
     layout->addLayout(groups);
     auto* roll = new QGroupBox(QTr("CColorDlg", "ピアノロール"), this);
     auto* rollRow = new QHBoxLayout(roll);
-    rollRow->addWidget(makeButton(CEnvironment::kRollNote,
-                                  QTr("CColorDlg", "音符"), "rollNote"));
-    rollRow->addWidget(makeButton(CEnvironment::kRollSelected,
-                                  QTr("CColorDlg", "選択した音符"),
-                                  "rollSelected"));
-    rollRow->addWidget(makeButton(
-        CEnvironment::kRollLane,
-        QTr("CColorDlg", "ベロシティ・コントロール"), "rollLane"));
+    rollRow->addWidget(makeButton(CEnvironment::kRollNote, QTr("CColorDlg", "音符"), "rollNote"));
+    rollRow->addWidget(
+        makeButton(CEnvironment::kRollSelected, QTr("CColorDlg", "選択した音符"), "rollSelected"));
+    rollRow->addWidget(makeButton(CEnvironment::kRollLane,
+                                  QTr("CColorDlg", "ベロシティ・コントロール"), "rollLane"));
     layout->addWidget(roll);
 
     auto* box = new QDialogButtonBox(this);
