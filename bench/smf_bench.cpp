@@ -84,6 +84,31 @@ void BM_ReadWithLog(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadWithLog)->Unit(benchmark::kMillisecond);
 
+// The same with a UTF-8 track name: from it on, the log is held in a scratch
+// file until the song's text encoding is known.
+void BM_ReadWithLogUtf8Name(benchmark::State& state) {
+    Fixture& f = Get();
+    static const std::vector<uint8_t> bytes = [&f] {
+        CTrack& track = *f.song.GetTrack(1);
+        const std::string name = track.GetName();
+        track.SetName("B\xE2\x99\xAD Clarinet");
+        CMemoryByteSink out;
+        CSmfWriter writer(out, f.song);
+        if (!writer.Write())
+            std::abort();
+        track.SetName(name);
+        return out.TakeBytes();
+    }();
+    CSong song;
+    SmfFile::ReadOptions options;
+    options.logPath = "/dev/null";
+    for (auto _ : state)
+        if (!SmfFile::Read(bytes, song, options).ok)
+            state.SkipWithError("read failed");
+    Rates(state);
+}
+BENCHMARK(BM_ReadWithLogUtf8Name)->Unit(benchmark::kMillisecond);
+
 void BM_WriteFile(benchmark::State& state) {
     Fixture& f = Get();
     const auto path = f.song.GetTempDir() / "out.mid";

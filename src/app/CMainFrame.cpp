@@ -112,6 +112,7 @@ const std::vector<MenuDef>& MainMenu() {
           {ID_SET_KEY_CUSTOMIZE, TR_NOOP("CMainFrame", "キー カスタマイズ(&K)")},
           {ID_SET_COLOR, TR_NOOP("CMainFrame", "色設定(&C)")},
           {ID_SET_AUTOSAVE, TR_NOOP("CMainFrame", "自動保存(&A)...")},
+          {ID_SET_TEXT_ENCODING, TR_NOOP("CMainFrame", "文字コード(&E)")},
           {0, nullptr},
           {ID_LOG_OUTPUT, TR_NOOP("CMainFrame", "ログ出力(&L)")}}},
         {TR_NOOP("CMainFrame", "表示(&V)"),

@@ -26,6 +26,7 @@
 #include "recovery/CRecoveryStore.h"
 #include "recovery/CrashReport.h"
 #include "recovery/ShutdownSignals.h"
+#include "settings/CTextEncodingDlg.h"
 #include "sheet/CZAVView.h"
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
@@ -43,6 +44,7 @@
 #include "ui/QTr.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
+#include "util/TextEncodingSetting.h"
 #include "util/Tr.h"
 
 #include "TrTableEn.h"
@@ -195,6 +197,7 @@ const CCommandMap& CZAVApp::GetCommandMap() const {
         {ID_VIEW_LANGUAGE_AUTO, ID_VIEW_LANGUAGE_ENGLISH, &CZAVApp::OnViewLanguage,
          &CZAVApp::OnUpdateViewLanguage},
         {ID_SET_AUTOSAVE, &CZAVApp::OnSetAutoSave},
+        {ID_SET_TEXT_ENCODING, &CZAVApp::OnSetTextEncoding},
     }};
     return map;
 }
@@ -307,6 +310,7 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     TempFiles::RemoveStaleSongDirectories();
     try {
         m_doc = std::make_unique<CZAVDoc>(*this, m_asker);
+        m_doc->SetTextEncodingSetting(TextEncodingSetting::Load(*m_profile));
         // "Undo": Depth in steps, Budget in MB.
         m_doc->SetHistoryLimits(
             static_cast<std::size_t>(std::clamp(m_profile->GetInt("Undo", "Depth", 100), 1, 10000)),
@@ -692,6 +696,23 @@ void CZAVApp::OnSetMidiIf() {
     if (!m_midi->ApplySettings(dlg.GetSettings(), *m_profile))
         CheckSettingsWritten();
     m_router->ScheduleUpdate();
+}
+
+void CZAVApp::OnSetTextEncoding() {
+    if (!m_doc)
+        return;
+    CTextEncodingDlg dlg(m_mainFrame, m_doc->GetTextEncodingSetting());
+    const bool ok = m_textEncodingHook ? m_textEncodingHook(dlg) : dlg.exec() == QDialog::Accepted;
+    if (!ok)
+        return;
+    m_doc->SetTextEncodingSetting(dlg.GetChoice());
+    if (!TextEncodingSetting::Save(*m_profile, dlg.GetChoice()))
+        MessageBox(m_mainFrame,
+                   tr("文字コードの設定を保存できません。\n%1\n"
+                      "変更はこの実行の間だけ有効です。")
+                       .arg(QString::fromStdString(m_profile->GetLastError())),
+                   CTextEncodingDlg::tr(CTextEncodingDlg::kCaption), QMessageBox::Ok,
+                   QMessageBox::Warning);
 }
 
 void CZAVApp::OnSetSynth() {

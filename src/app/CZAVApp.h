@@ -34,6 +34,7 @@ class CMidiController;
 class CNoteAudition;
 class CMidiIfDlg;
 class CSynthDlg;
+class CTextEncodingDlg;
 struct MidiDlgHooks;
 class CZAVDoc;
 class CZAVView;
@@ -135,6 +136,11 @@ public:
     // recovery files go (the song was saved, or the user let it go).
     void NoteUserClose() { m_userClosed = true; }
 
+    // Runs "ZAV:文字コード" in place of exec() (tests): true for OK.
+    using TextEncodingDialogHook = std::function<bool(CTextEncodingDlg& dialog)>;
+    void SetTextEncodingDialogHook(TextEncodingDialogHook hook) {
+        m_textEncodingHook = std::move(hook);
+    }
     // The measure playing starts from (the sheet's position marker), and
     // where the sheet is told the measure that plays now.
     int32_t GetPlayStartMeasure() const;
@@ -203,6 +209,7 @@ private:
     void OnUpdateViewLanguage(CCmdUI& ui);
     void InstallTranslators();
     void OnSetAutoSave();
+    void OnSetTextEncoding();
     void StartMidi();
     // The piano roll's factory and what every roll shares.
     void RegisterPianoRoll();
@@ -244,4 +251,5 @@ private:
     std::unique_ptr<CAutoSaver> m_autoSaver;
     bool m_ending = false;
     bool m_userClosed = false;
+    TextEncodingDialogHook m_textEncodingHook;
 };

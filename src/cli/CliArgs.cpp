@@ -4,6 +4,8 @@
 #include "smf/SmfProblem.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
+#include "util/TextCodec.h"
+#include "util/TextEncodingSetting.h"
 #include "util/Tr.h"
 
 #include <algorithm>
@@ -102,8 +104,11 @@ void PrintProblems(std::FILE* out, const std::string& file, std::span<const SmfP
                      file.c_str(), total - problems.size());
 }
 
-bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings) {
-    const auto r = SmfFile::Read(file, song);
+bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings,
+                      std::optional<TextEncoding> encoding) {
+    SmfFile::ReadOptions options;
+    options.encoding = encoding;
+    const auto r = SmfFile::Read(file, song, options);
     if (!r.ok || !quietWarnings)
         PrintProblems(stderr, file, r.problems, r.problemCount);
     return r.ok;
@@ -124,4 +129,21 @@ CIniProfile ReadCliProfile() {
             Tr("zavtool", "zavtool: 設定ファイル %s を読めないため、既定の設定を使います: %s\n"),
             profile.GetFile().c_str(), profile.GetLoadError().c_str());
     return profile;
+}
+
+bool GetCliTextEncoding(const CliArgs& args, std::optional<TextEncoding>& encoding,
+                        std::string& why) {
+    const std::string* name = args.Get(kEncodingOption);
+    if (!name) {
+        encoding = TextEncodingSetting::Load(ReadCliProfile());
+        return true;
+    }
+    if (*name == TextEncodingSetting::kAuto) {
+        encoding.reset();
+        return true;
+    }
+    encoding = TextCodec::FromId(*name);
+    if (!encoding)
+        why = Tr("zavtool", "--encoding には auto, cp932, utf-8, latin-1 のどれかを指定してください");
+    return encoding.has_value();
 }

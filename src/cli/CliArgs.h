@@ -1,11 +1,13 @@
 #pragma once
 
 #include "cli/CliCommand.h"
+#include "util/TextEncoding.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,8 +64,18 @@ CIniProfile ReadCliProfile();
 
 // Reads `file` into `song`. Problems go to stderr as "zavtool: <file>:
 // <problem>" lines: all of them on failure (false), the warnings of a
-// successful read unless `quietWarnings`.
-bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings = false);
+// successful read unless `quietWarnings`. `encoding`: the song's text
+// encoding (nothing: found from its texts).
+bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings = false,
+                      std::optional<TextEncoding> encoding = std::nullopt);
+
+// The option of the commands that show texts.
+inline constexpr std::string_view kEncodingOption = "--encoding";
+// The text encoding --encoding asks for, or else the one the profile forces
+// (nothing: found from the texts). False, with `why` set, for a name it does
+// not know.
+bool GetCliTextEncoding(const CliArgs& args, std::optional<TextEncoding>& encoding,
+                        std::string& why);
 
 // Prints "zavtool: <file>: <problem>" lines for the problems to `out`.
 void PrintProblems(std::FILE* out, const std::string& file, std::span<const SmfProblem> problems,

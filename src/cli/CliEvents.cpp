@@ -6,7 +6,7 @@
 #include "model/CTrackGuard.h"
 #include "text/CEventRowText.h"
 #include "text/ListHelpers.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 #include "util/Tr.h"
 
 #include <cstdio>
@@ -20,18 +20,22 @@ int RunEvents(std::span<const std::string_view> argv);
 extern const CliCommand kCliEvents{
     "events", TR_NOOP("zavtool", "トラックのイベントをイベントリストの形で表示する"),
     TR_NOOP("zavtool",
-            "使い方: zavtool events FILE [--track N]\n"
+            "使い方: zavtool events FILE [--track N] [--encoding NAME]\n"
             "\n"
             "SMF を読み込み、トラックごとにイベントリストの行 (見出し行、イベントごとに1行、\n"
             "最後に End of Track の行) を表示します。--track でトラック番号 (0 から) を\n"
-            "一つ選べます。ファイルの比較や検索に使えます。\n"),
+            "一つ選べます。ファイルの比較や検索に使えます。\n"
+            "\n"
+            "  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)\n"
+            "                   既定はエディタの設定 (ふつうは auto)\n"),
     RunEvents};
 
 namespace {
 
 void PrintTrack(const CSong& song, std::size_t index) {
     CTrackGuard g(song.GetTrack(index));
-    std::printf("== Track %zu: %s ==\n", index, Cp932::ToUtf8(g->GetName()).c_str());
+    std::printf("== Track %zu: %s ==\n", index,
+                TextCodec::DecodeLine(song.GetTextEncoding(), g->GetName()).c_str());
     if (!g.IsLoaded()) {
         std::printf(Tr("zavtool", "(トラックを読み込めません)\n"));
         return;
@@ -46,7 +50,7 @@ void PrintTrack(const CSong& song, std::size_t index) {
 }
 
 int RunEvents(std::span<const std::string_view> argv) {
-    const CliArgs args(kCliEvents, argv, {"--track"});
+    const CliArgs args(kCliEvents, argv, {"--track", kEncodingOption});
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
@@ -57,9 +61,12 @@ int RunEvents(std::span<const std::string_view> argv) {
             return args.UsageError(
                 Tr("zavtool", "--track にはトラック番号 (0 以上の整数) を指定してください"));
     }
+    std::optional<TextEncoding> encoding;
+    if (std::string why; !GetCliTextEncoding(args, encoding, why))
+        return args.UsageError(why);
     const std::string& file = args.GetPositional()[0];
     CSong song;
-    if (!ReadSongOrReport(file, song))
+    if (!ReadSongOrReport(file, song, false, encoding))
         return kExitFailure;
     if (only >= 0) {
         if (static_cast<std::size_t>(only) >= song.GetTrackCount()) {

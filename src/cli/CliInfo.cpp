@@ -5,7 +5,7 @@
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
 #include "smf/SmfFile.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 #include "util/Tr.h"
 
 #include <algorithm>
@@ -20,31 +20,40 @@ int RunInfo(std::span<const std::string_view> argv);
 extern const CliCommand kCliInfo{
     "info", TR_NOOP("zavtool", "SMF の内容 (フォーマット, トラック, 問題) を表示する"),
     TR_NOOP("zavtool",
-            "使い方: zavtool info FILE\n"
+            "使い方: zavtool info FILE [--encoding NAME]\n"
             "\n"
             "SMF を読み込み、フォーマット、トラック数、分解能 (4分音符あたりのティック数)、\n"
-            "著作権、拍子、長さ、トラックごとのポート、チャンネル、イベント数と名前、\n"
-            "読み込みで見つかった問題を表示します。\n"
+            "テキストの文字コード、著作権、拍子、長さ、トラックごとのポート、チャンネル、\n"
+            "イベント数と名前、読み込みで見つかった問題を表示します。\n"
+            "文字コードの自動判定: すべてのテキストが UTF-8 として正しく ASCII 以外の文字を\n"
+            "含めば UTF-8、CP932 として正しければ CP932、どちらでもなければ Latin-1。\n"
+            "\n"
+            "  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)\n"
+            "                   既定はエディタの設定 (ふつうは auto)\n"
+            "\n"
             "読み込めないファイルは理由 (問題コード、意味、ファイル位置) を標準エラーに出し、\n"
             "終了コード 1 で終わります。\n"),
     RunInfo};
 
 namespace {
 
-std::string Text(const std::string& cp932) {
-    return Cp932::ToUtf8(cp932);
+std::string Text(const CSong& song, const std::string& bytes) {
+    return TextCodec::DecodeLine(song.GetTextEncoding(), bytes);
 }
 
 int RunInfo(std::span<const std::string_view> argv) {
-    const CliArgs args(kCliInfo, argv, {});
+    const CliArgs args(kCliInfo, argv, {kEncodingOption});
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
         return args.UsageError(Tr("zavtool", "ファイルを一つ指定してください"));
     const std::string& file = args.GetPositional()[0];
+    SmfFile::ReadOptions options;
+    if (std::string why; !GetCliTextEncoding(args, options.encoding, why))
+        return args.UsageError(why);
 
     CSong song;
-    const auto r = SmfFile::Read(file, song);
+    const auto r = SmfFile::Read(file, song, options);
     if (!r.ok) {
         PrintProblems(stderr, file, r.problems, r.problemCount);
         return kExitFailure;
@@ -56,9 +65,12 @@ int RunInfo(std::span<const std::string_view> argv) {
     std::printf(Tr("zavtool", "トラック数: %zu\n"), song.GetTrackCount());
     std::printf(Tr("zavtool", "分解能: %u (4分音符あたりのティック数)\n"),
                 song.GetTicksPerQuarter());
+    std::printf(options.encoding ? Tr("zavtool", "文字コード: %s (指定)\n")
+                                 : Tr("zavtool", "文字コード: %s (自動判定)\n"),
+                TextCodec::GetId(song.GetTextEncoding()));
     if (song.GetCopyrightIndex() != 0)
         std::printf(Tr("zavtool", "著作権: %s\n"),
-                    Text(song.GetPool().GetString(song.GetCopyrightIndex())).c_str());
+                    Text(song, song.GetPool().GetString(song.GetCopyrightIndex())).c_str());
     std::printf(Tr("zavtool", "拍子:"));
     for (const auto& e : map.GetEntries())
         std::printf(" %s %u/%u", map.FormatTime(e.tick).c_str(), e.numerator,
@@ -83,7 +95,7 @@ int RunInfo(std::span<const std::string_view> argv) {
                     g.IsLoaded() ? g->GetCount() : 0);
         if (param)
             std::printf(" %6d %4d", g->GetPlayMode(), g->GetKeyShift());
-        std::printf(" %s\n", Text(g->GetName()).c_str());
+        std::printf(" %s\n", Text(song, g->GetName()).c_str());
     }
     if (r.problemCount > 0) {
         std::printf(Tr("zavtool", "\n問題: %zu 件\n"), r.problemCount);

@@ -22,13 +22,15 @@ int RunLog(std::span<const std::string_view> argv);
 extern const CliCommand kCliLog{
     "log", TR_NOOP("zavtool", "SMF の読み込みログを出力する"),
     TR_NOOP("zavtool",
-            "使い方: zavtool log FILE [-o OUT]\n"
+            "使い方: zavtool log FILE [-o OUT] [--encoding NAME]\n"
             "\n"
             "SMF を読み込み、ヘッダとすべてのイベントを、時刻 (ティックと 小節/拍/ティック)\n"
             "とともに一行ずつ書いたログを出力します (UTF-8, 改行 CR LF)。ノートオフの行には\n"
-            "それが閉じたノートが続きます。\n"
+            "それが閉じたノートが続き、テキストのイベントの行にはそのテキストが続きます。\n"
             "\n"
-            "  -o OUT   ログをファイル OUT に書く (既定: 標準出力)\n"
+            "  -o OUT           ログをファイル OUT に書く (既定: 標準出力)\n"
+            "  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)\n"
+            "                   既定はエディタの設定 (ふつうは auto)\n"
             "\n"
             "読み込みが失敗したときも、ログはそこまでの内容を持ち、理由を標準エラーに出して\n"
             "終了コード 1 で終わります。\n"),
@@ -37,7 +39,7 @@ extern const CliCommand kCliLog{
 namespace {
 
 int RunLog(std::span<const std::string_view> argv) {
-    const CliArgs args(kCliLog, argv, {"-o"});
+    const CliArgs args(kCliLog, argv, {"-o", kEncodingOption});
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
@@ -45,6 +47,8 @@ int RunLog(std::span<const std::string_view> argv) {
     const std::string& file = args.GetPositional()[0];
 
     SmfFile::ReadOptions options;
+    if (std::string why; !GetCliTextEncoding(args, options.encoding, why))
+        return args.UsageError(why);
     CFileByteSink out;
     CReplaceFile target;
     std::string outName = Tr("zavtool", "標準出力");
@@ -78,6 +82,11 @@ int RunLog(std::span<const std::string_view> argv) {
     if (!logOk) {
         std::fprintf(stderr, Tr("zavtool", "zavtool: ログを書けません: %s: %s\n"), outName.c_str(),
                      out.GetError().c_str());
+    } else if (!r.logError.empty()) {
+        // The log held back until the texts' encoding was known was lost.
+        logOk = false;
+        std::fprintf(stderr, Tr("zavtool", "zavtool: ログを書けません: %s: %s\n"), outName.c_str(),
+                     r.logError.c_str());
     } else if (target.GetFd() >= 0 && !target.Commit()) {
         logOk = false;
         std::fprintf(stderr, Tr("zavtool", "zavtool: ログを書けません: %s\n"),

@@ -5,7 +5,6 @@
 #include "model/CSong.h"
 #include "text/MeasureCell.h"
 #include "text/SheetText.h"
-#include "util/Cp932.h"
 #include "util/Tr.h"
 
 #include <cstdio>
@@ -19,7 +18,7 @@ int RunSheet(std::span<const std::string_view> argv);
 extern const CliCommand kCliSheet{
     "sheet", TR_NOOP("zavtool", "トラックシートを文字で表示する"),
     TR_NOOP("zavtool",
-            "使い方: zavtool sheet FILE\n"
+            "使い方: zavtool sheet FILE [--encoding NAME]\n"
             "\n"
             "SMF を読み込み、トラックシートの内容を文字で表示します。\n"
             "初めの4行は見出しです (ラベル、TAB、内容):\n"
@@ -31,38 +30,39 @@ extern const CliCommand kCliSheet{
             "PLAY (\" ○ \"/SOLO/MUTE)、KEY、トラック名 (12 桁まで。名前がなければ (Trk番号))\n"
             "を空白1つで区切り、TAB のあとに小節 0 から最終小節の次までを1小節1文字で:\n"
             "  # ノート  + その他のイベント  . 空の小節  | 終わり  (空白) 終わりの後\n"
-            "行末の空白は除きます。\n"),
+            "行末の空白は除きます。\n"
+            "\n"
+            "  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)\n"
+            "                   既定はエディタの設定 (ふつうは auto)\n"),
     RunSheet};
 
 namespace {
 
-std::string Utf8(const std::string& cp932) {
-    return Cp932::ToUtf8(cp932);
-}
-
 void PrintStrip(const char* label, const std::vector<SheetText::StripEntry>& entries) {
     std::printf("%s\t", label);
     for (std::size_t i = 0; i < entries.size(); ++i)
-        std::printf("%s%d:%s", i ? "\t" : "", entries[i].measure, Utf8(entries[i].cp932).c_str());
+        std::printf("%s%d:%s", i ? "\t" : "", entries[i].measure, entries[i].text.c_str());
     std::printf("\n");
 }
 
 int RunSheet(std::span<const std::string_view> argv) {
-    const CliArgs args(kCliSheet, argv, {});
+    const CliArgs args(kCliSheet, argv, {kEncodingOption});
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
         return args.UsageError(Tr("zavtool", "ファイルを一つ指定してください"));
+    std::optional<TextEncoding> encoding;
+    if (std::string why; !GetCliTextEncoding(args, encoding, why))
+        return args.UsageError(why);
     const std::string& file = args.GetPositional()[0];
     CSong song;
-    if (!ReadSongOrReport(file, song))
+    if (!ReadSongOrReport(file, song, false, encoding))
         return kExitFailure;
 
     const CTrack* conductor = song.GetTrack(0);
     std::printf("TITLE\t%s\n",
-                conductor ? Utf8(SheetText::PoolText(song, conductor->GetNameIndex())).c_str()
-                          : "");
-    std::printf("COPY.\t%s\n", Utf8(SheetText::PoolText(song, song.GetCopyrightIndex())).c_str());
+                conductor ? SheetText::PoolText(song, conductor->GetNameIndex()).c_str() : "");
+    std::printf("COPY.\t%s\n", SheetText::PoolText(song, song.GetCopyrightIndex()).c_str());
     PrintStrip("SYS.", SheetText::Markers(song));
     PrintStrip("COND", SheetText::TimeSignatures(song));
 
@@ -80,7 +80,7 @@ int RunSheet(std::span<const std::string_view> argv) {
                     SheetText::Port(t).c_str(), SheetText::Channel(t).c_str(),
                     SheetText::PlayMode(t.GetPlayMode()).c_str(),
                     SheetText::KeyShift(t.GetKeyShift()).c_str(),
-                    Utf8(SheetText::TrackName(t, index).cp932).c_str(), grid.c_str());
+                    SheetText::TrackName(song, t, index).text.c_str(), grid.c_str());
     }
     return kExitOk;
 }

@@ -1,8 +1,9 @@
 #include "doc/CSmfPropDlg.h"
 
 #include "ui/CAsker.h"
+#include "ui/EncodingNames.h"
 #include "ui/QTr.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 #include "util/Tr.h"
 
 #include <QCheckBox>
@@ -17,10 +18,18 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const char* const kCaption = TR_NOOP("CSmfPropDlg", "ZAV:SMFのプロパティ");
 constexpr int kTextLimit = 127;
+constexpr TextEncoding kEncodings[] = {TextEncoding::kCp932, TextEncoding::kUtf8,
+                                       TextEncoding::kLatin1};
+
+QString Shown(TextEncoding encoding, const std::string& bytes) {
+    return QString::fromStdString(TextCodec::Decode(encoding, bytes));
+}
 
 } // namespace
 
@@ -49,12 +58,12 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
     m_resolution->setEditText(QString::number(properties.ticksPerQuarter));
 
     const int wide = QFontMetrics(font()).horizontalAdvance(QLatin1Char('0')) * 48;
-    m_shownTitle = QString::fromStdString(Cp932::ToUtf8(properties.title));
+    m_shownTitle = Shown(properties.encoding, properties.title);
     m_title = new QLineEdit(m_shownTitle, this);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setMaxLength(kTextLimit);
     m_title->setMinimumWidth(wide);
-    m_shownCopyright = QString::fromStdString(Cp932::ToUtf8(properties.copyright));
+    m_shownCopyright = Shown(properties.encoding, properties.copyright);
     m_copyright = new QLineEdit(m_shownCopyright, this);
     m_copyright->setObjectName(QStringLiteral("copyright"));
     m_copyright->setMaxLength(kTextLimit);
@@ -68,10 +77,22 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
         connect(m_format[i], &QRadioButton::clicked, this,
                 [this, i] { m_parameter->setEnabled(i == 1); });
 
+    m_encoding = new QComboBox(this);
+    m_encoding->setObjectName(QStringLiteral("textEncoding"));
+    for (const TextEncoding encoding : kEncodings)
+        m_encoding->addItem(EncodingNames::Label(encoding));
+    m_encoding->setToolTip(tr("題名、トラック名、歌詞などのテキストの文字コード。\n"
+                              "表示と入力にだけ使い、ファイルのバイトは変わりません。"));
+    for (int i = 0; i < 3; ++i)
+        if (kEncodings[i] == properties.encoding)
+            m_encoding->setCurrentIndex(i);
+    connect(m_encoding, &QComboBox::currentIndexChanged, this, &CSmfPropDlg::Redecode);
+
     auto* form = new QFormLayout;
     form->addRow(QTr("CSmfPropDlg", "分解能(&D)"), m_resolution);
     form->addRow(QTr("CSmfPropDlg", "題名(&T)"), m_title);
     form->addRow(QTr("CSmfPropDlg", "著作権(&C)"), m_copyright);
+    form->addRow(tr("文字コード(&E)"), m_encoding);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
@@ -99,6 +120,24 @@ bool CSmfPropDlg::Ask(const QString& text) {
                               QMessageBox::Warning) == QMessageBox::Yes;
 }
 
+TextEncoding CSmfPropDlg::ChosenEncoding() const {
+    const int i = m_encoding->currentIndex();
+    return i >= 0 && i < 3 ? kEncodings[i] : m_properties.encoding;
+}
+
+void CSmfPropDlg::Redecode() {
+    const TextEncoding encoding = ChosenEncoding();
+    for (auto [edit, shown, bytes] :
+         {std::tuple{m_title, &m_shownTitle, &m_properties.title},
+          std::tuple{m_copyright, &m_shownCopyright, &m_properties.copyright}}) {
+        // A field the user typed into keeps what was typed.
+        if (edit->text() != *shown)
+            continue;
+        *shown = Shown(encoding, *bytes);
+        edit->setText(*shown);
+    }
+}
+
 bool CSmfPropDlg::TakeText(QLineEdit* edit, const std::string& original, const QString& shown,
                            const QString& name, std::string& bytes) {
     const QString text = edit->text();
@@ -106,15 +145,18 @@ bool CSmfPropDlg::TakeText(QLineEdit* edit, const std::string& original, const Q
         bytes = original;
         return true;
     }
-    const std::optional<std::string> encoded = Cp932::FromUtf8(text.toStdString());
+    const std::optional<std::string> encoded =
+        TextCodec::Encode(ChosenEncoding(), text.toStdString());
     if (!encoded) {
         Refuse(edit, QTr("CSmfPropDlg", "%1にSMFのテキストに使えない文字があります。").arg(name));
         return false;
     }
     if (encoded->size() > static_cast<std::size_t>(kTextLimit)) {
-        Refuse(
-            edit,
-            QTr("CSmfPropDlg", "%1は半角%2文字以内で入力してください。").arg(name).arg(kTextLimit));
+        // UTF-8 takes two to four bytes for anything but ASCII.
+        Refuse(edit,
+               ChosenEncoding() == TextEncoding::kUtf8
+                   ? tr("%1はUTF-8で%2バイト以内で入力してください。").arg(name).arg(kTextLimit)
+                   : tr("%1は半角%2文字以内で入力してください。").arg(name).arg(kTextLimit));
         return false;
     }
     bytes = *encoded;
@@ -168,5 +210,6 @@ void CSmfPropDlg::accept() {
     m_properties.title = std::move(title);
     m_properties.copyright = std::move(copyright);
     m_properties.parameterFlag = m_parameter->isChecked();
+    m_properties.encoding = ChosenEncoding();
     QDialog::accept();
 }

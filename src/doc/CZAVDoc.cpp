@@ -17,7 +17,7 @@
 #include "ui/CommandIds.h"
 #include "ui/FileName.h"
 #include "ui/QTr.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 #include "util/Tr.h"
 
 #include <QApplication>
@@ -69,6 +69,7 @@ const CCommandMap& CZAVDoc::GetCommandMap() const {
 bool CZAVDoc::OnNewDocument() {
     CloseAllWindows();
     m_song->New();
+    m_song->SetTextEncoding(m_textEncodingSetting.value_or(TextEncoding::kCp932));
     ForgetHistory(true);
     m_host.SetStepEntryTarget(nullptr);
     m_path.clear();
@@ -165,6 +166,7 @@ std::unique_ptr<CSong> CZAVDoc::ReadFile(const std::filesystem::path& path, QStr
     }
     const QString shownName = FileName::ToDisplay(path.filename());
     SmfFile::ReadOptions options;
+    options.encoding = m_textEncodingSetting;
     if (m_logFlag) {
         const QString log = m_host.PromptFileName(
             nullptr, {CAsker::FileDialog::SaveLog, QTr("CZAVDoc", "ログ出力"),
@@ -405,6 +407,7 @@ bool CZAVDoc::SetTimeSignatures(std::vector<TimeSigEntry> entries) {
 
 bool CZAVDoc::EditText(uint32_t& slot, const QString& caption, QWidget* parent) {
     CEditDataDlg dlg(parent, m_asker, CEditDataDlg::kText, caption);
+    dlg.SetEncoding(m_song->GetTextEncoding());
     dlg.SetData(m_song->GetPool().GetString(slot));
     if (dlg.exec() != QDialog::Accepted)
         return false;
@@ -475,6 +478,7 @@ SongProperties CZAVDoc::GetSongProperties() const {
         properties.title = conductor->GetName();
     properties.copyright = m_song->GetPool().GetString(m_song->GetCopyrightIndex());
     properties.parameterFlag = m_song->GetParameterFlag();
+    properties.encoding = m_song->GetTextEncoding();
     return properties;
 }
 
@@ -502,6 +506,7 @@ bool CZAVDoc::SetSongProperties(const SongProperties& properties) {
     const bool remeasured = properties.ticksPerQuarter != m_song->GetTicksPerQuarter();
     m_song->SetTicksPerQuarter(properties.ticksPerQuarter);
     m_song->SetParameterFlag(properties.parameterFlag);
+    m_song->SetTextEncoding(properties.encoding);
     // Another resolution moves every measure boundary (as its undo does).
     if (remeasured)
         m_song->RebuildAllCaches();
@@ -735,7 +740,7 @@ bool CZAVDoc::CopyRange(const CEditRange& range, int flags, QString& why) {
         return false;
     }
     if (!(flags & CClipRange::kNoCopy) &&
-        !ZavClipboard::Put(result.payload, m_song->GetTicksPerQuarter()))
+        !ZavClipboard::Put(result.payload, m_song->GetTicksPerQuarter(), m_song->GetTextEncoding()))
         why = QTr("CZAVDoc", "クリップボードを使えません。");
     if (!result.error.empty())
         why = QString::fromStdString(result.error);

@@ -7,6 +7,7 @@
 #include "model/CTrackGuard.h"
 #include "model/CUndoHistory.h"
 #include "ui/CCommandTarget.h"
+#include "util/TextEncoding.h"
 
 #include <QObject>
 #include <QString>
@@ -96,6 +97,12 @@ public:
     uint64_t GetChangeCount() const { return m_changeCount; }
 
     bool GetLogFlag() const { return m_logFlag; }
+    // The text encoding that every song read from now on (and every new
+    // song) takes; nothing: each song read finds its own from its texts.
+    std::optional<TextEncoding> GetTextEncodingSetting() const { return m_textEncodingSetting; }
+    void SetTextEncodingSetting(std::optional<TextEncoding> forced) {
+        m_textEncodingSetting = forced;
+    }
 
     // --- Edit operations ---------------------------------------------------
     // Every change to the song goes through an operation of this section, so
@@ -310,6 +317,7 @@ private:
     CDocHost& m_host;
     CAsker& m_asker;
     bool m_logFlag = false;
+    std::optional<TextEncoding> m_textEncodingSetting;
     std::unique_ptr<CSong> m_song;
     std::vector<CChildWindow*> m_windows;
     std::vector<CDocView*> m_views;

@@ -8,7 +8,7 @@
 
 namespace ZavClipboard {
 
-bool Put(const std::vector<uint8_t>& payload, uint16_t ticksPerQuarter) {
+bool Put(const std::vector<uint8_t>& payload, uint16_t ticksPerQuarter, TextEncoding encoding) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return false;
@@ -20,7 +20,7 @@ bool Put(const std::vector<uint8_t>& payload, uint16_t ticksPerQuarter) {
                   QByteArray::number(ticksPerQuarter));
     CClipPayload parsed;
     if (parsed.Parse(payload))
-        data->setText(QString::fromStdString(FormatClipPayloadText(parsed)));
+        data->setText(QString::fromStdString(FormatClipPayloadText(parsed, encoding)));
     clipboard->setMimeData(data);
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/TextEncoding.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -9,7 +11,9 @@
 // clipboard viewer shows what was copied. UI thread only.
 namespace ZavClipboard {
 
-bool Put(const std::vector<uint8_t>& payload, uint16_t ticksPerQuarter);
+// `encoding` is the song's, for the texts of the display text.
+bool Put(const std::vector<uint8_t>& payload, uint16_t ticksPerQuarter,
+         TextEncoding encoding = TextEncoding::kCp932);
 // The payload bytes as they are on the clipboard (untrusted: parse them);
 // false when the clipboard holds none. `ticksPerQuarter` is 0 when unknown.
 bool Get(std::vector<uint8_t>& payload, uint16_t& ticksPerQuarter);

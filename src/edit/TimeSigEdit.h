@@ -24,7 +24,7 @@ int FieldWidth(Field field);
 // The last field whose start column is not after `column`.
 Field FieldAtColumn(int column);
 
-// The two text layers of a line (ASCII, so also CP932).
+// The two text layers of a line (ASCII, the same in every encoding).
 void FormatLine(const TimeSigEntry& entry, std::string& main, std::string& grey);
 
 // Sets a field of entry `index` to `value`, or steps it by `value` (±1) with

@@ -6,8 +6,8 @@
 #include <vector>
 
 // The data dialog of a meta or system-exclusive event: the one-line data
-// dialog in text mode (CP932 text, refused when a character has no CP932
-// form) or in hex mode (the edit box is the hex entry control).
+// dialog in text mode (text in the song's encoding, refused when a character
+// has no form there) or in hex mode (the edit box is the hex entry control).
 class CEventDataDlg : public CEditDataDlg {
     Q_OBJECT
 public:

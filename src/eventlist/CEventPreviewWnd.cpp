@@ -84,8 +84,8 @@ bool CEventPreviewWnd::GetLineText(int line, std::string_view& main, std::string
         return false;
     m_row.Format(EventOf(line));
     ++m_formatted;
-    main = std::string_view(m_row.GetMain().data(), CEventRowText::kLayerSize);
-    grey = std::string_view(m_row.GetGrey().data(), CEventRowText::kLayerSize);
+    main = m_row.GetMain();
+    grey = m_row.GetGrey();
     return true;
 }
 

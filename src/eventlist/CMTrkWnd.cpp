@@ -19,7 +19,7 @@
 #include "ui/CommandIds.h"
 #include "ui/KeyFunctions.h"
 #include "ui/QTr.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 #include "util/Tr.h"
 
 #include <QEvent>
@@ -290,8 +290,8 @@ bool CMTrkWnd::GetLineText(int line, std::string_view& main, std::string_view& g
         return false;
     m_row.Format(m_list->GetEvent(line));
     ++m_formatted;
-    main = std::string_view(m_row.GetMain().data(), CEventRowText::kLayerSize);
-    grey = std::string_view(m_row.GetGrey().data(), CEventRowText::kLayerSize);
+    main = m_row.GetMain();
+    grey = m_row.GetGrey();
     return true;
 }
 
@@ -510,16 +510,17 @@ bool CMTrkWnd::EditData(int line) {
     const CMidiEvent& e = m_list->GetEvent(line);
     std::vector<uint8_t> bytes;
     e.GetData(bytes, GetSong());
-    bool text = e.IsMeta() && e.data1 <= 0x07;
-    if (text) {
-        // Bytes that do not read back as the same text (a binary sequence
-        // number, broken CP932) would change on OK: they are shown in hex.
-        const std::string raw(bytes.begin(), bytes.end());
-        const std::optional<std::string> again = Cp932::FromUtf8(Cp932::ToUtf8(raw));
-        text = again && *again == raw;
-    }
+    const TextEncoding encoding = GetSong().GetTextEncoding();
+    // Bytes that do not read back as the same text (a binary sequence number,
+    // bytes the encoding does not define) would change on OK: they are shown
+    // in hex.
+    const bool text =
+        e.IsMeta() && e.data1 <= 0x07 &&
+        TextCodec::RoundTrips(
+            encoding, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     CEventDataDlg dlg(this, GetContext().asker, text ? CEditDataDlg::kText : CEditDataDlg::kHex,
                       QTr("CMTrkWnd", kEditCaption));
+    dlg.SetEncoding(encoding);
     dlg.SetBytes(bytes);
     if (dlg.exec() != QDialog::Accepted)
         return false;
@@ -539,6 +540,7 @@ void CMTrkWnd::InsertKind(int kind) {
 void CMTrkWnd::InsertText(int type) {
     CommitPendingInput();
     CEventDataDlg dlg(this, GetContext().asker, CEditDataDlg::kText, QTr("CMTrkWnd", kEditCaption));
+    dlg.SetEncoding(GetSong().GetTextEncoding());
     if (dlg.exec() != QDialog::Accepted)
         return;
     const std::vector<uint8_t> bytes = dlg.GetBytes();
@@ -554,7 +556,7 @@ void CMTrkWnd::InsertSysEx() {
         return;
     std::optional<std::string> comment;
     if (dlg.GetCommentFlag()) {
-        comment = Cp932::FromUtf8(dlg.GetComment().toStdString());
+        comment = TextCodec::Encode(GetSong().GetTextEncoding(), dlg.GetComment().toStdString());
         if (!comment) {
             GetContext().asker.MessageBox(
                 this,

@@ -2,6 +2,7 @@
 
 #include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
+#include "model/CSong.h"
 #include "text/ListHelpers.h"
 #include "ui/AppIcons.h"
 #include "ui/CCommandRouter.h"
@@ -10,6 +11,7 @@
 #include "ui/KeyFunctions.h"
 #include "ui/ListDraw.h"
 #include "ui/SysColors.h"
+#include "util/TextCodec.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -548,6 +550,7 @@ void CListWnd::PaintCanvas(QPaintEvent* event) {
     const int count = GetLineCount();
     const QColor mainColor = GetSysColor(SysColor::ButtonText);
     const QColor greyColor = GetSysColor(SysColor::GrayText);
+    const bool eastAsian = TextCodec::IsEastAsian(GetDocument().GetSong().GetTextEncoding());
     int painted = -1; // the last row painted
     for (auto [first, last] : runs) {
         first = std::max(first, painted + 1);
@@ -575,9 +578,9 @@ void CListWnd::PaintCanvas(QPaintEvent* event) {
             if (!GetLineText(line, main, grey))
                 continue;
             p.setPen(mainColor);
-            ListDraw::DrawCellText(p, 1, top + m_ascent, W, main);
+            ListDraw::DrawCellText(p, 1, top + m_ascent, W, main, eastAsian);
             p.setPen(greyColor);
-            ListDraw::DrawCellText(p, 1, top + m_ascent, W, grey);
+            ListDraw::DrawCellText(p, 1, top + m_ascent, W, grey, eastAsian);
         }
     }
 

@@ -68,11 +68,12 @@ public:
     // The group of a line (the measure in the event list); the previous and
     // next group keys move between runs of equal groups.
     virtual int GetLineGroup(int line) const;
-    // CP932 text of the header line.
+    // UTF-8 text of the header line.
     virtual std::string GetHeaderText() const;
-    // The two layers of a line as CP932 cells: `main` in the button-text
-    // colour, `grey` (drawn over it) in the grey-text colour. The views stay
-    // valid until the next call. False: nothing to show.
+    // The two layers of a line as UTF-8 text on cells (the song's width rule,
+    // TextCodec::IsEastAsian): `main` in the button-text colour, `grey` (drawn
+    // over it) in the grey-text colour. The views stay valid until the next
+    // call. False: nothing to show.
     virtual bool GetLineText(int line, std::string_view& main, std::string_view& grey);
     // Painting is about to ask GetLineText for `firstLine` and the lines after
     // it, in order. A window whose line texts depend on the line above (the

@@ -32,6 +32,7 @@ void CSong::Clear() {
     m_format = 0;
     m_copyright = 0;
     m_parameterFlag = false;
+    m_textEncoding = TextEncoding::kCp932;
 }
 
 int CSong::GetTrackIndex(const CTrack* track) const {

@@ -3,6 +3,7 @@
 #include "model/CDataPool.h"
 #include "model/CTimeSigMap.h"
 #include "model/CTrack.h"
+#include "util/TextEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +13,9 @@
 
 // The whole song a document owns: the tracks (track 0 is the conductor track),
 // the data pool their events and names point into, the time signatures, the
-// file format, ticks per quarter note, copyright and the private temporary
-// directory in which the tracks keep their event files.
+// file format, ticks per quarter note, copyright, the encoding its texts are
+// shown in and the private temporary directory in which the tracks keep their
+// event files.
 class CSong {
 public:
     // Makes the temporary directory; throws std::runtime_error when it cannot.
@@ -27,7 +29,7 @@ public:
     // on channels 0..15.
     void New();
     // No tracks, empty pool, default map, format 0, no copyright, parameter flag
-    // clear. Ticks per quarter note stay.
+    // clear, CP932 texts. Ticks per quarter note stay.
     void Clear();
 
     std::size_t GetTrackCount() const { return m_tracks.size(); }
@@ -65,6 +67,10 @@ public:
     void SetCopyrightIndex(uint32_t index) { m_copyright = index; }
     bool GetParameterFlag() const { return m_parameterFlag; }
     void SetParameterFlag(bool flag) { m_parameterFlag = flag; }
+    // How the texts' bytes are shown and typed text is stored; the bytes
+    // themselves never change with it, and no file records it.
+    TextEncoding GetTextEncoding() const { return m_textEncoding; }
+    void SetTextEncoding(TextEncoding encoding) { m_textEncoding = encoding; }
 
     CDataPool& GetPool() { return m_pool; }
     const CDataPool& GetPool() const { return m_pool; }
@@ -77,6 +83,7 @@ private:
     uint16_t m_format = 0;
     uint32_t m_copyright = 0;
     bool m_parameterFlag = false;
+    TextEncoding m_textEncoding = TextEncoding::kCp932;
     CDataPool m_pool{4096, 256};
     CTimeSigMap m_timeSigs;
     std::filesystem::path m_tempDir;

@@ -164,6 +164,7 @@ SongFields SongFields::Of(const CSong& song) {
     f.format = song.GetFormat();
     f.ticksPerQuarter = song.GetTicksPerQuarter();
     f.parameterFlag = song.GetParameterFlag();
+    f.textEncoding = song.GetTextEncoding();
     f.copyright = song.GetPool().GetString(song.GetCopyrightIndex());
     f.timeSigs = song.GetTimeSigMap().GetEntries();
     f.tracks.reserve(song.GetTrackCount());
@@ -220,6 +221,7 @@ bool SongFields::ApplyTo(CSong& song) const {
     song.SetFormat(format);
     song.SetTicksPerQuarter(ticksPerQuarter);
     song.SetParameterFlag(parameterFlag);
+    song.SetTextEncoding(textEncoding);
     if (timeSigs != old.timeSigs || ticksPerQuarter != old.ticksPerQuarter) {
         song.GetTimeSigMap().SetEntries(timeSigs);
         song.RebuildAllCaches();

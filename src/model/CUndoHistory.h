@@ -2,6 +2,7 @@
 
 #include "model/CTimeSigMap.h"
 #include "model/CTrackEdit.h"
+#include "util/TextEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +84,7 @@ struct SongFields {
     uint16_t format = 1;
     uint16_t ticksPerQuarter = 480;
     bool parameterFlag = false;
+    TextEncoding textEncoding = TextEncoding::kCp932;
     std::string copyright;
     std::vector<TimeSigEntry> timeSigs;
     std::vector<Track> tracks;

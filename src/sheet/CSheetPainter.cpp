@@ -6,6 +6,7 @@
 #include "ui/CEnvironment.h"
 #include "ui/ListDraw.h"
 #include "ui/SysColors.h"
+#include "util/TextCodec.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -90,12 +91,13 @@ QRect CSheetPainter::Rect(int kind, int row, int column) const {
     return ToQRect(m_layout.CellRect(kind, row, column, m_client.width(), m_client.height()));
 }
 
-void CSheetPainter::DrawText(int x, int top, const std::string& cp932, const QColor& color) {
-    if (cp932.empty())
+void CSheetPainter::DrawText(int x, int top, const std::string& text, const QColor& color) {
+    if (text.empty())
         return;
     m_p.setPen(color);
     // The text box is the row shrunk by 2 pixels, H high: centred.
-    ListDraw::DrawCellText(m_p, x, top + 2 + m_ascent, m_layout.W(), cp932);
+    ListDraw::DrawCellText(m_p, x, top + 2 + m_ascent, m_layout.W(), text,
+                           TextCodec::IsEastAsian(m_song.GetTextEncoding()));
 }
 
 void CSheetPainter::Paint(const QRegion& area) {
@@ -163,7 +165,9 @@ void CSheetPainter::DrawHeaderCell(int kind) {
                                                  : m_song.GetCopyrightIndex();
         const std::size_t cells = static_cast<std::size_t>((rect.width() - 4) / m_layout.W());
         DrawText(rect.left() + 2, rect.top(),
-                 SheetText::Cut(SheetText::PoolText(m_song, slot), cells), m_colors.buttonText);
+                 SheetText::Cut(SheetText::PoolText(m_song, slot), cells,
+                                TextCodec::IsEastAsian(m_song.GetTextEncoding())),
+                 m_colors.buttonText);
         return;
     }
     if (kind >= kCellHeaderDev) {
@@ -185,13 +189,13 @@ void CSheetPainter::DrawStrip(int kind) {
     const auto labels = SheetText::LayOutStrip(
         markers ? SheetText::Markers(m_song) : SheetText::TimeSignatures(m_song),
         markers ? SheetText::StripKind::kMarkers : SheetText::StripKind::kTimeSignatures, m_state.h,
-        rect.width() / cw, cw, m_layout.W());
+        rect.width() / cw, cw, m_layout.W(), TextCodec::IsEastAsian(m_song.GetTextEncoding()));
     m_p.save();
     m_p.setClipRect(rect);
     for (const auto& label : labels) {
         const int x = m_layout.X0() + static_cast<int>(label.column) * cw;
         m_p.fillRect(QRect(x, rect.bottom() - 2, 1, 3), m_colors.windowText);
-        DrawText(x + 2, rect.top(), label.cp932, m_colors.windowText);
+        DrawText(x + 2, rect.top(), label.text, m_colors.windowText);
     }
     m_p.restore();
 }
@@ -265,9 +269,10 @@ void CSheetPainter::DrawTrackRow(int row, int trackIndex, const QRect& bounds) {
         const QRect nameRect = Rect(kCellTrackName, row);
         const bool pressed = m_state.pressedKind == kCellTrackName && m_state.pressedRow == row;
         DrawFrame(kCellTrackName, nameRect, pressed ? FrameStyle::Pressed : FrameStyle::Raised);
-        const auto name = SheetText::TrackName(
-            track, trackIndex, static_cast<std::size_t>((nameRect.width() - 4) / m_layout.W()));
-        DrawText(nameRect.left() + 2, top, name.cp932,
+        const auto name =
+            SheetText::TrackName(m_song, track, trackIndex,
+                                 static_cast<std::size_t>((nameRect.width() - 4) / m_layout.W()));
+        DrawText(nameRect.left() + 2, top, name.text,
                  name.placeholder ? m_colors.grayText : m_colors.buttonText);
     }
     if (bounds.right() < m_layout.X0())

@@ -80,8 +80,9 @@ private:
     const QPixmap& Sprite(int key, QSize size, const std::function<void(QPainter&)>& draw);
     void DrawMeasureCells(int row, int track, int firstColumn, int lastColumn);
     void DrawSelection();
-    // CP932 text on the cell grid, vertically centred in a row at `top`.
-    void DrawText(int x, int top, const std::string& cp932, const QColor& color);
+    // UTF-8 text on the cell grid by the song's width rule, vertically centred
+    // in a row at `top`.
+    void DrawText(int x, int top, const std::string& text, const QColor& color);
 
     QPainter& m_p;
     const CSheetLayout& m_layout;

@@ -16,7 +16,6 @@
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
 #include "ui/QTr.h"
-#include "util/Cp932.h"
 #include "util/Tr.h"
 
 #include <QClipboard>
@@ -596,8 +595,7 @@ QString CZAVView::ToolTipAt(const QPoint& point) const {
             ++more;
             continue;
         }
-        lines << QStringLiteral("%1: %2").arg(e.measure).arg(
-            QString::fromStdString(Cp932::ToUtf8(e.cp932)));
+        lines << QStringLiteral("%1: %2").arg(e.measure).arg(QString::fromStdString(e.text));
     }
     if (more > 0)
         lines << QTr("CZAVView", "ほか %1 件").arg(more);

@@ -1,6 +1,9 @@
 #include "smf/CClipPayload.h"
 #include "util/Tr.h"
 
+#include "util/TextCodec.h"
+
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -230,9 +233,15 @@ void Hex(std::string& s, uint32_t v, int digits, const char* table = kHexLower) 
     s.append(buf, static_cast<std::size_t>(digits));
 }
 
+void Quote(std::string& s, TextEncoding encoding, std::string_view bytes) {
+    s += " \"";
+    s += TextCodec::DecodeLine(encoding, bytes);
+    s += '"';
+}
+
 } // namespace
 
-std::string FormatClipPayloadText(const CClipPayload& payload) {
+std::string FormatClipPayloadText(const CClipPayload& payload, TextEncoding encoding) {
     std::string s;
     if (!payload.IsValid())
         return s;
@@ -240,6 +249,8 @@ std::string FormatClipPayloadText(const CClipPayload& payload) {
                    B = payload.GetBlockCount(), N = payload.GetDataSize();
     s.reserve(static_cast<std::size_t>(200 + 24 * T + 31 * E + 23 * B + 3 * N));
     s += "ZAV Data (Ver 0.00)\r\n";
+    // The blocks that hold a text meta event's text show it decoded too.
+    std::vector<bool> textBlocks(payload.GetBlockCount(), false);
     const struct {
         const char* label;
         uint32_t value;
@@ -267,6 +278,17 @@ std::string FormatClipPayloadText(const CClipPayload& payload) {
             }
             s += ' ';
             Hex(s, e.value, 8);
+            if (e.status == 0xFF && e.data1 >= 0x01 && e.data1 <= 0x0F) {
+                if (e.flags & CMidiEvent::kInlineData) {
+                    char bytes[4];
+                    const std::size_t n = std::min<std::size_t>(e.data2, 4);
+                    for (std::size_t j = 0; j < n; ++j)
+                        bytes[j] = static_cast<char>((e.value >> (8 * j)) & 0xFF);
+                    Quote(s, encoding, std::string_view(bytes, n));
+                } else if (e.value < textBlocks.size()) {
+                    textBlocks[e.value] = true;
+                }
+            }
             s += "\r\n";
         }
     }
@@ -282,6 +304,9 @@ std::string FormatClipPayloadText(const CClipPayload& payload) {
             s += ' ';
             Hex(s, byte, 2);
         }
+        if (textBlocks[b])
+            Quote(s, encoding,
+                  std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
         s += "\r\n";
     }
     return s;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CMidiEvent.h"
+#include "util/TextEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,5 +98,7 @@ std::vector<uint8_t> BuildClipPayload(uint32_t length,
                                       const std::vector<std::vector<uint8_t>>& blocks);
 
 // The display text beside the payload (UTF-8, CR LF line ends, no
-// terminator).
-std::string FormatClipPayloadText(const CClipPayload& payload);
+// terminator). The line of a text meta event's record (inline text) or block
+// ends with the text decoded in `encoding`, in double quotes.
+std::string FormatClipPayloadText(const CClipPayload& payload,
+                                  TextEncoding encoding = TextEncoding::kCp932);

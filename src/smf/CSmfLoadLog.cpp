@@ -2,8 +2,27 @@
 
 #include "model/CMidiEvent.h"
 #include "model/CTimeSigMap.h"
+#include "model/TempFiles.h"
+#include "util/CTextEncodingDetector.h"
+#include "util/TextCodec.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// A held text: this byte (never in a log line), its length as four bytes,
+// then the text's bytes.
+constexpr char kTextMark = '\0';
+
+std::string Quoted(TextEncoding encoding, std::string_view bytes) {
+    return " \"" + TextCodec::DecodeLine(encoding, bytes) + "\"";
+}
+
+} // namespace
 
 CSmfLoadLog::~CSmfLoadLog() {
     Close();
@@ -30,6 +49,11 @@ void CSmfLoadLog::Open(CByteSink& sink) {
 }
 
 bool CSmfLoadLog::Close() {
+    if (m_held)
+        Release(m_encoding.value_or(TextEncoding::kCp932));
+    // The next file read into this log has its own encoding.
+    m_encoding.reset();
+    m_holdDir.clear();
     if (!m_sink)
         return m_error.empty();
     if (!m_line.empty())
@@ -44,15 +68,106 @@ bool CSmfLoadLog::Close() {
     return m_error.empty();
 }
 
-void CSmfLoadLog::Emit(std::string_view text) {
+void CSmfLoadLog::Write(std::string_view text) {
     if (m_sink && !m_sink->Write(text) && m_error.empty())
         m_error = m_sink->GetError();
+}
+
+void CSmfLoadLog::Emit(std::string_view text) {
+    if (!m_held) {
+        Write(text);
+    } else if (std::fwrite(text.data(), 1, text.size(), m_held) != text.size() && m_error.empty()) {
+        m_error = std::string("作業ファイルに書けません: ") + std::strerror(errno);
+    }
 }
 
 void CSmfLoadLog::EndLine() {
     m_line += "\r\n";
     Emit(m_line);
     m_line.clear();
+}
+
+void CSmfLoadLog::AppendText(std::span<const uint8_t> bytes) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (m_encoding) {
+        m_line += Quoted(*m_encoding, text);
+    } else if (m_held || (!ascii && StartHolding())) {
+        const auto n = static_cast<uint32_t>(text.size());
+        m_line += kTextMark;
+        for (int i = 0; i < 4; ++i)
+            m_line += static_cast<char>((n >> (8 * i)) & 0xFF);
+        m_line += text;
+    } else {
+        CTextEncodingDetector alone;
+        alone.Add(text);
+        m_line += Quoted(alone.GetResult(), text);
+    }
+}
+
+bool CSmfLoadLog::StartHolding() {
+    if (m_holdDir.empty())
+        return false;
+    const std::filesystem::path dir = std::exchange(m_holdDir, {}); // one try only
+    const auto path = TempFiles::CreateUniqueFile(dir, "LOG");
+    if (!path)
+        return false;
+    m_held = std::fopen(path->c_str(), "w+b");
+    std::error_code ec;
+    std::filesystem::remove(*path, ec); // the open file lives on until closed
+    return m_held != nullptr;
+}
+
+void CSmfLoadLog::Release(TextEncoding encoding) {
+    m_encoding = encoding;
+    m_holdDir.clear();
+    if (!m_held)
+        return;
+    if (!m_line.empty())
+        EndLine();
+    std::FILE* held = m_held;
+    m_held = nullptr;
+    if (std::fflush(held) != 0 || std::fseek(held, 0, SEEK_SET) != 0) {
+        if (m_error.empty())
+            m_error = std::string("作業ファイルを読めません: ") + std::strerror(errno);
+        std::fclose(held);
+        return;
+    }
+    // Plain runs go out as they are; a held text is decoded once it is whole.
+    std::string buffer;
+    std::size_t at = 0;
+    char block[64 * 1024];
+    for (;;) {
+        const std::size_t got = std::fread(block, 1, sizeof block, held);
+        buffer.append(block, got);
+        while (at < buffer.size()) {
+            const std::size_t mark = buffer.find(kTextMark, at);
+            if (mark == std::string::npos) {
+                Write(std::string_view(buffer).substr(at));
+                at = buffer.size();
+                break;
+            }
+            Write(std::string_view(buffer).substr(at, mark - at));
+            at = mark;
+            if (buffer.size() - mark < 5)
+                break;
+            uint32_t n = 0;
+            for (int i = 0; i < 4; ++i)
+                n |= static_cast<uint32_t>(static_cast<uint8_t>(buffer[mark + 1 + i])) << (8 * i);
+            if (buffer.size() - mark - 5 < n)
+                break;
+            Write(Quoted(encoding, std::string_view(buffer).substr(mark + 5, n)));
+            at = mark + 5 + n;
+        }
+        buffer.erase(0, at);
+        at = 0;
+        if (got < sizeof block)
+            break;
+    }
+    if (std::ferror(held) && m_error.empty())
+        m_error = std::string("作業ファイルを読めません: ") + std::strerror(errno);
+    std::fclose(held);
 }
 
 void CSmfLoadLog::AppendEvent(const CMidiEvent& e, std::span<const uint8_t> data,

@@ -174,6 +174,13 @@ bool CSmfReader::Read() {
     m_chunk = -1;
     m_mapChangedLate = false;
     m_saveErrno = 0;
+    m_detector = {};
+    if (m_log.IsOpen()) {
+        if (m_forcedEncoding)
+            m_log.SetEncoding(*m_forcedEncoding);
+        else
+            m_log.HoldFrom(m_song.GetTempDir());
+    }
     bool ok = false;
     try {
         ok = ReadHeader() && (m_singleChunk ? ReadSingleChunk() : ReadMultiChunk());
@@ -193,6 +200,10 @@ bool CSmfReader::Read() {
     }
     if (!ok)
         CloseOpenTracks();
+    const TextEncoding encoding = m_forcedEncoding.value_or(m_detector.GetResult());
+    m_song.SetTextEncoding(encoding);
+    if (m_log.IsOpen())
+        m_log.Release(encoding);
     if (m_errFile)
         std::fflush(m_errFile);
     return ok;
@@ -364,8 +375,15 @@ bool CSmfReader::ReadEvent() {
             return false;
         break;
     }
-    if (m_log.IsOpen())
+    const bool text = status == 0xFF && m_event.data1 >= 0x01 && m_event.data1 <= 0x0F;
+    if (text)
+        m_detector.Add(
+            std::string_view(reinterpret_cast<const char*>(m_data.data()), m_data.size()));
+    if (m_log.IsOpen()) {
         m_log.AppendEvent(m_event, m_data, m_song.GetTimeSigMap());
+        if (text && !m_data.empty())
+            m_log.AppendText(m_data);
+    }
     return true;
 }
 

@@ -4,12 +4,14 @@
 #include "smf/CSmfByteReader.h"
 #include "smf/CSmfLoadLog.h"
 #include "smf/SmfProblem.h"
+#include "util/CTextEncodingDetector.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,10 @@ class CTrack;
 // note-offs are folded into the durations of their notes; time signatures go
 // into the song's map; names, ports, copyright and the program's own
 // parameter texts become track and song settings. Text bytes are kept as
-// they are. Problems are collected as SmfProblem values (never shown or
-// printed here); the first fatal one stops the read.
+// they are; the song's text encoding is found from all of them
+// (CTextEncodingDetector) unless one is given. Problems are collected as
+// SmfProblem values (never shown or printed here); the first fatal one stops
+// the read.
 //
 // The source and the song must outlive the reader; the reader changes the
 // song only inside Read. Memory: one track chunk's events at a time (all of
@@ -65,10 +69,12 @@ public:
     const std::string& GetLogError() const { return m_log.GetError(); }
 
     void SetProgress(Progress progress) { m_progress = std::move(progress); }
+    // The song's text encoding, instead of finding it from the texts.
+    void SetTextEncoding(std::optional<TextEncoding> encoding) { m_forcedEncoding = encoding; }
 
-    // Clears the song and reads the file into it. False on a fatal problem;
-    // the song then holds what was read so far (callers usually replace it
-    // by a new song).
+    // Clears the song and reads the file into it, with its text encoding.
+    // False on a fatal problem; the song then holds what was read so far
+    // (callers usually replace it by a new song).
     bool Read();
 
     const std::vector<SmfProblem>& GetProblems() const { return m_problems; }
@@ -142,6 +148,9 @@ private:
     std::size_t m_problemCount = 0;
     uint16_t m_firstCode = 0;
     int m_fatalIndex = -1;
+
+    std::optional<TextEncoding> m_forcedEncoding;
+    CTextEncodingDetector m_detector;
 
     CSmfLoadLog m_log;
     std::filesystem::path m_errPath;

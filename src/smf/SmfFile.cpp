@@ -26,6 +26,7 @@ ReadResult ReadFrom(CByteSource& source, CSong& song, const ReadOptions& options
             result.logError = options.logPath.string() + ": " + why;
     }
     reader.SetProgress(options.progress);
+    reader.SetTextEncoding(options.encoding);
     result.ok = reader.Read();
     if (reader.IsLogOpen() && !reader.CloseLog() && result.logError.empty())
         result.logError = reader.GetLogError();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ struct ReadOptions {
     std::filesystem::path logPath; // write the load log there (empty: none; never the file read)
     CByteSink* logSink = nullptr;  // or into this sink (e.g. standard output)
     CSmfReader::Progress progress; // see CSmfReader::SetProgress
+    // The song's text encoding; nothing: found from the texts.
+    std::optional<TextEncoding> encoding;
 };
 
 // Reads a file into the song (the song is cleared first). On failure the

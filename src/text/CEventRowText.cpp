@@ -3,7 +3,7 @@
 #include "model/CSong.h"
 #include "model/CTrack.h"
 #include "model/EventNames.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -30,7 +30,7 @@ std::string Digit(int n) {
 } // namespace
 
 CEventRowText::CEventRowText(const CSong& song, const CTrack* track)
-    : m_song(song), m_track(track) {
+    : m_song(song), m_track(track), m_main(kLayerSize, true), m_grey(kLayerSize, true) {
     Reset();
 }
 
@@ -40,10 +40,9 @@ void CEventRowText::Reset() {
     m_lastTick = -1;
 }
 
-void CEventRowText::Put(Layer& layer, int cell, const std::string& text, int maxCells) {
-    const int end = std::min(kLayerSize, cell + maxCells);
-    for (std::size_t i = 0; i < text.size() && cell + static_cast<int>(i) < end; ++i)
-        layer[static_cast<std::size_t>(cell) + i] = text[i];
+void CEventRowText::Put(CCellLine& layer, int cell, const std::string& text, int maxCells) {
+    layer.Put(static_cast<std::size_t>(cell), text,
+              static_cast<std::size_t>(std::min(kLayerSize, cell + maxCells)));
 }
 
 void CEventRowText::FormatTime(uint32_t time) {
@@ -70,9 +69,12 @@ void CEventRowText::FormatTime(uint32_t time) {
 }
 
 void CEventRowText::Format(const CMidiEvent& e) {
-    m_main.fill(' ');
-    m_grey.fill(' ');
-    m_main[kLayerSize] = m_grey[kLayerSize] = '\0';
+    // The song's encoding may change between two rows' paints.
+    const bool eastAsian = TextCodec::IsEastAsian(m_song.GetTextEncoding());
+    m_main.SetEastAsian(eastAsian);
+    m_grey.SetEastAsian(eastAsian);
+    m_main.Clear();
+    m_grey.Clear();
     FormatTime(e.time);
 
     const int kind = e.GetKind(0);
@@ -128,6 +130,8 @@ void CEventRowText::Format(const CMidiEvent& e) {
         }
         break;
     }
+    m_mainText = m_main.ToUtf8();
+    m_greyText = m_grey.ToUtf8();
 }
 
 void CEventRowText::HexPreview(const CMidiEvent& e) {
@@ -162,14 +166,11 @@ void CEventRowText::FormatMeta(const CMidiEvent& e) {
     case 0x07: {
         std::vector<uint8_t> data;
         e.GetData(data, pool);
-        std::string text(data.begin(), data.end());
-        // Control characters would break the fixed cells.
-        for (char& c : text)
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-                c = ' ';
-        const int at = 16 + static_cast<int>(tag.size()) + 1;
-        const std::size_t room = static_cast<std::size_t>(kLayerSize - at);
-        Put(m_grey, at, text.substr(0, Cp932::FitCells(text, room)));
+        const std::string text = TextCodec::Decode(
+            m_song.GetTextEncoding(),
+            std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        // The layer blanks control characters, which would break the cells.
+        Put(m_grey, 16 + static_cast<int>(tag.size()) + 1, text);
         break;
     }
     case 0x00:
@@ -213,12 +214,7 @@ void CEventRowText::FormatMeta(const CMidiEvent& e) {
 }
 
 std::string CEventRowText::MergedUtf8() const {
-    std::string merged(kLayerSize, ' ');
-    for (int i = 0; i < kLayerSize; ++i)
-        merged[static_cast<std::size_t>(i)] = m_main[static_cast<std::size_t>(i)] != ' '
-                                                  ? m_main[static_cast<std::size_t>(i)]
-                                                  : m_grey[static_cast<std::size_t>(i)];
-    while (!merged.empty() && merged.back() == ' ')
-        merged.pop_back();
-    return Cp932::ToUtf8(merged);
+    CCellLine merged = m_grey;
+    merged.Overlay(m_main);
+    return merged.ToUtf8(true);
 }

@@ -1,7 +1,7 @@
 #include "text/EventProperty.h"
 
 #include "model/CSong.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -36,7 +36,11 @@ void DataBlock(std::string& out, const CSong& song, const CMidiEvent& e) {
     }
     out += bytes + "\r\n";
     if (e.IsMeta() && e.data1 >= 0x01 && e.data1 <= 0x07)
-        out += "\"" + Cp932::ToUtf8(std::string(data.begin(), data.end())) + "\"\r\n";
+        out += "\"" +
+               TextCodec::Decode(
+                   song.GetTextEncoding(),
+                   std::string_view(reinterpret_cast<const char*>(data.data()), data.size())) +
+               "\"\r\n";
 }
 
 } // namespace

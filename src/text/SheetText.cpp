@@ -1,7 +1,8 @@
 #include "text/SheetText.h"
 
 #include "model/CSong.h"
-#include "util/Cp932.h"
+#include "util/CellWidth.h"
+#include "util/TextCodec.h"
 
 #include <algorithm>
 #include <climits>
@@ -17,10 +18,8 @@ std::string Printf(const char* format, int value) {
     return buffer;
 }
 
-void BlankControls(std::string& text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = ' ';
+std::string Shown(const CSong& song, std::string_view bytes) {
+    return TextCodec::DecodeLine(song.GetTextEncoding(), bytes);
 }
 
 } // namespace
@@ -52,22 +51,20 @@ std::string KeyShift(int shift) {
     return Printf("%+3d", shift);
 }
 
-std::string Cut(const std::string& cp932, std::size_t cells) {
-    return cp932.substr(0, Cp932::FitCells(cp932, cells));
+std::string Cut(const std::string& text, std::size_t cells, bool eastAsian) {
+    return text.substr(0, CellWidth::Fit(text, cells, eastAsian));
 }
 
-Name TrackName(const CTrack& track, int index, std::size_t cells) {
-    std::string name = track.GetName();
+Name TrackName(const CSong& song, const CTrack& track, int index, std::size_t cells) {
+    const std::string name = track.GetName();
+    const bool eastAsian = TextCodec::IsEastAsian(song.GetTextEncoding());
     if (name.empty())
-        return {Cut(Printf("(Trk%d)", index), cells), true};
-    BlankControls(name);
-    return {Cut(name, cells), false};
+        return {Cut(Printf("(Trk%d)", index), cells, eastAsian), true};
+    return {Cut(Shown(song, name), cells, eastAsian), false};
 }
 
 std::string PoolText(const CSong& song, uint32_t index) {
-    std::string text = song.GetPool().GetString(index);
-    BlankControls(text);
-    return text;
+    return Shown(song, song.GetPool().GetString(index));
 }
 
 std::vector<StripEntry> Markers(const CSong& song) {
@@ -81,9 +78,9 @@ std::vector<StripEntry> Markers(const CSong& song) {
     for (const CMidiEvent& e : *markers) {
         if (!e.GetData(data, song.GetPool()) || data.empty())
             continue;
-        std::string text(data.begin(), data.end());
-        BlankControls(text);
-        out.push_back({map.TickToMeasureNumber(e.time), std::move(text)});
+        out.push_back({map.TickToMeasureNumber(e.time),
+                       Shown(song, std::string_view(reinterpret_cast<const char*>(data.data()),
+                                                    data.size()))});
     }
     return out;
 }
@@ -100,7 +97,8 @@ std::vector<StripEntry> TimeSignatures(const CSong& song) {
 }
 
 std::vector<StripLabel> LayOutStrip(const std::vector<StripEntry>& entries, StripKind kind,
-                                    int64_t first, int64_t columns, int cellWidth, int charWidth) {
+                                    int64_t first, int64_t columns, int cellWidth, int charWidth,
+                                    bool eastAsian) {
     std::vector<StripLabel> out;
     const int64_t w = std::max(1, charWidth);
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -111,23 +109,24 @@ std::vector<StripLabel> LayOutStrip(const std::vector<StripEntry>& entries, Stri
         // The text starts 2 pixels right of the tick and ends a pixel before
         // the next entry's tick (the next entry may lie beyond the view, so
         // that a label does not change as the sheet scrolls).
-        std::size_t cells = e.cp932.size();
+        const std::size_t length = CellWidth::Count(e.text, eastAsian);
+        std::size_t cells = length;
         if (i + 1 < entries.size()) {
             const int64_t room =
                 (static_cast<int64_t>(entries[i + 1].measure) - e.measure) * cellWidth - 3;
             cells =
                 room <= 0 ? 0 : static_cast<std::size_t>(std::min<int64_t>(room / w, INT32_MAX));
         }
-        if (cells >= e.cp932.size()) {
-            label.cp932 = e.cp932;
+        if (cells >= length) {
+            label.text = e.text;
         } else if (kind == StripKind::kMarkers) {
-            label.cp932 = Cut(e.cp932, cells);
+            label.text = Cut(e.text, cells, eastAsian);
         } else {
             // "12/8" with no room becomes "12/": a numerator alone would read
             // as a whole signature.
-            const std::size_t slash = e.cp932.find('/');
+            const std::size_t slash = e.text.find('/');
             if (slash != std::string::npos && slash + 1 <= cells)
-                label.cp932 = e.cp932.substr(0, slash + 1);
+                label.text = e.text.substr(0, slash + 1);
         }
         out.push_back(std::move(label));
     }

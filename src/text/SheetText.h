@@ -9,9 +9,9 @@ class CSong;
 class CTrack;
 
 // The texts of the track sheet's cells and strips, shared by the view and
-// `zavtool sheet`. Texts from the file stay CP932 bytes (control characters
-// blanked, so that a text keeps to its cells); everything else is ASCII or
-// UTF-8 as noted.
+// `zavtool sheet`, in UTF-8. Texts from the file are decoded in the song's
+// text encoding (control characters blanked, so that a text keeps to its
+// cells) and measured in cells by its width rule (TextCodec::IsEastAsian).
 namespace SheetText {
 
 // Column widths of the track cells, in character cells.
@@ -26,23 +26,24 @@ std::string PlayMode(int mode);
 std::string KeyShift(int shift); // "%+3d"
 
 // The name cell: the track's name cut to `cells` cells without splitting a
-// two-byte character, or the "(Trk%d)" placeholder (ASCII) for a track
-// without a name.
+// wide character, or the "(Trk%d)" placeholder (ASCII) for a track without a
+// name.
 struct Name {
-    std::string cp932;
+    std::string text;
     bool placeholder = false;
 };
-Name TrackName(const CTrack& track, int index, std::size_t cells = kTrackNameCells);
+Name TrackName(const CSong& song, const CTrack& track, int index,
+               std::size_t cells = kTrackNameCells);
 
-// A pool text (title, copyright) with control characters blanked.
+// A pool text (title, copyright), decoded, with control characters blanked.
 std::string PoolText(const CSong& song, uint32_t index);
-// The text cut to `cells` cells without splitting a two-byte character.
-std::string Cut(const std::string& cp932, std::size_t cells);
+// The text cut to `cells` cells without splitting a wide character.
+std::string Cut(const std::string& text, std::size_t cells, bool eastAsian);
 
 // One entry of the marker or time-signature strip, in stored (time) order.
 struct StripEntry {
     int32_t measure = 0;
-    std::string cp932; // marker text, or "%d/%d" (ASCII)
+    std::string text; // marker text, or "%d/%d" (ASCII)
 };
 // Track 0's markers that have a text, at the measures of their times.
 std::vector<StripEntry> Markers(const CSong& song);
@@ -53,7 +54,7 @@ std::vector<StripEntry> TimeSignatures(const CSong& song);
 // (from the first visible measure), its text from 2 pixels right of the tick.
 struct StripLabel {
     int64_t column = 0;
-    std::string cp932; // empty: the tick alone
+    std::string text; // empty: the tick alone
 };
 enum class StripKind { kMarkers, kTimeSignatures };
 // The labels of the entries in the visible measures `first` .. `first` +
@@ -61,8 +62,9 @@ enum class StripKind { kMarkers, kTimeSignatures };
 // to the cells before it (a marker to its first cells; a time signature to its
 // numerator and "/", or to nothing), and of entries sharing a measure only the
 // last shows its text. `cellWidth` (a measure column) and `charWidth` (W) are
-// pixels.
+// pixels; `eastAsian` is the song's width rule.
 std::vector<StripLabel> LayOutStrip(const std::vector<StripEntry>& entries, StripKind kind,
-                                    int64_t first, int64_t columns, int cellWidth, int charWidth);
+                                    int64_t first, int64_t columns, int cellWidth, int charWidth,
+                                    bool eastAsian);
 
 } // namespace SheetText

@@ -2,7 +2,7 @@
 
 #include "ui/CAsker.h"
 #include "ui/QTr.h"
-#include "util/Cp932.h"
+#include "util/TextCodec.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -29,7 +29,7 @@ CEditDataDlg::CEditDataDlg(QWidget* parent, CAsker& asker, Mode mode, const QStr
 
 void CEditDataDlg::SetData(const std::string& bytes) {
     m_data = bytes;
-    m_shown = QString::fromStdString(Cp932::ToUtf8(bytes));
+    m_shown = QString::fromStdString(TextCodec::Decode(m_encoding, bytes));
     m_edit->setText(m_shown);
     m_edit->selectAll();
 }
@@ -40,13 +40,13 @@ void CEditDataDlg::accept() {
         QDialog::accept(); // unchanged: the bytes stay as they were
         return;
     }
-    const std::optional<std::string> bytes = Cp932::FromUtf8(text.toStdString());
+    const std::optional<std::string> bytes = TextCodec::Encode(m_encoding, text.toStdString());
     if (!bytes) {
         // Name the first character that cannot be stored.
         QString bad;
         for (int i = 0; i < text.size(); ++i) {
             const int n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            if (!Cp932::FromUtf8(text.mid(i, n).toStdString())) {
+            if (!TextCodec::Encode(m_encoding, text.mid(i, n).toStdString())) {
                 bad = text.mid(i, n);
                 break;
             }

@@ -1,11 +1,14 @@
 #include "ui/ListDraw.h"
 
 #include "ui/SysColors.h"
-#include "util/Cp932.h"
+#include "util/CellWidth.h"
+#include "util/Utf8.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPoint>
 
+#include <optional>
 #include <vector>
 
 namespace ListDraw {
@@ -81,35 +84,95 @@ void DrawDottedLine(QPainter& p, int x, int y, int length, Qt::Orientation orien
     p.setPen(old);
 }
 
-void DrawCellText(QPainter& p, int x, int baseline, int cellWidth, std::string_view text) {
+namespace {
+
+// One character in `cells` cells from `x`. A glyph wider than its cells (a
+// symbol of ambiguous width that the font draws full-width, a fallback font's
+// letter) is centred on its ink, or squeezed when even the ink is wider, so
+// that it never covers the next column.
+void DrawGlyph(QPainter& p, const QFontMetrics& fm, int x, int baseline, int room,
+               const QString& glyph) {
+    if (fm.horizontalAdvance(glyph) <= room) {
+        p.drawText(QPoint(x, baseline), glyph);
+        return;
+    }
+    const QRect ink = fm.tightBoundingRect(glyph);
+    if (ink.width() <= room) {
+        p.drawText(QPoint(x + (room - ink.width()) / 2 - ink.left(), baseline), glyph);
+        return;
+    }
+    p.save();
+    p.translate(x, baseline);
+    p.scale(static_cast<qreal>(room) / ink.width(), 1.0);
+    p.drawText(QPointF(-ink.left(), 0), glyph);
+    p.restore();
+}
+
+} // namespace
+
+void DrawCellText(QPainter& p, int x, int baseline, int cellWidth, std::string_view text,
+                  bool eastAsian) {
     // Runs of plain ASCII are drawn in one go; every other character is drawn
     // at its own cell, so columns hold whatever the fallback fonts' advances.
+    std::optional<QFontMetrics> fm;
     std::size_t i = 0;
+    int cell = 0;
     const std::size_t n = text.size();
     while (i < n) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c <= ' ' || c == 0x7F) { // blanks; stray control bytes show as blanks too
             ++i;
+            ++cell;
             continue;
         }
-        const int cellX = x + static_cast<int>(i) * cellWidth;
+        const int cellX = x + cell * cellWidth;
+        std::size_t end = i;
         if (c < 0x7F) {
-            std::size_t end = i + 1;
             while (end < n) {
                 const auto d = static_cast<unsigned char>(text[end]);
                 if (d <= ' ' || d >= 0x7F)
                     break;
                 ++end;
             }
+            // A letter with a combining mark after it is drawn with its mark.
+            if (std::size_t at = end;
+                end < n && CellWidth::Of(Utf8::Next(text, at), eastAsian) == 0)
+                --end;
+        }
+        if (end > i) {
             p.drawText(QPoint(cellX, baseline),
                        QString::fromLatin1(text.data() + i, static_cast<qsizetype>(end - i)));
+            cell += static_cast<int>(end - i);
             i = end;
             continue;
         }
-        const std::size_t len = (Cp932::IsLeadByte(c) && i + 1 < n) ? 2 : 1;
-        const std::string utf8 = Cp932::ToUtf8(text.substr(i, len));
-        p.drawText(QPoint(cellX, baseline), QString::fromStdString(utf8));
-        i += len;
+        const std::size_t from = i;
+        const char32_t cp = Utf8::Next(text, i);
+        if (cp == Utf8::kInvalid) {
+            p.drawText(QPoint(cellX, baseline), QStringLiteral("?"));
+            ++cell;
+            continue;
+        }
+        const int width = CellWidth::Of(cp, eastAsian);
+        // Combining marks go with the character before them.
+        while (i < n) {
+            std::size_t next = i;
+            const char32_t mark = Utf8::Next(text, next);
+            if (mark == Utf8::kInvalid || CellWidth::Of(mark, eastAsian) != 0)
+                break;
+            i = next;
+        }
+        if (width == 0) // a mark with no character before it
+            continue;
+        if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) { // a C1 control shows as a blank
+            cell += width;
+            continue;
+        }
+        if (!fm)
+            fm.emplace(p.font());
+        DrawGlyph(p, *fm, cellX, baseline, width * cellWidth,
+                  QString::fromUtf8(text.data() + from, static_cast<qsizetype>(i - from)));
+        cell += width;
     }
 }
 

@@ -45,10 +45,12 @@ void DrawTextCell(QPainter& p, const QRect& rect, FrameStyle style, const QStrin
 void DrawDottedLine(QPainter& p, int x, int y, int length, Qt::Orientation orientation,
                     const QColor& color);
 
-// CP932 text on a grid of cells `cellWidth` pixels wide: cell i starts at
-// x + i × cellWidth, a full-width character takes two cells, blanks are left
-// undrawn (the background shows). `baseline` is the text's baseline. The
-// painter's pen and font are used.
-void DrawCellText(QPainter& p, int x, int baseline, int cellWidth, std::string_view cp932);
+// UTF-8 text on a grid of cells `cellWidth` pixels wide: cell i starts at
+// x + i × cellWidth, each character takes the cells CellWidth gives it
+// (`eastAsian`: ambiguous ones take two; pass the song's rule for its texts),
+// blanks are left undrawn (the background shows). `baseline` is the text's
+// baseline. The painter's pen and font are used.
+void DrawCellText(QPainter& p, int x, int baseline, int cellWidth, std::string_view text,
+                  bool eastAsian = true);
 
 } // namespace ListDraw

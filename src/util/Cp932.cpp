@@ -91,6 +91,25 @@ std::string ToUtf8(std::string_view cp932) {
     return out;
 }
 
+bool IsValid(std::string_view cp932) {
+    Converter& conv = Decoder();
+    std::string scratch;
+    std::size_t i = 0;
+    while (i < cp932.size()) {
+        const auto c = static_cast<unsigned char>(cp932[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t n = (IsLeadByte(c) && i + 1 < cp932.size()) ? 2 : 1;
+        if (!conv.Ok() || !conv.Convert(cp932.substr(i, n), scratch))
+            return false;
+        scratch.clear();
+        i += n;
+    }
+    return true;
+}
+
 std::optional<std::string> FromUtf8(std::string_view utf8) {
     Converter& conv = Encoder();
     if (!conv.Ok())

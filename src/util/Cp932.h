@@ -17,6 +17,9 @@ bool IsLeadByte(unsigned char c);
 // per byte, so that nothing is dropped silently and the cell count is kept.
 std::string ToUtf8(std::string_view cp932);
 
+// Whether every byte sequence of the text is a CP932 character.
+bool IsValid(std::string_view cp932);
+
 // Encodes typed text; nothing when a character has no CP932 form (the caller
 // tells the user which text was refused).
 std::optional<std::string> FromUtf8(std::string_view utf8);

@@ -6,6 +6,7 @@
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
+#include "settings/CTextEncodingDlg.h"
 #include "smf/SmfBuilder.h"
 #include "smf/SmfTestUtil.h"
 #include "ui/CCommandRouter.h"
@@ -19,6 +20,7 @@
 #include <QDropEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -258,6 +260,39 @@ TEST_F(AppFileTest, ANameThatIsNotUtf8OpensSavesAndReopens) {
     EXPECT_TRUE(m_messages.empty());
     EXPECT_EQ(Doc().GetSong().GetTrack(1)->GetName(), "Organ");
     EXPECT_EQ(Doc().GetPathName(), shown);
+}
+
+TEST_F(AppFileTest, TheEncodingSettingForcesOneForEveryFileOpenedLater) {
+    const Bytes utf8 = Smf(1, 480, {Track().Meta(0, 0x03, "B\xE2\x99\xAD").End(0)});
+    const QString path = WriteSmf("utf8.mid", utf8);
+    WriteConfig("zav.ini", "[Text]\nEncoding=latin-1\n");
+    Start({path});
+    EXPECT_EQ(Doc().GetSong().GetTextEncoding(), TextEncoding::kLatin1);
+
+    // "Found from the texts" is chosen: kept in the profile, used from the
+    // next file on.
+    std::optional<TextEncoding> shown = TextEncoding::kCp932;
+    m_app->SetTextEncodingDialogHook([&shown](CTextEncodingDlg& dlg) {
+        shown = dlg.GetChoice();
+        dlg.findChild<QRadioButton*>("auto")->setChecked(true);
+        return true;
+    });
+    ASSERT_TRUE(Run(ID_SET_TEXT_ENCODING));
+    EXPECT_EQ(shown, TextEncoding::kLatin1);
+    EXPECT_EQ(Doc().GetSong().GetTextEncoding(), TextEncoding::kLatin1);
+    EXPECT_EQ(CIniProfile(ConfigPath("zav.ini")).GetString("Text", "Encoding"), "auto");
+    ASSERT_TRUE(m_app->OpenDocumentFile(path));
+    EXPECT_EQ(Doc().GetSong().GetTextEncoding(), TextEncoding::kUtf8);
+
+    m_app->SetTextEncodingDialogHook([](CTextEncodingDlg& dlg) {
+        dlg.findChild<QRadioButton*>("cp932")->setChecked(true);
+        return true;
+    });
+    ASSERT_TRUE(Run(ID_SET_TEXT_ENCODING));
+    EXPECT_EQ(CIniProfile(ConfigPath("zav.ini")).GetString("Text", "Encoding"), "cp932");
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    EXPECT_EQ(Doc().GetSong().GetTextEncoding(), TextEncoding::kCp932);
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(AppFileTest, AFolderIsNotMissingButCannotBeOpened) {

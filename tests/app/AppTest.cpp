@@ -488,6 +488,35 @@ TEST_F(AppTest, EditTextKeepsTheBytesWhenNothingWasEdited) {
     EXPECT_TRUE(song.GetPool().GetString(slot).ends_with("C"));
 }
 
+// The sheet's title, copyright and name cells show and store the song's
+// encoding.
+TEST_F(AppTest, EditTextShowsAndStoresTheSongsEncoding) {
+    Start();
+    CZAVDoc& doc = *m_app->GetDocument();
+    CSong& song = doc.GetSong();
+    song.SetTextEncoding(TextEncoding::kLatin1);
+    uint32_t slot = 0;
+    ASSERT_TRUE(song.GetPool().SetString(slot, "Caf\xE9"));
+    QString shown;
+    OnNextDialog([&shown](QWidget* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("dataEdit"));
+        shown = edit->text();
+        edit->setText(QStringLiteral("Crème ピ"));
+        static_cast<QDialog*>(dlg)->accept();
+        if (dlg->isVisible()) { // refused: Latin-1 has no kana
+            edit->setText(QStringLiteral("Crème ©"));
+            static_cast<QDialog*>(dlg)->accept();
+        }
+        if (dlg->isVisible())
+            static_cast<QDialog*>(dlg)->reject();
+    });
+    ASSERT_TRUE(doc.EditText(slot, QStringLiteral("ZAV:TITLE"), m_app->GetMainFrame()));
+    EXPECT_EQ(shown, QStringLiteral("Café"));
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("ピ")));
+    EXPECT_EQ(song.GetPool().GetString(slot), "Cr\xE8me \xA9");
+}
+
 TEST_F(AppTest, TextThatCp932CannotHoldIsRefusedAndTheDialogStaysOpen) {
     Start();
     CEditDataDlg dlg(m_app->GetMainFrame(), m_app->GetAsker(), CEditDataDlg::kText,

@@ -25,14 +25,20 @@ struct Result {
 
 class Zavtool : public testing::Test {
 protected:
-    void SetUp() override { fs::create_directory(dir = song.GetTempDir() / "cli"); }
+    void SetUp() override {
+        fs::create_directory(dir = song.GetTempDir() / "cli");
+        fs::create_directory(config = song.GetTempDir() / "config");
+    }
 
-    // Runs zavtool with the arguments (no quoting needed: the paths are ours).
-    // `shell` runs before zavtool in the same shell (limits, environment).
+    // Runs zavtool with the arguments (no quoting needed: the paths are ours)
+    // and a settings folder of its own, so that no user's profile (a forced
+    // text encoding, say) changes what it prints. `shell` runs before zavtool
+    // in the same shell (limits, environment).
     Result Run(const std::string& args, const std::string& shell = {}) {
         const fs::path out = dir / "stdout", err = dir / "stderr";
-        const std::string cmd = shell + std::string(ZAV_TOOL_PATH) + " " + args + " >" +
-                                out.string() + " 2>" + err.string();
+        const std::string cmd = "export ZAV_CONFIG_DIR=" + config.string() + "; " + shell +
+                                std::string(ZAV_TOOL_PATH) + " " + args + " >" + out.string() +
+                                " 2>" + err.string();
         const int raw = std::system(cmd.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testutil::ReadWholeFile(out),
                 testutil::ReadWholeFile(err)};
@@ -48,6 +54,7 @@ protected:
 
     CSong song; // only for its temporary directory
     fs::path dir;
+    fs::path config; // the settings folder
 };
 
 const Bytes kSong = Smf(1, 480,
@@ -551,4 +558,50 @@ TEST_F(Zavtool, ModifyFailureLeavesTheTargetAlone) {
                          " --target velocity --shift 1");
     EXPECT_EQ(w.status, 1);
     EXPECT_NE(w.err.find("No such file or directory"), std::string::npos) << w.err;
+}
+
+TEST_F(Zavtool, TextsShowInTheDetectedForcedOrProfileEncoding) {
+    // "B♭ Clarinet" in UTF-8, as programs of today write it.
+    const fs::path in =
+        File("utf8.mid",
+             Smf(1, 480,
+                 {Track().Meta(0, 0x03, "Title").End(), Track()
+                                                            .Meta(0, 0x03, "B\xE2\x99\xAD Clarinet")
+                                                            .Meta(0, 0x06, "Fin\xC2\xA7")
+                                                            .Ev(0, {0x90, 60, 100})
+                                                            .Ev(480, {0x80, 60, 0})
+                                                            .End()}));
+    struct Case {
+        std::string args;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"info " + in.string(), {"文字コード: utf-8 (自動判定)\n", " B♭ Clarinet\n"}},
+        {"info " + in.string() + " --encoding cp932",
+         {"文字コード: cp932 (指定)\n", " B笙ｭ Clarinet\n"}},
+        {"events " + in.string() + " --track 1 --encoding latin-1",
+         {"== Track 1: Bâ™\u00AD Clarinet ==\n"}},
+        {"events " + in.string() + " --track 1", {"== Track 1: B♭ Clarinet ==\n", "@MRK Fin§\n"}},
+        {"sheet " + in.string() + " --encoding utf-8", {" B♭ Clarinet\t"}},
+        {"log " + in.string(), {" 43 6c 61 72 69 6e 65 74 \"B♭ Clarinet\"\r\n"}},
+        {"log " + in.string() + " --encoding CP932", {"\"B笙ｭ Clarinet\"\r\n"}},
+    };
+    for (const Case& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
+        for (const std::string& s : c.shown)
+            EXPECT_NE(r.out.find(s), std::string::npos) << c.args << " should show " << s << "\n"
+                                                        << r.out;
+    }
+
+    // The editor's setting forces one unless --encoding says otherwise.
+    std::ofstream(config / "zav.ini") << "[Text]\nEncoding=latin-1\n";
+    EXPECT_NE(Run("info " + in.string()).out.find("文字コード: latin-1 (指定)\n"),
+              std::string::npos);
+    EXPECT_NE(Run("info " + in.string() + " --encoding auto").out.find(" B♭ Clarinet\n"),
+              std::string::npos);
+
+    const Result bad = Run("sheet " + in.string() + " --encoding ebcdic");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--encoding"), std::string::npos) << bad.err;
 }

@@ -157,6 +157,102 @@ TEST_F(SmfPropDlgTest, TextsAreStoredAsCp932AndUntouchedTextsKeepTheirBytes) {
     EXPECT_EQ(refused.GetProperties().copyright, "(C)");
 }
 
+TEST_F(SmfPropDlgTest, ChoosingAnEncodingShowsTheSameBytesDecodedInIt) {
+    SongProperties p = Song480();
+    p.title = "Caf\xC3\xA9 B\xE2\x99\xAD"; // UTF-8, shown as CP932 first
+    p.copyright = "Caf\xC3\xA9";
+    CSmfPropDlg dlg(nullptr, m_asker, p);
+    QComboBox* encoding = Find<QComboBox>(dlg, "textEncoding");
+    QLineEdit* title = Find<QLineEdit>(dlg, "title");
+    QLineEdit* copyright = Find<QLineEdit>(dlg, "copyright");
+    EXPECT_EQ(encoding->currentText(), QStringLiteral("Shift_JIS (CP932)"));
+    EXPECT_EQ(title->text(), QStringLiteral("Cafﾃｩ B笙ｭ"));
+    copyright->setText(QStringLiteral("©")); // typed: kept as typed
+    encoding->setCurrentIndex(1);
+    EXPECT_EQ(title->text(), QStringLiteral("Café B♭"));
+    EXPECT_EQ(copyright->text(), QStringLiteral("©"));
+    // Back and forth: the untouched title still has its bytes.
+    encoding->setCurrentIndex(2);
+    EXPECT_EQ(title->text(), QStringLiteral("CafÃ© Bâ™\u00AD"));
+    encoding->setCurrentIndex(1);
+    dlg.accept();
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.GetProperties().encoding, TextEncoding::kUtf8);
+    EXPECT_EQ(dlg.GetProperties().title, p.title);
+    EXPECT_EQ(dlg.GetProperties().copyright, "\xC2\xA9");
+}
+
+TEST_F(SmfPropDlgTest, TypedTextIsRefusedWhenTheChosenEncodingCannotHoldIt) {
+    struct Case {
+        int encoding; // index in the list
+        const char* typed;
+        const char* stored; // nullptr: refused
+    };
+    const Case cases[] = {
+        {0, "ピアノ", "\x83\x73\x83\x41\x83\x6D"},
+        {0, "Café", nullptr},
+        {1, "Café ♪", "Caf\xC3\xA9 \xE2\x99\xAA"},
+        {2, "Café", "Caf\xE9"},
+        {2, "ピアノ", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_asked.clear();
+        CSmfPropDlg dlg(nullptr, m_asker, Song480());
+        Find<QComboBox>(dlg, "textEncoding")->setCurrentIndex(c.encoding);
+        Find<QLineEdit>(dlg, "title")->setText(QString::fromUtf8(c.typed));
+        dlg.accept();
+        if (c.stored) {
+            EXPECT_EQ(dlg.result(), QDialog::Accepted);
+            EXPECT_EQ(dlg.GetProperties().title, c.stored);
+        } else {
+            ASSERT_EQ(m_asked.size(), 1u);
+            EXPECT_EQ(m_asked[0].text,
+                      QStringLiteral("題名にSMFのテキストに使えない文字があります。"));
+            EXPECT_EQ(dlg.result(), QDialog::Rejected);
+        }
+    }
+    // UTF-8 counts bytes, not characters.
+    m_asked.clear();
+    CSmfPropDlg dlg(nullptr, m_asker, Song480());
+    Find<QComboBox>(dlg, "textEncoding")->setCurrentIndex(1);
+    Find<QLineEdit>(dlg, "title")->setText(QString(43, QChar(0x3042)));
+    dlg.accept();
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_EQ(m_asked[0].text, QStringLiteral("題名はUTF-8で127バイト以内で入力してください。"));
+}
+
+TEST_F(SmfPropDlgTest, AnotherEncodingIsOneUndoStepThatRepaintsEverything) {
+    StatusHost host;
+    CZAVDoc doc(host, m_asker);
+    doc.OnNewDocument();
+    RecordingView view;
+    doc.AddView(&view);
+    SongProperties p = doc.GetSongProperties();
+    EXPECT_EQ(p.encoding, TextEncoding::kCp932);
+    p.encoding = TextEncoding::kLatin1;
+    ASSERT_TRUE(doc.SetSongProperties(p));
+    doc.EndEditGroup();
+    EXPECT_EQ(doc.GetSong().GetTextEncoding(), TextEncoding::kLatin1);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(view.hints, std::vector<int>{0});
+    QString why;
+    ASSERT_TRUE(doc.Undo(why)) << why.toStdString();
+    EXPECT_EQ(doc.GetSong().GetTextEncoding(), TextEncoding::kCp932);
+    EXPECT_FALSE(doc.IsModified());
+    ASSERT_TRUE(doc.Redo(why));
+    EXPECT_EQ(doc.GetSong().GetTextEncoding(), TextEncoding::kLatin1);
+
+    // A new song takes the encoding the settings force, or CP932.
+    doc.SetTextEncodingSetting(TextEncoding::kUtf8);
+    doc.OnNewDocument();
+    EXPECT_EQ(doc.GetSong().GetTextEncoding(), TextEncoding::kUtf8);
+    doc.SetTextEncodingSetting(std::nullopt);
+    doc.OnNewDocument();
+    EXPECT_EQ(doc.GetSong().GetTextEncoding(), TextEncoding::kCp932);
+    doc.RemoveView(&view);
+}
+
 TEST_F(SmfPropDlgTest, TheDocumentStoresThePropertiesAndRepaintsEverything) {
     StatusHost host;
     CZAVDoc doc(host, m_asker);

@@ -382,6 +382,48 @@ TEST_F(MTrkWndTest, TextThatCp932CannotHoldIsRefused) {
     EXPECT_EQ(Song().GetTrack(1)->GetCount(), 1u);
 }
 
+TEST_F(MTrkWndTest, TextsFollowTheSongsEncodingInTheLinesAndTheDataDialog) {
+    Start();
+    Song().SetTextEncoding(TextEncoding::kUtf8);
+    CMidiEvent lyric = Meta(0, 0x05);
+    const std::string flat = "B\xE2\x99\xAD";
+    ASSERT_TRUE(lyric.SetData(std::vector<uint8_t>(flat.begin(), flat.end()), Song()));
+    CMTrkWnd* w = Open(1, {lyric});
+    ASSERT_NE(w, nullptr);
+    std::string_view main, grey;
+    ASSERT_TRUE(w->GetLineText(0, main, grey));
+    EXPECT_NE(grey.find("@LYR B♭ "), std::string_view::npos) << grey;
+
+    // The dialog shows the text and stores what is typed in UTF-8.
+    m_answer = QMessageBox::Yes;
+    QString shown;
+    OnModal([&shown](QWidget* dlg) {
+        auto* edit = dlg->findChild<QLineEdit*>("dataEdit");
+        shown = edit->text();
+        edit->setText(QStringLiteral("B♭ \U0001F3B5"));
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    m_app->GetRouter().Execute(ID_EVENT_PROPERTY, w);
+    EXPECT_EQ(shown, QStringLiteral("B♭"));
+    std::vector<uint8_t> data;
+    Event(w, 0).GetData(data, Song());
+    EXPECT_EQ(std::string(data.begin(), data.end()), "B\xE2\x99\xAD \xF0\x9F\x8E\xB5");
+
+    // Latin-1 holds no kana: refused, and nothing is inserted.
+    Song().SetTextEncoding(TextEncoding::kLatin1);
+    m_messages.clear();
+    OnModal([](QWidget* dlg) {
+        dlg->findChild<QLineEdit*>("dataEdit")->setText(QStringLiteral("Café ピアノ"));
+        static_cast<QDialog*>(dlg)->accept();
+        if (dlg->isVisible())
+            static_cast<QDialog*>(dlg)->reject();
+    });
+    m_app->GetRouter().Execute(ID_META_LYRIC, w);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0].text, QStringLiteral("「ピ」はSMFのテキストに使えない文字です。"));
+    EXPECT_EQ(w->GetLineCount(), 2); // the lyric and the end
+}
+
 TEST_F(MTrkWndTest, SysExTemplateInsertsItsBytesAndComment) {
     Start();
     CMTrkWnd* w = Open(1, {Note(0, 60, 480)});

@@ -243,6 +243,32 @@ TEST_F(ClipboardTest, TheDisplayTextShowsHeaderTracksEventsAndBlocks) {
     EXPECT_TRUE(text.ends_with("(00000000):\r\n"));
 }
 
+TEST_F(ClipboardTest, TheDisplayTextShowsTextEventsDecodedInTheSongsEncoding) {
+    CMidiEvent name = Note(0, 0, 0);
+    name.status = 0xFF;
+    name.data1 = 0x03;
+    name.data2 = CMidiEvent::kPooled;
+    CMidiEvent lyric = name; // "Bé" inline
+    lyric.data1 = 0x05;
+    lyric.data2 = 3;
+    lyric.flags = CMidiEvent::kInlineData;
+    lyric.value = 0xA9C342;
+    CMidiEvent sysex = name;
+    sysex.status = 0xF0;
+    sysex.data1 = 0;
+    sysex.value = 1;
+    const std::string flat = "B\xE2\x99\xAD";
+    const Bytes payload = BuildClipPayload(
+        10, {{name, lyric, sysex}}, {Bytes(flat.begin(), flat.end()), {0xF0, 0xC3, 0xA9, 0xF7}});
+    CClipPayload p;
+    ASSERT_TRUE(p.Parse(payload));
+    const std::string text = FormatClipPayloadText(p, TextEncoding::kUtf8);
+    EXPECT_NE(text.find("00000000 ff 05 03 40 00a9c342 \"Bé\"\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[00000000](00000004): 42 e2 99 ad \"B♭\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[00000001](00000004): f0 c3 a9 f7\r\n"), std::string::npos);
+    EXPECT_NE(FormatClipPayloadText(p, TextEncoding::kLatin1).find("\"BÃ©\""), std::string::npos);
+}
+
 // A payload that does not fit its bytes is refused whole, and the song stays.
 TEST_F(ClipboardTest, UntrustedPayloadsThatDoNotFitAreRefusedWithNothingChanged) {
     Fill(song.GetTrack(1), {Note(0, 60, 10), Note(100, 61, 10)}, 200);

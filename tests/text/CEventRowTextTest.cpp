@@ -12,8 +12,8 @@
 
 namespace {
 
-std::string Trim(const CEventRowText::Layer& l) {
-    std::string s(l.data());
+std::string Trim(const std::string& l) {
+    std::string s = l;
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
@@ -162,11 +162,41 @@ TEST_F(CEventRowTextTest, FullWidthTextIsNeverCutInHalf) {
     text += *Cp932::FromUtf8("あ");
     CEventRowText row(song, nullptr);
     row.Format(Meta(0x01, std::vector<uint8_t>(text.begin(), text.end())));
-    const std::string grey(row.GetGrey().data());
+    const std::string grey = row.GetGrey();
     EXPECT_EQ(grey.substr(21), std::string(19, 'a') + " ");
     // Shown whole when it fits.
     row.Format(Meta(0x05, std::vector<uint8_t>(text.begin() + 10, text.end())));
     EXPECT_EQ(row.MergedUtf8().substr(21), std::string(9, 'a') + "あ");
+}
+
+TEST_F(CEventRowTextTest, TextsShowInTheSongsEncodingAndKeepToTheirCells) {
+    struct Case {
+        TextEncoding encoding;
+        std::string bytes; // a track name, from cell 22 on
+        std::string shown;
+    };
+    const Case cases[] = {
+        {TextEncoding::kUtf8, "B\xE2\x99\xAD Clarinet", "B♭ Clarinet"},
+        {TextEncoding::kCp932, "B\xE2\x99\xAD Clarinet", "B笙ｭ Clarinet"},
+        {TextEncoding::kLatin1, "Sp\xE5r 1 \x96 Don\x92t", "Spår 1 – Don’t"},
+        // 19 cells to the end of the row; a wide character never half shows.
+        {TextEncoding::kUtf8, std::string(18, 'a') + "あ", std::string(18, 'a')},
+        {TextEncoding::kUtf8, std::string(17, 'a') + "あ", std::string(17, 'a') + "あ"},
+        // Ambiguous characters are narrow outside CP932 songs.
+        {TextEncoding::kUtf8, std::string(17, 'a') + "♭♭", std::string(17, 'a') + "♭♭"},
+        {TextEncoding::kUtf8,
+         "A\nB\xC2\x85"
+         "C",
+         "A B C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        song.SetTextEncoding(c.encoding);
+        CEventRowText row(song, nullptr);
+        row.Format(Meta(0x03, std::vector<uint8_t>(c.bytes.begin(), c.bytes.end())));
+        EXPECT_EQ(row.MergedUtf8().substr(22), c.shown);
+        EXPECT_EQ(Trim(row.GetGrey()).substr(22), c.shown);
+    }
 }
 
 TEST_F(CEventRowTextTest, MergedLineTakesMainOverGrey) {

@@ -56,31 +56,31 @@ TEST_F(SheetTextTest, TrackCellsAsTheSheetShowsThem) {
     EXPECT_EQ(SheetText::KeyShift(-36), "-36");
     EXPECT_EQ(SheetText::KeyShift(7), " +7");
 
-    const SheetText::Name placeholder = SheetText::TrackName(t1, 1);
-    EXPECT_EQ(placeholder.cp932, "(Trk1)");
+    const SheetText::Name placeholder = SheetText::TrackName(song, t1, 1);
+    EXPECT_EQ(placeholder.text, "(Trk1)");
     EXPECT_TRUE(placeholder.placeholder);
-    EXPECT_EQ(SheetText::TrackName(t3, 3).cp932, "\x83\x73\x83\x41\x83\x6D");
-    EXPECT_FALSE(SheetText::TrackName(t3, 3).placeholder);
-    // Cut by cells, never inside a two-byte character.
-    EXPECT_EQ(SheetText::TrackName(t3, 3, 5).cp932, "\x83\x73\x83\x41");
-    EXPECT_EQ(SheetText::Cut("abc", 2), "ab");
+    EXPECT_EQ(SheetText::TrackName(song, t3, 3).text, "ピアノ");
+    EXPECT_FALSE(SheetText::TrackName(song, t3, 3).placeholder);
+    // Cut by cells, never inside a full-width character.
+    EXPECT_EQ(SheetText::TrackName(song, t3, 3, 5).text, "ピア");
+    EXPECT_EQ(SheetText::Cut("abc", 2, true), "ab");
 }
 
 TEST_F(SheetTextTest, StripsListMarkersWithTextAndTimeSignatures) {
     const auto markers = SheetText::Markers(song);
     ASSERT_EQ(markers.size(), 3u);
     EXPECT_EQ(markers[0].measure, 0);
-    EXPECT_EQ(markers[0].cp932, "Intro");
+    EXPECT_EQ(markers[0].text, "Intro");
     EXPECT_EQ(markers[1].measure, 2);
     EXPECT_EQ(markers[2].measure, 2);
-    EXPECT_EQ(markers[2].cp932, "B");
+    EXPECT_EQ(markers[2].text, "B");
 
     const auto sigs = SheetText::TimeSignatures(song);
     ASSERT_EQ(sigs.size(), 2u);
     EXPECT_EQ(sigs[0].measure, 0);
-    EXPECT_EQ(sigs[0].cp932, "4/4");
+    EXPECT_EQ(sigs[0].text, "4/4");
     EXPECT_EQ(sigs[1].measure, 4);
-    EXPECT_EQ(sigs[1].cp932, "3/4");
+    EXPECT_EQ(sigs[1].text, "3/4");
 
     // Control characters of file texts become blanks.
     EXPECT_EQ(SheetText::PoolText(song, song.GetTrack(0)->GetNameIndex()), "Song Title");
@@ -99,10 +99,10 @@ using SheetText::StripLabel;
 // pixels wide).
 std::vector<std::pair<int64_t, std::string>> Labels(const std::vector<StripEntry>& entries,
                                                     StripKind kind, int64_t first = 0,
-                                                    int64_t columns = 30) {
+                                                    int64_t columns = 30, bool eastAsian = true) {
     std::vector<std::pair<int64_t, std::string>> out;
-    for (const StripLabel& l : LayOutStrip(entries, kind, first, columns, 20, 8))
-        out.push_back({l.column, l.cp932});
+    for (const StripLabel& l : LayOutStrip(entries, kind, first, columns, 20, 8, eastAsian))
+        out.push_back({l.column, l.text});
     return out;
 }
 
@@ -112,6 +112,7 @@ TEST(SheetStrip, NoLabelRunsIntoTheNextTick) {
         std::vector<StripEntry> entries;
         StripKind kind;
         std::vector<std::pair<int64_t, std::string>> expected;
+        bool eastAsian = true; // a CP932 song's width rule
     };
     const auto ts = StripKind::kTimeSignatures;
     const auto mk = StripKind::kMarkers;
@@ -128,16 +129,17 @@ TEST(SheetStrip, NoLabelRunsIntoTheNextTick) {
          mk,
          {{0, "In"}, {1, "Verse"}, {9, "End"}}},
         {"the last of a measure shows", {{2, "A"}, {2, "B"}}, mk, {{2, ""}, {2, "B"}}},
-        // Two cells hold one two-byte character, never half of one.
-        {"two-byte text", {{0, "\x82\xa0\x82\xa2"}, {1, "x"}}, mk, {{0, "\x82\xa0"}, {1, "x"}}},
-        {"half a two-byte character", {{0, "a\x82\xa0"}, {1, "x"}}, mk, {{0, "a"}, {1, "x"}}},
-        {"two-byte text with room",
-         {{0, "\x82\xa0\x82\xa2"}, {2, "x"}},
-         mk,
-         {{0, "\x82\xa0\x82\xa2"}, {2, "x"}}},
+        // Two cells hold one full-width character, never half of one.
+        {"full-width text", {{0, "あい"}, {1, "x"}}, mk, {{0, "あ"}, {1, "x"}}},
+        {"half a full-width character", {{0, "aあ"}, {1, "x"}}, mk, {{0, "a"}, {1, "x"}}},
+        {"full-width text with room", {{0, "あい"}, {2, "x"}}, mk, {{0, "あい"}, {2, "x"}}},
+        // An ambiguous character is wide in a CP932 song only.
+        {"ambiguous, CP932 song", {{0, "♭♭"}, {1, "x"}}, mk, {{0, "♭"}, {1, "x"}}},
+        {"ambiguous, UTF-8 song", {{0, "♭♭"}, {1, "x"}}, mk, {{0, "♭♭"}, {1, "x"}}, false},
+        {"wide in any song", {{0, "あい"}, {1, "x"}}, mk, {{0, "あ"}, {1, "x"}}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Labels(c.entries, c.kind), c.expected) << c.name;
+        EXPECT_EQ(Labels(c.entries, c.kind, 0, 30, c.eastAsian), c.expected) << c.name;
 }
 
 TEST(SheetStrip, OnlyVisibleMeasuresAndCutAsIfNothingScrolled) {

@@ -99,3 +99,71 @@ TEST_F(ListDrawTest, DottedLineSetsEverySecondPixelFromTheFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// The cells of a line that hold ink, drawn with cells 12 pixels wide.
+std::string InkedCells(std::string_view text, bool eastAsian, QImage* out = nullptr) {
+    constexpr int kCell = 12;
+    QImage image(kCell * 12, 24, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        QFont font(QStringLiteral("monospace"));
+        font.setPixelSize(14);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        ListDraw::DrawCellText(p, 0, 18, kCell, text, eastAsian);
+    }
+    std::string cells;
+    for (int cell = 0; cell < 12; ++cell) {
+        bool ink = false;
+        for (int x = cell * kCell; x < (cell + 1) * kCell && !ink; ++x)
+            for (int y = 0; y < image.height() && !ink; ++y)
+                ink = image.pixel(x, y) != qRgb(255, 255, 255);
+        cells += ink ? '#' : '.';
+    }
+    if (out)
+        *out = image;
+    return cells;
+}
+
+} // namespace
+
+// Every character lands on the cells the width rule gives it, whatever its
+// glyph's own advance, and never inks the next character's cells.
+TEST(DrawCellText, CharactersLandOnTheirCells) {
+    struct Case {
+        const char* text;
+        bool eastAsian;
+        const char* cells;
+    };
+    const Case cases[] = {
+        {"ab c", false, "##.#........"},
+        {"\xE3\x81\x82"
+         "b",
+         false, "###........."}, // あ takes two cells
+        {"\xE2\x99\xAD"
+         " b",
+         false, "#.#........."}, // ♭ one cell outside CP932 songs
+        {"\xE2\x99\xAD"
+         " b",
+         true, "#..#........"}, // and two in them
+        {"\xE2\x91\xA0"
+         "x",
+         false, "##.........."},               // ① squeezed into one cell
+        {"x\xC2\x85y", false, "#.#........."}, // a C1 control is a blank
+        {"\xFF"
+         "a",
+         false, "##.........."}, // an invalid byte shows as "?"
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InkedCells(c.text, c.eastAsian), c.cells) << c.text << " " << c.eastAsian;
+}
+
+TEST(DrawCellText, ACombiningMarkIsDrawnOnItsLetter) {
+    QImage plain, marked;
+    EXPECT_EQ(InkedCells("e", false, &plain), "#...........");
+    EXPECT_EQ(InkedCells("e\xCC\x81", false, &marked), "#...........");
+    EXPECT_NE(plain, marked);
+}
