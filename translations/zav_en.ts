@@ -691,6 +691,10 @@ The SysEx was not inserted.</translation>
         <source>自動保存(&amp;A)...</source>
         <translation>&amp;Autosave...</translation>
     </message>
+    <message>
+        <source>文字コード(&amp;E)</source>
+        <translation>Text &amp;Encoding</translation>
+    </message>
 </context>
 <context>
     <name>CMeasureInsDlg</name>
@@ -1405,6 +1409,17 @@ The changes are kept in memory.</translation>
     </message>
 </context>
 <context>
+    <name>CSmfLoadLog</name>
+    <message>
+        <source>作業ファイルに書けません: </source>
+        <translation>Cannot write the work file: </translation>
+    </message>
+    <message>
+        <source>作業ファイルを読めません: </source>
+        <translation>Cannot read the work file: </translation>
+    </message>
+</context>
+<context>
     <name>CSmfPropDlg</name>
     <message>
         <source>ZAV:SMFのプロパティ</source>
@@ -1479,6 +1494,20 @@ Continue?</translation>
         <translation>ZAV does not support format 2 SMFs
 It is saved as an attribute of the file only
 Continue?</translation>
+    </message>
+    <message>
+        <source>題名、トラック名、歌詞などのテキストの文字コード。
+表示と入力にだけ使い、ファイルのバイトは変わりません。</source>
+        <translation>The encoding of texts such as the title, track names and lyrics.
+It is used to show and enter them; the bytes in the file do not change.</translation>
+    </message>
+    <message>
+        <source>文字コード(&amp;E)</source>
+        <translation>Text &amp;encoding</translation>
+    </message>
+    <message>
+        <source>%1はUTF-8で%2バイト以内で入力してください。</source>
+        <translation>%1 may be at most %2 bytes long in UTF-8.</translation>
     </message>
 </context>
 <context>
@@ -1883,6 +1912,37 @@ Choose a SoundFont file (.sf2, .sf3), or leave the field empty for the default S
     </message>
 </context>
 <context>
+    <name>CTextEncodingDlg</name>
+    <message>
+        <source>ファイルを開くときのテキストの文字コード</source>
+        <translation>Text encoding of the files you open</translation>
+    </message>
+    <message>
+        <source>自動判定(&amp;A)</source>
+        <translation>&amp;Automatic detection</translation>
+    </message>
+    <message>
+        <source>自動判定: すべてのテキストが UTF-8 として正しく、ASCII 以外の文字を
+含めば UTF-8、Shift_JIS として正しければ Shift_JIS、どちらでもなければ
+Latin-1 として読みます。
+次に開くファイルと新規作成から有効です。開いている曲の文字コードは
+[SMFのプロパティ] で変えられます。ファイルのバイトは変わりません。</source>
+        <translation>Automatic detection reads the texts as UTF-8 when they are all valid UTF-8
+and some character is not ASCII, else as Shift_JIS when they are valid
+Shift_JIS, else as Latin-1.
+The choice applies to the next file you open and to new songs. Change the
+open song&apos;s encoding in [SMF Properties]. The bytes in a file never change.</translation>
+    </message>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>ZAV:文字コード</source>
+        <translation>ZAV:Text Encoding</translation>
+    </message>
+</context>
+<context>
     <name>CTimeSigWnd</name>
     <message>
         <source>拍子設定</source>
@@ -2222,6 +2282,14 @@ Are you sure?</translation>
     <message>
         <source>前回の編集を復元しました。上書き保存すると %1 に書き込みます</source>
         <translation>Recovered your last session&apos;s changes; Save writes them to %1</translation>
+    </message>
+    <message>
+        <source>文字コードの設定を保存できません。
+%1
+変更はこの実行の間だけ有効です。</source>
+        <translation>Cannot save the text encoding setting.
+%1
+The change lasts only until ZAV is closed.</translation>
     </message>
 </context>
 <context>
@@ -2950,6 +3018,12 @@ Piano Roll</translation>
         <translation>Set how often the song is autosaved for recovery
 Autosave</translation>
     </message>
+    <message>
+        <source>ファイルを開くときのテキストの文字コードを選びます
+文字コード</source>
+        <translation>Choose the text encoding of the files you open
+Text Encoding</translation>
+    </message>
 </context>
 <context>
     <name>CrashReport</name>
@@ -2960,6 +3034,13 @@ Autosave</translation>
     <message>
         <source>。報告: </source>
         <translation>. Report: </translation>
+    </message>
+</context>
+<context>
+    <name>EncodingNames</name>
+    <message>
+        <source>Latin-1 (西欧)</source>
+        <translation>Latin-1 (Western European)</translation>
     </message>
 </context>
 <context>
@@ -3713,20 +3794,6 @@ devices for testing), only that system is used.
         <translation>show the tracks&apos; events as the event list does</translation>
     </message>
     <message>
-        <source>使い方: zavtool events FILE [--track N]
-
-SMF を読み込み、トラックごとにイベントリストの行 (見出し行、イベントごとに1行、
-最後に End of Track の行) を表示します。--track でトラック番号 (0 から) を
-一つ選べます。ファイルの比較や検索に使えます。
-</source>
-        <translation>Usage: zavtool events FILE [--track N]
-
-Reads the SMF and shows, track by track, the lines of the event list (a heading
-line, one line per event, and the End of Track line last). --track picks one
-track by its number (from 0). Useful for comparing and searching files.
-</translation>
-    </message>
-    <message>
         <source>(トラックを読み込めません)
 </source>
         <translation>(the track cannot be read)
@@ -3749,24 +3816,6 @@ track by its number (from 0). Useful for comparing and searching files.
     <message>
         <source>SMF の内容 (フォーマット, トラック, 問題) を表示する</source>
         <translation>show what an SMF holds (format, tracks, problems)</translation>
-    </message>
-    <message>
-        <source>使い方: zavtool info FILE
-
-SMF を読み込み、フォーマット、トラック数、分解能 (4分音符あたりのティック数)、
-著作権、拍子、長さ、トラックごとのポート、チャンネル、イベント数と名前、
-読み込みで見つかった問題を表示します。
-読み込めないファイルは理由 (問題コード、意味、ファイル位置) を標準エラーに出し、
-終了コード 1 で終わります。
-</source>
-        <translation>Usage: zavtool info FILE
-
-Reads the SMF and shows its format, number of tracks, resolution (ticks per
-quarter note), copyright, time signatures, length, each track&apos;s port, channel,
-number of events and name, and the problems found while reading.
-For a file that cannot be read, the reason (problem code, meaning, file offset)
-goes to standard error and the exit status is 1.
-</translation>
     </message>
     <message>
         <source>ファイル: %s
@@ -3845,30 +3894,6 @@ Problems: %zu
     <message>
         <source>SMF の読み込みログを出力する</source>
         <translation>write the load log of an SMF</translation>
-    </message>
-    <message>
-        <source>使い方: zavtool log FILE [-o OUT]
-
-SMF を読み込み、ヘッダとすべてのイベントを、時刻 (ティックと 小節/拍/ティック)
-とともに一行ずつ書いたログを出力します (UTF-8, 改行 CR LF)。ノートオフの行には
-それが閉じたノートが続きます。
-
-  -o OUT   ログをファイル OUT に書く (既定: 標準出力)
-
-読み込みが失敗したときも、ログはそこまでの内容を持ち、理由を標準エラーに出して
-終了コード 1 で終わります。
-</source>
-        <translation>Usage: zavtool log FILE [-o OUT]
-
-Reads the SMF and writes a log of the header and every event, one per line,
-with its time (ticks and measure/beat/tick), in UTF-8 with CR LF line ends.
-A note-off line is followed by the note it ended.
-
-  -o OUT   write the log to the file OUT (default: standard output)
-
-When reading fails, the log holds what was read up to there, the reason goes
-to standard error and the exit status is 1.
-</translation>
     </message>
     <message>
         <source>標準出力</source>
@@ -4301,37 +4326,6 @@ their number when samples went beyond full scale (clipped, for 16-bit).
         <translation>show the track sheet as text</translation>
     </message>
     <message>
-        <source>使い方: zavtool sheet FILE
-
-SMF を読み込み、トラックシートの内容を文字で表示します。
-初めの4行は見出しです (ラベル、TAB、内容):
-  TITLE  曲名
-  COPY.  著作権
-  SYS.   マーカー (小節:テキスト) を TAB 区切りで
-  COND   拍子 (小節:分子/分母) を TAB 区切りで
-続いてトラック 1 から1行ずつ: トラック番号、ポート (なしは &quot;  -&quot;)、チャンネル、
-PLAY (&quot; ○ &quot;/SOLO/MUTE)、KEY、トラック名 (12 桁まで。名前がなければ (Trk番号))
-を空白1つで区切り、TAB のあとに小節 0 から最終小節の次までを1小節1文字で:
-  # ノート  + その他のイベント  . 空の小節  | 終わり  (空白) 終わりの後
-行末の空白は除きます。
-</source>
-        <translation>Usage: zavtool sheet FILE
-
-Reads the SMF and shows the track sheet as text.
-The first four lines are headings (label, TAB, contents):
-  TITLE  the title
-  COPY.  the copyright
-  SYS.   markers (measure:text), separated by TABs
-  COND   time signatures (measure:numerator/denominator), separated by TABs
-Then one line per track from track 1: track number, port (&quot;  -&quot; for none),
-channel, PLAY (&quot; ○ &quot;/SOLO/MUTE), KEY and track name (up to 12 cells; (Trk
-number) when it has none), separated by single spaces, and after a TAB one
-character per measure from measure 0 to the one after the last:
-  # notes  + other events  . empty measure  | end  (space) after the end
-Trailing spaces are left out.
-</translation>
-    </message>
-    <message>
         <source>使い方: zavtool &lt;コマンド&gt; [引数...]
         zavtool &lt;コマンド&gt; --help
 
@@ -4369,6 +4363,138 @@ Exit status: 0 success, 1 a read or write failure, 2 bad usage
 </source>
         <translation>zavtool: unknown command: %s
 
+</translation>
+    </message>
+    <message>
+        <source>--encoding には auto, cp932, utf-8, latin-1 のどれかを指定してください</source>
+        <translation>--encoding takes one of auto, cp932, utf-8, latin-1</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool events FILE [--track N] [--encoding NAME]
+
+SMF を読み込み、トラックごとにイベントリストの行 (見出し行、イベントごとに1行、
+最後に End of Track の行) を表示します。--track でトラック番号 (0 から) を
+一つ選べます。ファイルの比較や検索に使えます。
+
+  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)
+                   既定はエディタの設定 (ふつうは auto)
+</source>
+        <translation>Usage: zavtool events FILE [--track N] [--encoding NAME]
+
+Reads the SMF and shows, track by track, the lines of the event list (a heading
+line, one line per event, and the End of Track line last). --track picks one
+track by its number (from 0). Useful for comparing and searching files.
+
+  --encoding NAME  text encoding: cp932, utf-8, latin-1, auto (detect)
+                   default: the editor&apos;s setting (usually auto)
+</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool info FILE [--encoding NAME]
+
+SMF を読み込み、フォーマット、トラック数、分解能 (4分音符あたりのティック数)、
+テキストの文字コード、著作権、拍子、長さ、トラックごとのポート、チャンネル、
+イベント数と名前、読み込みで見つかった問題を表示します。
+文字コードの自動判定: すべてのテキストが UTF-8 として正しく ASCII 以外の文字を
+含めば UTF-8、CP932 として正しければ CP932、どちらでもなければ Latin-1。
+
+  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)
+                   既定はエディタの設定 (ふつうは auto)
+
+読み込めないファイルは理由 (問題コード、意味、ファイル位置) を標準エラーに出し、
+終了コード 1 で終わります。
+</source>
+        <translation>Usage: zavtool info FILE [--encoding NAME]
+
+Reads the SMF and shows its format, number of tracks, resolution (ticks per
+quarter note), text encoding, copyright, time signatures, length, each track&apos;s
+port, channel, number of events and name, and the problems found while reading.
+Encoding detection: UTF-8 when every text is valid UTF-8 and some character is
+not ASCII, else CP932 when they are valid CP932, else Latin-1.
+
+  --encoding NAME  text encoding: cp932, utf-8, latin-1, auto (detect)
+                   default: the editor&apos;s setting (usually auto)
+
+For a file that cannot be read, the reason (problem code, meaning, file offset)
+goes to standard error and the exit status is 1.
+</translation>
+    </message>
+    <message>
+        <source>文字コード: %s (指定)
+</source>
+        <translation>Text encoding: %s (given)
+</translation>
+    </message>
+    <message>
+        <source>文字コード: %s (自動判定)
+</source>
+        <translation>Text encoding: %s (detected)
+</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool log FILE [-o OUT] [--encoding NAME]
+
+SMF を読み込み、ヘッダとすべてのイベントを、時刻 (ティックと 小節/拍/ティック)
+とともに一行ずつ書いたログを出力します (UTF-8, 改行 CR LF)。ノートオフの行には
+それが閉じたノートが続き、テキストのイベントの行にはそのテキストが続きます。
+
+  -o OUT           ログをファイル OUT に書く (既定: 標準出力)
+  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)
+                   既定はエディタの設定 (ふつうは auto)
+
+読み込みが失敗したときも、ログはそこまでの内容を持ち、理由を標準エラーに出して
+終了コード 1 で終わります。
+</source>
+        <translation>Usage: zavtool log FILE [-o OUT] [--encoding NAME]
+
+Reads the SMF and writes a log of the header and every event, one per line,
+with its time (ticks and measure/beat/tick), in UTF-8 with CR LF line ends.
+A note-off line is followed by the note it ended, and a text event&apos;s line by
+its text.
+
+  -o OUT           write the log to the file OUT (default: standard output)
+  --encoding NAME  text encoding: cp932, utf-8, latin-1, auto (detect)
+                   default: the editor&apos;s setting (usually auto)
+
+When reading fails, the log holds what was read up to there, the reason goes
+to standard error and the exit status is 1.
+</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool sheet FILE [--encoding NAME]
+
+SMF を読み込み、トラックシートの内容を文字で表示します。
+初めの4行は見出しです (ラベル、TAB、内容):
+  TITLE  曲名
+  COPY.  著作権
+  SYS.   マーカー (小節:テキスト) を TAB 区切りで
+  COND   拍子 (小節:分子/分母) を TAB 区切りで
+続いてトラック 1 から1行ずつ: トラック番号、ポート (なしは &quot;  -&quot;)、チャンネル、
+PLAY (&quot; ○ &quot;/SOLO/MUTE)、KEY、トラック名 (12 桁まで。名前がなければ (Trk番号))
+を空白1つで区切り、TAB のあとに小節 0 から最終小節の次までを1小節1文字で:
+  # ノート  + その他のイベント  . 空の小節  | 終わり  (空白) 終わりの後
+行末の空白は除きます。
+
+  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)
+                   既定はエディタの設定 (ふつうは auto)
+</source>
+        <translation>Usage: zavtool sheet FILE [--encoding NAME]
+
+Reads the SMF and shows the track sheet as text.
+The first four lines are headings (label, TAB, contents):
+  TITLE  the title
+  COPY.  the copyright
+  SYS.   markers (measure:text), separated by TABs
+  COND   time signatures (measure:numerator/denominator), separated by TABs
+Then one line per track from track 1: track number, port (&quot;  -&quot; for none),
+channel, PLAY (&quot; ○ &quot;/SOLO/MUTE), KEY and track name (up to 12 cells; (Trk
+number) when it has none), separated by single spaces, and after a TAB one
+character per measure from measure 0 to the one after the last:
+  # notes  + other events  . empty measure  | end  (space) after the end
+Trailing spaces are left out.
+
+  --encoding NAME  text encoding: cp932, utf-8, latin-1, auto (detect)
+                   default: the editor&apos;s setting (usually auto)
 </translation>
     </message>
 </context>

@@ -144,6 +144,7 @@ bool GetCliTextEncoding(const CliArgs& args, std::optional<TextEncoding>& encodi
     }
     encoding = TextCodec::FromId(*name);
     if (!encoding)
-        why = Tr("zavtool", "--encoding には auto, cp932, utf-8, latin-1 のどれかを指定してください");
+        why =
+            Tr("zavtool", "--encoding には auto, cp932, utf-8, latin-1 のどれかを指定してください");
     return encoding.has_value();
 }

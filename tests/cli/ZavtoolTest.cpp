@@ -96,6 +96,17 @@ TEST_F(Zavtool, SpeaksEnglishOutsideAJapaneseLocale) {
             << bad.err;
         EXPECT_NE(Run("events " + song + " --track z", locale).err.find("--track needs a track"),
                   std::string::npos);
+        EXPECT_NE(info.out.find("Text encoding: cp932 (detected)\n"), std::string::npos);
+        EXPECT_NE(Run("info " + song + " --encoding utf-8", locale)
+                      .out.find("Text encoding: utf-8 (given)\n"),
+                  std::string::npos);
+        EXPECT_NE(Run("info " + song + " --encoding x", locale).err.find("--encoding takes one"),
+                  std::string::npos);
+        for (const char* c : {"info", "log", "events", "sheet"})
+            EXPECT_NE(Run(std::string(c) + " --help", locale)
+                          .out.find("  --encoding NAME  text encoding: cp932, utf-8, latin-1"),
+                      std::string::npos)
+                << c;
     }
     // The same under a Japanese locale, through any of the variables.
     for (const char* locale : {"", "LC_ALL= LANG=ja_JP.UTF-8 ", "LC_ALL= LC_MESSAGES=ja_JP "}) {
