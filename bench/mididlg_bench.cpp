@@ -2,11 +2,15 @@
 // UI thread records the longest gap between its ticks (an event-loop stall)
 // while "MIDI演奏" builds the play list and the first second plays, with the
 // positions arriving as queued calls. Virtual MIDI system, offscreen Qt.
+// Recording: messages fed from a thread of their own (as a backend's input
+// thread would) at a given rate or as fast as it can, the UI thread draining
+// them into the take; none may be lost and the loop may not stall.
 // Also: how long "ZAV Synth 設定" takes to open (it asks libfluidsynth for
 // its drivers and looks for the system's SoundFont).
 #include "BenchTracks.h"
 
 #include "midi/MidiDeviceSettings.h"
+#include "midi/RecordSettings.h"
 #include "midi/backend/CVirtualBackend.h"
 #include "mididlg/CMidiController.h"
 #include "mididlg/CSynthDlg.h"
@@ -20,8 +24,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -114,6 +123,83 @@ void BM_StartBenchSong(benchmark::State& state) {
 BENCHMARK(BM_StartBenchSong)
     ->Arg(1)
     ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Message i of the fed performance: note-on, controller, note-off, bend, ...
+// (three take events per four messages).
+std::array<uint8_t, 3> FedMessage(int i) {
+    const uint8_t note = static_cast<uint8_t>(36 + (i / 4) % 48);
+    const uint8_t v = static_cast<uint8_t>(i & 0x7F);
+    switch (i % 4) {
+    case 0:
+        return {0x90, note, static_cast<uint8_t>(1 + v % 127)};
+    case 1:
+        return {0xB0, 1, v};
+    case 2:
+        return {0x80, note, 0};
+    default:
+        return {0xE0, v, 0x40};
+    }
+}
+
+long PeakRssKiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// range(0): messages a minute (0: as fast as the feeder can); range(1): how many.
+void BM_RecordInput(benchmark::State& state) {
+    const int64_t perMinute = state.range(0);
+    const int count = static_cast<int>(state.range(1));
+    setenv("ZAV_MIDI_BACKEND", "virtual", 1);
+    CVirtualBackend::Instance().Reset();
+    MidiDeviceSettings settings;
+    settings.nameOut = "Virtual Out 1";
+    settings.nameIn = "Virtual In 1";
+    RecordSettings record;
+    record.metronome = false;
+    record.countIn = 0;
+    CSong song;
+    song.New();
+    CMidiController controller(settings, nullptr, std::chrono::milliseconds(0));
+    for (auto _ : state) {
+        const long rssBefore = PeakRssKiB();
+        std::thread feeder;
+        const int runMs =
+            perMinute > 0 ? static_cast<int>(int64_t{count} * 60'000 / perMinute) + 300 : 2000;
+        const auto [stall, stallCpu] = LongestStallMs(runMs, [&] {
+            if (controller.Record(song, 0, record) != CMidiController::StartError::kNone)
+                std::abort();
+            feeder = std::thread([perMinute, count] {
+                const auto start = std::chrono::steady_clock::now();
+                for (int i = 0; i < count; ++i) {
+                    if (perMinute > 0)
+                        std::this_thread::sleep_until(
+                            start + std::chrono::microseconds(int64_t{i} * 60'000'000 / perMinute));
+                    const auto m = FedMessage(i);
+                    CVirtualBackend::Instance().Feed("Virtual In 1", m);
+                }
+            });
+        });
+        feeder.join();
+        controller.Stop();
+        uint32_t from = 0, to = 0;
+        const std::unique_ptr<CTake> take = controller.TakeRecording(from, to);
+        const int64_t expected = int64_t{count} / 4 * 3 + std::min(count % 4, 2);
+        const int64_t taken = take ? static_cast<int64_t>(take->GetCount()) : 0;
+        state.counters["lost"] = static_cast<double>(expected - taken);
+        state.counters["stall_ms"] = stall;
+        state.counters["stall_cpu_ms"] = stallCpu;
+        state.counters["chunks_spilled"] = take ? static_cast<double>(take->GetSpilledChunks()) : 0;
+        state.counters["peak_rss_growth_KiB"] = static_cast<double>(PeakRssKiB() - rssBefore);
+    }
+}
+BENCHMARK(BM_RecordInput)
+    ->Args({100'000, 100'000}) // a minute at 100,000 a minute
+    ->Args({0, 1'000'000})     // a flood
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,14 @@
 // Playback engine benchmarks: building the play list of a 1,000,000-event
 // song, and playing a dense 20-second song to the virtual backend in real
 // time, measuring how late each message left against its ideal time.
+//
+// BM_Playback20s/0 sends each message at its due time (an output that plays
+// at once: lateness is the timer thread's). BM_Playback20s/1 plays to an
+// output that plays at the stamp, as JACK, an ALSA queue and ZAV Synth do:
+// messages go the send-ahead early (p50_us about minus send_ahead_us), and
+// what counts is whether each was handed over before it was due (late_n
+// handed over after their stamp; max_us negative when none was) and whether
+// its stamp is its ideal time (stamp_err_us).
 #include "midi/CMidiDevList.h"
 #include "midi/CMidiInput.h"
 #include "midi/CPlayer.h"
@@ -13,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -135,6 +144,8 @@ double Percentile(std::vector<double> v, double p) {
 
 void BM_Playback20s(benchmark::State& state) {
     const MidiDeviceSettings settings = VirtualSettings();
+    const bool timed = state.range(0) != 0;
+    CVirtualBackend::Instance().SetDeliversAtStamp("Virtual Out 1", timed);
     CSong song;
     MakeDenseSong(song, 20.0);
     for (auto _ : state) {
@@ -162,7 +173,10 @@ void BM_Playback20s(benchmark::State& state) {
             cv.wait(lock, [&] { return ended; });
         }
         const int64_t startClock = player->GetStartClock();
+        const int64_t ahead = player->GetSendAhead();
         const auto sent = CVirtualBackend::Instance().GetMessages("Virtual Out 1");
+        double stampError = 0;
+        int late = 0;
         // The ideal time of every entry that sends, from the song's tempo map in
         // floating point, independent of the engine's integer arithmetic.
         std::vector<double> lateness;
@@ -183,7 +197,14 @@ void BM_Playback20s(benchmark::State& state) {
             }
             if (next >= sent.size())
                 break;
-            lateness.push_back(static_cast<double>(sent[next++].time - startClock) - ideal);
+            const VirtualMidiMessage& got = sent[next++];
+            // Against the due time (timed: about the send-ahead early).
+            lateness.push_back(static_cast<double>(got.time - startClock) - ideal);
+            if (timed) {
+                stampError = std::max(
+                    stampError, std::abs(static_cast<double>(got.stamp - startClock) - ideal));
+                late += got.time > got.stamp;
+            }
         }
         player.reset();
         if (std::getenv("ZAV_BENCH_DETAIL")) {
@@ -208,9 +229,15 @@ void BM_Playback20s(benchmark::State& state) {
         state.counters["p99_us"] = Percentile(lateness, 0.99);
         state.counters["max_us"] = n ? *std::max_element(lateness.begin(), lateness.end()) : 0;
         state.counters["drift_us"] = drift;
+        if (timed) {
+            state.counters["send_ahead_us"] = static_cast<double>(ahead);
+            state.counters["late_n"] = late;
+            state.counters["stamp_err_us"] = stampError;
+        }
     }
+    CVirtualBackend::Instance().SetDeliversAtStamp("Virtual Out 1", false);
 }
-BENCHMARK(BM_Playback20s)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Playback20s)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Thru: from the moment a message enters the input callback until the thru
 // device has sent it (virtual backend; the stamp is taken where the output
@@ -234,7 +261,7 @@ void BM_ThruLatency(benchmark::State& state) {
     std::condition_variable cv;
     std::vector<uint32_t> queue;
     bool quit = false;
-    input.SetReceiver([&](uint32_t message) {
+    input.SetReceiver([&](uint32_t message, int64_t) {
         std::lock_guard lock(m);
         queue.push_back(message);
         cv.notify_one();

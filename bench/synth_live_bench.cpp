@@ -123,7 +123,7 @@ void BM_SynthLiveXruns(benchmark::State& state) {
             state.SkipWithError((failed + ": " + why).c_str());
             return;
         }
-        if (const std::string c = play ? probe.ConnectFrom("^ZAV Synth:") : std::string();
+        if (const std::string c = play ? probe.ConnectFrom("^ZAV:Synth L") : std::string();
             !c.empty()) {
             state.SkipWithError(c.c_str());
             return;

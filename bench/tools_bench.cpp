@@ -3,6 +3,7 @@
 // alternate between two settings, so every run really changes the tracks.
 #include "edit/GlissandoTool.h"
 #include "edit/MeasureInsertTool.h"
+#include "edit/QuantizeTool.h"
 #include "edit/RunInsertTool.h"
 #include "edit/ToolWalk.h"
 #include "edit/ValueTools.h"
@@ -140,6 +141,20 @@ void BM_BendRun(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_BendRun)->Unit(benchmark::kMillisecond);
+
+// Every note of the song to a grid, start and length, alternating between
+// sixteenths and triplet eighths so that each run moves notes.
+void BM_Quantize(benchmark::State& state) {
+    RunTool(state, [](int flip, const CEditRange& r, const CTrack& t, CTrackEdit& e) {
+        Quantize q;
+        q.division = flip ? 8 : 16;
+        q.triplet = flip != 0;
+        q.what = QuantizeWhat::kBoth;
+        q.swing = 30;
+        return MakeQuantizeEdit(t, t.GetSong().GetTimeSigMap(), r.startTick, r.endTick, q, e);
+    });
+}
+BENCHMARK(BM_Quantize)->Unit(benchmark::kMillisecond);
 
 // A chromatic glissando over the whole of one long track, clearing it.
 void BM_Glissando(benchmark::State& state) {

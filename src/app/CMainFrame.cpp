@@ -99,12 +99,17 @@ const std::vector<MenuDef>& MainMenu() {
           {ID_TOOL_BEND_INSERT, TR_NOOP("CMainFrame", "BEND一括挿入")},
           {ID_MEASURE_INSERT, TR_NOOP("CMainFrame", "小節挿入")},
           {ID_MEASURE_DELETE, TR_NOOP("CMainFrame", "小節削除")},
-          {ID_TOOL_GLISSANDO, TR_NOOP("CMainFrame", "グリッサンド生成")}}},
+          {ID_TOOL_GLISSANDO, TR_NOOP("CMainFrame", "グリッサンド生成")},
+          {ID_TOOL_QUANTIZE, TR_NOOP("CMainFrame", "クオンタイズ")}}},
         {TR_NOOP("CMainFrame", "演奏(&P)"),
          {{ID_MIDI_PLAY, TR_NOOP("CMainFrame", "MIDI演奏")},
           {ID_MIDI_STOP, TR_NOOP("CMainFrame", "MIDI中断")},
           {ID_MIDI_RESET, TR_NOOP("CMainFrame", "MIDI初期化")},
-          {ID_MIDI_RECORD, TR_NOOP("CMainFrame", "MIDI録音")}}},
+          {ID_MIDI_RECORD, TR_NOOP("CMainFrame", "MIDI録音")},
+          {0, nullptr},
+          {ID_MIDI_REALTIME_RECORD, TR_NOOP("CMainFrame", "リアルタイム録音\tCtrl+Shift+R")},
+          {ID_MIDI_METRONOME, TR_NOOP("CMainFrame", "メトロノーム")},
+          {ID_MIDI_RECORD_SETTINGS, TR_NOOP("CMainFrame", "録音設定...")}}},
         {TR_NOOP("CMainFrame", "設定(&D)"),
          {{ID_SET_FONT, TR_NOOP("CMainFrame", "フォント(&F)")},
           {ID_SET_MIDI_IF, TR_NOOP("CMainFrame", "MIDI I/F(&M)")},
@@ -134,7 +139,9 @@ const std::vector<MenuDef>& MainMenu() {
 const std::vector<int> kMainToolBar = {ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE,  0,
                                        ID_EDIT_CUT,   ID_EDIT_COPY, ID_EDIT_PASTE, 0,
                                        ID_FILE_PRINT, ID_APP_ABOUT};
-const std::vector<int> kMidiBar = {ID_MIDI_PLAY, ID_MIDI_STOP, ID_MIDI_RESET, 0, ID_MIDI_RECORD};
+const std::vector<int> kMidiBar = {
+    ID_MIDI_PLAY,     ID_MIDI_STOP, ID_MIDI_RESET, 0, ID_MIDI_RECORD, ID_MIDI_REALTIME_RECORD,
+    ID_MIDI_METRONOME};
 
 // The frame's own accelerators; they also work in the tool windows over it.
 const CAccelTable& Accelerators() {
@@ -143,6 +150,7 @@ const CAccelTable& Accelerators() {
         {Qt::Key_Z, Qt::ControlModifier, ID_EDIT_UNDO},
         {Qt::Key_Y, Qt::ControlModifier, ID_EDIT_REDO},
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, ID_EDIT_REDO},
+        {Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier, ID_MIDI_REALTIME_RECORD},
     }};
     return table;
 }
@@ -393,6 +401,7 @@ void CMainFrame::SaveBarState() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     SavePlacement();
     SaveBarState();
+    m_app.EndRecording();
     // Ending on a signal or a logout asks nothing: the recovery files keep
     // the song.
     if (!m_app.IsEnding() && !m_doc.SaveModified()) {

@@ -9,6 +9,7 @@
 #include "doc/CChordEntryTarget.h"
 #include "doc/CToolSlots.h"
 #include "doc/CZAVDoc.h"
+#include "edit/CTake.h"
 #include "eventlist/CMTrkWnd.h"
 #include "midi/CMidiDevList.h"
 #include "midi/backend/CSynthBackend.h"
@@ -17,6 +18,7 @@
 #include "mididlg/CMidiController.h"
 #include "mididlg/CMidiIfDlg.h"
 #include "mididlg/CNoteAudition.h"
+#include "mididlg/CRecordSettingsDlg.h"
 #include "mididlg/CSynthDlg.h"
 #include "mididlg/MidiDlgHooks.h"
 #include "model/CSong.h"
@@ -31,6 +33,7 @@
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
 #include "tools/CGlissandoDlg.h"
+#include "tools/CQuantizeDlg.h"
 #include "tools/CRectPalette.h"
 #include "tools/CRunInsertDlg.h"
 #include "tools/CValueModifyDlg.h"
@@ -166,6 +169,9 @@ void CZAVApp::RegisterToolFactories() {
     CToolSlots::SetFactory(ID_TOOL_GLISSANDO, [context](CToolOwner& owner, int) {
         return new CGlissandoDlg(owner, *context);
     });
+    CToolSlots::SetFactory(ID_TOOL_QUANTIZE, [context](CToolOwner& owner, int) {
+        return new CQuantizeDlg(owner, *context);
+    });
     CToolSlots::SetFactory(ID_TOOL_DURATION, [context](CToolOwner& owner, int) {
         return new CDurationDlg(owner, *context);
     });
@@ -192,6 +198,9 @@ const CCommandMap& CZAVApp::GetCommandMap() const {
         {ID_MIDI_STOP, &CZAVApp::OnMidiStop, &CZAVApp::OnUpdateMidiStop},
         {ID_MIDI_RESET, &CZAVApp::OnMidiReset, &CZAVApp::OnUpdateMidiReset},
         {ID_MIDI_RECORD, &CZAVApp::OnMidiRecord, &CZAVApp::OnUpdateMidiRecord},
+        {ID_MIDI_REALTIME_RECORD, &CZAVApp::OnRealtimeRecord, &CZAVApp::OnUpdateRealtimeRecord},
+        {ID_MIDI_METRONOME, &CZAVApp::OnMetronome, &CZAVApp::OnUpdateMetronome},
+        {ID_MIDI_RECORD_SETTINGS, &CZAVApp::OnRecordSettings, &CZAVApp::OnUpdateRecordSettings},
         {ID_SET_MIDI_IF, &CZAVApp::OnSetMidiIf},
         {ID_SET_SYNTH, &CZAVApp::OnSetSynth},
         {ID_VIEW_LANGUAGE_AUTO, ID_VIEW_LANGUAGE_ENGLISH, &CZAVApp::OnViewLanguage,
@@ -291,6 +300,7 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     m_environment->InvalidateFont();
     RelayoutAllDocuments();
     m_midiSettings.Load(*m_profile);
+    m_recordSettings.Load(*m_profile);
     // ZAV Synth sounds as its profile section says (as in zavtool); set before
     // the device list below, whose entry for it says whether it can play.
     SynthSettings synth;
@@ -412,6 +422,7 @@ bool CZAVApp::OpenDocumentFile(const std::filesystem::path& path) {
     }
     if (m_midi && m_midi->IsStarting())
         return false;
+    EndRecording();
     if (!m_doc->SaveModified())
         return false;
     if (m_midi)
@@ -466,6 +477,7 @@ void CZAVApp::OnFileNew() {
     // built from the song: not now.
     if (m_midi && m_midi->IsStarting())
         return;
+    EndRecording();
     if (!m_doc->SaveModified())
         return;
     // The song that plays is about to go.
@@ -556,6 +568,9 @@ void CZAVApp::StartMidi() {
     connect(m_midi.get(), &CMidiController::InputChanged, m_router.get(),
             &CCommandRouter::ScheduleUpdate);
     connect(m_midi.get(), &CMidiController::DeviceLost, this, &CZAVApp::ShowStatusMessage);
+    connect(m_midi.get(), &CMidiController::RecordingStopped, this, &CZAVApp::ApplyTake);
+    connect(m_midi.get(), &CMidiController::StatusText, this, &CZAVApp::ShowStatusMessage);
+    SaveRecordSettings(false); // hands the clicks of plain playback to the controller
     // Quietly: a missing keyboard is no reason to bother anyone at start-up.
     m_midi->OpenInput();
 }
@@ -668,8 +683,149 @@ void CZAVApp::OnMidiRecord() {
 }
 
 void CZAVApp::OnUpdateMidiRecord(CCmdUI& ui) {
-    ui.Enable(m_midi != nullptr);
+    // Closing the input would end a take's input without a word.
+    ui.Enable(m_midi != nullptr && !m_midi->IsRecording());
     ui.SetCheck(m_midi && m_midi->IsInputOpen());
+}
+
+void CZAVApp::OnRealtimeRecord() {
+    if (!m_midi || !m_doc)
+        return;
+    if (m_midi->IsRecording()) {
+        m_midi->Stop(); // the take arrives through RecordingStopped
+        return;
+    }
+    if (m_midi->IsPlaying() || m_midi->IsStarting())
+        return;
+    const int32_t measure = GetPlayStartMeasure();
+    CSong& song = m_doc->GetSong();
+    const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(measure);
+    CZAVView* view = GetView();
+    const int current = view ? view->GetCurrentTrack() : 1;
+    m_recordTrack = current >= 0 && current < static_cast<int>(song.GetTrackCount())
+                        ? song.GetTrack(static_cast<std::size_t>(current))
+                        : nullptr;
+    CMidiController::StartError error;
+    {
+        CProgressDlg progress(m_mainFrame, tr("録音の準備をしています..."));
+        error = m_midi->Record(
+            song, startTick, m_recordSettings,
+            [&progress](uint64_t done, uint64_t total) { return progress.Step(done, total); });
+    }
+    const QString caption = QString::fromUtf8(CMidiController::kRealtimeCaption);
+    using E = CMidiController::StartError;
+    if (error == E::kNoDevice)
+        MessageBox(m_mainFrame, m_midi->GetNoDeviceText(), caption, QMessageBox::Ok,
+                   QMessageBox::Warning);
+    else if (error == E::kNoInput)
+        MessageBox(m_mainFrame, QString::fromUtf8(CMidiController::kNoInputText), caption,
+                   QMessageBox::Ok, QMessageBox::Warning);
+    else if (error == E::kNoClickDevice)
+        MessageBox(m_mainFrame,
+                   tr("メトロノームの出力「%1」を開けません: %2")
+                       .arg(QString::fromStdString(m_midi->GetFailedDevice()),
+                            QString::fromStdString(m_midi->GetFailedReason())),
+                   caption, QMessageBox::Ok, QMessageBox::Warning);
+    else if (error == E::kNone)
+        ShowStatusMessage(tr("録音しています (止めるには リアルタイム録音 または MIDI中断)"));
+    m_router->ScheduleUpdate();
+}
+
+void CZAVApp::EndRecording() {
+    if (m_midi && m_midi->IsRecording())
+        m_midi->Stop(); // the take arrives through RecordingStopped, at once
+}
+
+void CZAVApp::OnUpdateRealtimeRecord(CCmdUI& ui) {
+    ui.Enable(m_midi && !m_midi->IsStarting() && (!m_midi->IsPlaying() || m_midi->IsRecording()));
+    ui.SetCheck(m_midi && m_midi->IsRecording());
+}
+
+void CZAVApp::ApplyTake() {
+    uint32_t from = 0, to = 0;
+    std::unique_ptr<CTake> take = m_midi ? m_midi->TakeRecording(from, to) : nullptr;
+    if (!take || !m_doc)
+        return;
+    if (take->GetCount() == 0) {
+        ShowStatusMessage(tr("録音されたイベントはありません"));
+        return;
+    }
+    CSong& song = m_doc->GetSong();
+    // Found by identity: tracks may have come, gone or moved meanwhile. The
+    // pointer is only compared, never followed (its track may be gone).
+    int track = -1;
+    for (std::size_t i = 0; i < song.GetTrackCount() && !m_recordSettings.newTrack; ++i)
+        if (song.GetTrack(i) == m_recordTrack)
+            track = static_cast<int>(i);
+    if (track < 0)
+        track = m_doc->InsertTrack(-1);
+    const TakeMode mode = m_recordSettings.replace ? TakeMode::kReplace : TakeMode::kMerge;
+    const CTake& t = *take;
+    std::string readError;
+    QString why;
+    const CEditRange range{track, track, from, std::max(to, from + 1)};
+    const bool changed = m_doc->ApplyTrackEdits(
+        range,
+        [&](const CTrack& target, CTrackEdit& edit) {
+            return MakeTakeEdit(target, t, mode, from, to, edit, readError);
+        },
+        why, tr("リアルタイム録音"));
+    if (!readError.empty())
+        why = QString::fromStdString(readError);
+    if (!why.isEmpty()) {
+        MessageBox(m_mainFrame, why, QString::fromUtf8(CMidiController::kRealtimeCaption),
+                   QMessageBox::Ok, QMessageBox::Warning);
+        return;
+    }
+    if (changed) {
+        QString text =
+            tr("トラック %1 に %2 個のイベントを録音しました").arg(track).arg(t.GetCount());
+        if (const uint64_t dropped = m_midi->GetRecordDropped(); dropped > 0)
+            text += tr(" (入力が多すぎて %1 個のメッセージを取りこぼしました)").arg(dropped);
+        if (!t.GetSpillError().empty())
+            text += tr(" (一時ファイルに書けないのでメモリに置きました: %1)")
+                        .arg(QString::fromStdString(t.GetSpillError()));
+        ShowStatusMessage(text);
+    }
+}
+
+void CZAVApp::OnMetronome() {
+    m_recordSettings.metronome = !m_recordSettings.metronome;
+    SaveRecordSettings();
+    m_router->ScheduleUpdate();
+}
+
+void CZAVApp::OnUpdateMetronome(CCmdUI& ui) {
+    ui.Enable(true);
+    ui.SetCheck(m_recordSettings.metronome);
+}
+
+void CZAVApp::OnRecordSettings() {
+    std::vector<std::string> outputs;
+    const CMidiDevList devices;
+    for (const MidiDeviceInfo& d : devices.GetOutputs())
+        outputs.push_back(d.name);
+    CRecordSettingsDlg dlg(m_mainFrame, m_recordSettings, outputs);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_recordSettings = dlg.GetSettings();
+    SaveRecordSettings();
+    m_router->ScheduleUpdate();
+}
+
+void CZAVApp::OnUpdateRecordSettings(CCmdUI& ui) {
+    ui.Enable(!m_midi || !m_midi->IsRecording());
+}
+
+void CZAVApp::SaveRecordSettings(bool write) {
+    if (m_midi) {
+        PlayOptions options;
+        options.clicks = m_recordSettings.metronome && m_recordSettings.clickOnPlay;
+        options.sound = m_recordSettings.sound;
+        m_midi->SetPlayOptions(options);
+    }
+    if (write && !m_recordSettings.Save(*m_profile))
+        CheckSettingsWritten();
 }
 
 MidiDlgHooks CZAVApp::MakeMidiDlgHooks() {
@@ -774,6 +930,8 @@ void CZAVApp::EndWithoutQuestions() {
     if (m_ending)
         return;
     m_ending = true;
+    // A take under way goes into the song first, so the recovery files hold it.
+    EndRecording();
     if (m_autoSaver && m_doc) {
         QString why;
         if (m_doc->IsModified() && !m_autoSaver->SaveNow(&why))
@@ -793,6 +951,7 @@ void CZAVApp::OnSessionCommit() {
     // program goes without a question the session could not wait for.
     if (m_ending)
         return;
+    EndRecording();
     if (m_autoSaver && m_doc && m_doc->IsModified())
         m_autoSaver->SaveNow();
     // Leaving the loops inside the session manager's request is not allowed.

@@ -6,6 +6,7 @@
 #include "edit/CMTrkList.h"
 #include "midi/MidiDeviceSettings.h"
 #include "pianoroll/PianoRollShared.h"
+#include "midi/RecordSettings.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
 #include "util/UiLanguage.h"
@@ -36,6 +37,7 @@ class CMidiIfDlg;
 class CSynthDlg;
 class CTextEncodingDlg;
 struct MidiDlgHooks;
+class CTrack;
 class CZAVDoc;
 class CZAVView;
 class QWidget;
@@ -109,6 +111,9 @@ public:
     // and takes MIDI input; the controller exists from InitInstance on.
     MidiDeviceSettings& GetMidiSettings() { return m_midiSettings; }
     CMidiController* GetMidi() const { return m_midi.get(); }
+    // A take still recording ends and goes into the song, so that the
+    // question about saving, before the song goes, covers it.
+    void EndRecording();
     // Runs "MIDI I/F 設定" in place of exec() (tests): true for OK.
     using MidiIfDialogHook = std::function<bool(CMidiIfDlg& dialog)>;
     void SetMidiIfDialogHook(MidiIfDialogHook hook) { m_midiIfHook = std::move(hook); }
@@ -203,6 +208,15 @@ private:
     void OnUpdateMidiReset(CCmdUI& ui);
     void OnMidiRecord();
     void OnUpdateMidiRecord(CCmdUI& ui);
+    void OnRealtimeRecord();
+    void OnUpdateRealtimeRecord(CCmdUI& ui);
+    void OnMetronome();
+    void OnUpdateMetronome(CCmdUI& ui);
+    void OnRecordSettings();
+    void OnUpdateRecordSettings(CCmdUI& ui);
+    // A recording stopped: its take goes into the song as one edit.
+    void ApplyTake();
+    void SaveRecordSettings(bool write = true);
     void OnSetMidiIf();
     void OnSetSynth();
     void OnViewLanguage(int id);
@@ -233,6 +247,9 @@ private:
     CRecentFileList m_recentFiles;
     CAsker m_asker;
     MidiDeviceSettings m_midiSettings;
+    RecordSettings m_recordSettings;
+    // The sheet's current track when the recording started.
+    const CTrack* m_recordTrack = nullptr;
     std::unique_ptr<CZAVDoc> m_doc;
     std::unique_ptr<CWindowContext> m_context;
     QPointer<CMainFrame> m_mainFrame;

@@ -1,7 +1,11 @@
 #include "cli/CliArgs.h"
 
+#include "edit/ToolWalk.h"
+#include "model/CEditRange.h"
+#include "model/CSong.h"
 #include "smf/SmfFile.h"
 #include "smf/SmfProblem.h"
+#include "text/ListHelpers.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
 #include "util/TextCodec.h"
@@ -9,6 +13,8 @@
 #include "util/Tr.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 CliArgs::CliArgs(const CliCommand& command, std::span<const std::string_view> args,
                  std::initializer_list<std::string_view> valued,
@@ -147,4 +153,65 @@ bool GetCliTextEncoding(const CliArgs& args, std::optional<TextEncoding>& encodi
         why =
             Tr("zavtool", "--encoding には auto, cp932, utf-8, latin-1 のどれかを指定してください");
     return encoding.has_value();
+}
+
+namespace {
+
+// "A-B" or "A" (both at least 0).
+std::optional<std::pair<int, int>> ParseSpan(std::string_view s) {
+    const auto dash = s.find('-');
+    int a = 0, b = 0;
+    if (!ListHelpers::ParseSignedDecimal(s.substr(0, dash), a))
+        return std::nullopt;
+    b = a;
+    if (dash != std::string_view::npos && !ListHelpers::ParseSignedDecimal(s.substr(dash + 1), b))
+        return std::nullopt;
+    if (a < 0 || b < 0 || a > b)
+        return std::nullopt;
+    return std::pair{a, b};
+}
+
+} // namespace
+
+int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit& make) {
+    std::optional<std::pair<int, int>> tracks, measures;
+    if (const std::string* t = args.Get("--tracks"); t && !(tracks = ParseSpan(*t)))
+        return args.UsageError("--tracks は A-B (0 以上, A <= B) の形で指定してください: " + *t);
+    if (const std::string* m = args.Get("--measures"); m && !(measures = ParseSpan(*m)))
+        return args.UsageError("--measures は M1-M2 (0 以上, M1 <= M2) の形で指定してください: " +
+                               *m);
+
+    const std::string& in = args.GetPositional()[0];
+    CSong song;
+    if (!ReadSongOrReport(in, song))
+        return kExitFailure;
+    const int count = static_cast<int>(song.GetTrackCount());
+    if (count == 0)
+        return args.UsageError(in + " にはトラックがありません");
+    if (!tracks)
+        tracks = std::pair{0, count - 1};
+    if (tracks->second >= count)
+        return args.UsageError("トラック " + std::to_string(tracks->second) +
+                               " は曲にありません (0.." + std::to_string(count - 1) + ")");
+    if (!measures)
+        measures = std::pair{0, song.GetLastMeasure()};
+    const CEditRange range = CEditRange::FromMeasures(song, tracks->first, tracks->second,
+                                                      measures->first, measures->second);
+    const ToolWalkResult result = WalkEditRange(
+        song, range, [&](const CTrack& t, CTrackEdit& edit) { return make(song, range, t, edit); });
+    if (!result.failedTracks.empty()) {
+        std::fprintf(stderr, "zavtool: %s: トラック %d のデータを読み込めませんでした\n",
+                     in.c_str(), result.failedTracks.front());
+        return kExitFailure;
+    }
+    const auto saved = SmfFile::Save(song, out, {}, true);
+    if (!saved.ok) {
+        std::fprintf(stderr, "zavtool: %s: %s\n", out.c_str(), saved.error.c_str());
+        return kExitFailure;
+    }
+    if (saved.shortenedNotes > 0)
+        std::fprintf(stderr, "zavtool: %s: 警告: %s\n", out.c_str(),
+                     SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
+    std::printf("変更したトラック: %zu\n", result.changedTracks.size());
+    return kExitOk;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -80,3 +81,15 @@ bool GetCliTextEncoding(const CliArgs& args, std::optional<TextEncoding>& encodi
 // Prints "zavtool: <file>: <problem>" lines for the problems to `out`.
 void PrintProblems(std::FILE* out, const std::string& file, std::span<const SmfProblem> problems,
                    std::size_t total);
+
+struct CEditRange;
+class CTrack;
+struct CTrackEdit;
+
+// What modify and quantize share: the song IN (the one positional argument)
+// read, `make` walked over the tracks and measures that --tracks A-B and
+// --measures M1-M2 give (the whole song without them), OUT saved atomically
+// and "変更したトラック: N" printed. Returns the exit status.
+using CliRangeEdit = std::function<bool(const CSong& song, const CEditRange& range,
+                                        const CTrack& track, CTrackEdit& edit)>;
+int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit& make);

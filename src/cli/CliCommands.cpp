@@ -9,11 +9,13 @@ extern const CliCommand kCliModify;
 extern const CliCommand kCliDevices;
 extern const CliCommand kCliPlay;
 extern const CliCommand kCliRender;
+extern const CliCommand kCliQuantize;
+extern const CliCommand kCliRecord;
 
 std::span<const CliCommand* const> GetCliCommands() {
     static const CliCommand* const commands[] = {
         &kCliInfo,  &kCliLog,    &kCliConvert, &kCliEvents,
-        &kCliSheet, &kCliModify, &kCliDevices, &kCliPlay, &kCliRender,
+        &kCliSheet, &kCliModify, &kCliQuantize, &kCliDevices, &kCliPlay, &kCliRecord, &kCliRender,
     };
     return commands;
 }

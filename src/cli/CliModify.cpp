@@ -7,7 +7,6 @@
 #include "edit/ValueTools.h"
 #include "model/CEditRange.h"
 #include "model/CSong.h"
-#include "smf/SmfFile.h"
 #include "util/Tr.h"
 
 #include <charconv>
@@ -61,16 +60,6 @@ std::optional<int> ParseInt(std::string_view s) {
     if (s.empty() || ec != std::errc() || p != end)
         return std::nullopt;
     return v;
-}
-
-// "A-B" or "A" (both at least 0).
-std::optional<std::pair<int, int>> ParseSpan(std::string_view s) {
-    const auto dash = s.find('-');
-    const auto a = ParseInt(s.substr(0, dash));
-    const auto b = dash == std::string_view::npos ? a : ParseInt(s.substr(dash + 1));
-    if (!a || !b || *a < 0 || *b < 0 || *a > *b)
-        return std::nullopt;
-    return std::pair{*a, *b};
 }
 
 // "A:B" or "A:B:C".
@@ -202,63 +191,20 @@ int RunModify(std::span<const std::string_view> argv) {
     if (!why.empty())
         return args.UsageError(why);
 
-    std::optional<std::pair<int, int>> tracks, measures;
-    if (const std::string* t = args.Get("--tracks"); t && !(tracks = ParseSpan(*t)))
-        return args.UsageError(
-            Tr("zavtool", "--tracks は A-B (0 以上, A <= B) の形で指定してください: ") + *t);
-    if (const std::string* m = args.Get("--measures"); m && !(measures = ParseSpan(*m)))
-        return args.UsageError(
-            Tr("zavtool", "--measures は M1-M2 (0 以上, M1 <= M2) の形で指定してください: ") + *m);
-
-    const std::string& in = args.GetPositional()[0];
-    CSong song;
-    if (!ReadSongOrReport(in, song))
-        return kExitFailure;
-    const int count = static_cast<int>(song.GetTrackCount());
-    if (count == 0)
-        return args.UsageError(in + Tr("zavtool", " にはトラックがありません"));
-    if (!tracks)
-        tracks = std::pair{0, count - 1};
-    if (tracks->second >= count)
-        return args.UsageError(Tr("zavtool", "トラック ") + std::to_string(tracks->second) +
-                               Tr("zavtool", " は曲にありません (0..") + std::to_string(count - 1) +
-                               ")");
-    if (!measures)
-        measures = std::pair{0, song.GetLastMeasure()};
-    const CEditRange range = CEditRange::FromMeasures(song, tracks->first, tracks->second,
-                                                      measures->first, measures->second);
-
     // One generator, seeded once.
     std::mt19937 engine(static_cast<std::mt19937::result_type>(
         std::chrono::steady_clock::now().time_since_epoch().count()));
     const ToolRandom random = [&engine] {
         return std::uniform_int_distribution<int>(0, 32767)(engine);
     };
-    const ToolWalkResult result =
-        WalkEditRange(song, range, [&](const CTrack& t, CTrackEdit& edit) {
+    return RunRangeTool(
+        args, *out, [&](const CSong&, const CEditRange& range, const CTrack& t, CTrackEdit& edit) {
             if (const auto* m = std::get_if<ValueModify>(&tool))
                 return MakeValueModifyEdit(t, range.startTick, range.endTick, range.GetSpan(), *m,
                                            random, edit);
             return MakeValueExpandEdit(t, range.startTick, range.endTick,
                                        std::get<ValueExpand>(tool), edit);
         });
-    if (!result.failedTracks.empty()) {
-        std::fprintf(stderr,
-                     Tr("zavtool", "zavtool: %s: トラック %d のデータを読み込めませんでした\n"),
-                     in.c_str(), result.failedTracks.front());
-        return kExitFailure;
-    }
-
-    const auto saved = SmfFile::Save(song, *out, {}, true);
-    if (!saved.ok) {
-        std::fprintf(stderr, "zavtool: %s: %s\n", out->c_str(), saved.error.c_str());
-        return kExitFailure;
-    }
-    if (saved.shortenedNotes > 0)
-        std::fprintf(stderr, Tr("zavtool", "zavtool: %s: 警告: %s\n"), out->c_str(),
-                     SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
-    std::printf(Tr("zavtool", "変更したトラック: %zu\n"), result.changedTracks.size());
-    return kExitOk;
 }
 
 } // namespace

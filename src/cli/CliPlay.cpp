@@ -5,6 +5,7 @@
 
 #include "midi/CMidiDevList.h"
 #include "midi/CPlayer.h"
+#include "midi/CSteadyPlayClock.h"
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/CSynthBackend.h"
 #include "midi/backend/MidiBackends.h"
@@ -35,7 +36,7 @@ int RunPlay(std::span<const std::string_view> argv);
 extern const CliCommand kCliPlay{
     "play", TR_NOOP("zavtool", "SMF を MIDI 出力デバイスで演奏する"),
     TR_NOOP("zavtool",
-            "使い方: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE]\n"
+            "使い方: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE] [--verbose]\n"
             "\n"
             "SMF を演奏し、演奏中の小節を表示します。Ctrl+C で止めると、鳴っている音を\n"
             "すべて止めてから終わります。\n"
@@ -44,6 +45,7 @@ extern const CliCommand kCliPlay{
             "  --port N=NAME    ポート N (0〜127) の出力デバイス。何度でも指定できます。\n"
             "                   NAME が空のポートは鳴らしません。\n"
             "  --from MEASURE   演奏を始める小節 (0 から、画面と同じ番号)\n"
+            "  --verbose        演奏スレッドの優先度などの詳しい情報も表示します\n"
             "\n"
             "デバイスは名前で指定します (zavtool devices で一覧を表示)。指定がないものは\n"
             "設定ファイル zav.ini の [Midi Device] に従います。設定ファイルはエディタと共通で、\n"
@@ -100,7 +102,7 @@ struct Progress {
 };
 
 int RunPlay(std::span<const std::string_view> argv) {
-    const CliArgs args(kCliPlay, argv, {"--out", "--port", "--from"});
+    const CliArgs args(kCliPlay, argv, {"--out", "--port", "--from"}, {"--verbose"});
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
@@ -177,9 +179,18 @@ int RunPlay(std::span<const std::string_view> argv) {
     }
 
     std::printf(Tr("zavtool", "演奏: %s\n"), file.c_str());
-    for (std::size_t d = 0; d < player->GetPortMap().GetDeviceCount(); ++d)
-        std::printf(Tr("zavtool", "出力: %s\n"),
-                    player->GetPortMap().GetDevice(d).GetName().c_str());
+    for (std::size_t d = 0; d < player->GetPortMap().GetDeviceCount(); ++d) {
+        const CMidiOutDev& device = player->GetPortMap().GetDevice(d);
+        std::printf(Tr("zavtool", "出力: %s\n"), device.GetName().c_str());
+        if (const std::string notice = device.GetNotice(); !notice.empty())
+            std::printf("  %s\n", notice.c_str());
+    }
+    if (args.Has("--verbose")) {
+        std::printf("%s\n",
+                    CSteadyPlayClock::DescribePriority(player->GetClock().GetRealtimePriority())
+                        .c_str());
+        std::printf(Tr("zavtool", "先送り: %.1f ms\n"), static_cast<double>(player->GetSendAhead()) / 1000.0);
+    }
     std::fflush(stdout);
     const bool terminal = isatty(STDOUT_FILENO) == 1;
     const int32_t lastMeasure = map.TickToMeasureNumber(end);
@@ -214,6 +225,8 @@ int RunPlay(std::span<const std::string_view> argv) {
         }
     }
     // Stopping resets every device: nothing is left sounding.
+    player->Stop();
+    const uint64_t xruns = player->GetXruns();
     player.reset();
     if (terminal)
         std::printf("\n");
@@ -229,6 +242,9 @@ int RunPlay(std::span<const std::string_view> argv) {
     }
     std::printf(interrupted ? Tr("zavtool", "演奏を中断しました\n")
                             : Tr("zavtool", "演奏が終わりました\n"));
+    if (xruns > 0)
+        std::printf(Tr("zavtool", "演奏中に JACK の音切れ (xrun) が %llu 回ありました\n"),
+                    static_cast<unsigned long long>(xruns));
     return kExitOk;
 }
 

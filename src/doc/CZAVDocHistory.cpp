@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 void CZAVDoc::InstallPoolHook() {
@@ -35,9 +36,18 @@ void CZAVDoc::Record(UndoStep step) {
         return;
     m_recorded = true;
     // A track move, insert or delete is kept as a step of its own: its index
-    // bookkeeping does not merge.
+    // bookkeeping does not merge. Runs on a track just inserted are the one
+    // exception (a take into a new track): the history undoes them and then
+    // takes the emptied track out, as it does for a deleted track's events.
     const auto alone = [](const UndoStep& s) { return s.move || s.trackList; };
-    if (m_pending && (alone(step) || alone(*m_pending)))
+    const auto fillsInsert = [&] {
+        const auto& list = m_pending->trackList;
+        return list && list->insert && !m_pending->move && !alone(step) && !step.fieldsBefore &&
+               !step.fieldsAfter &&
+               std::all_of(step.changes.begin(), step.changes.end(),
+                           [&](const UndoTrackChange& c) { return c.track == list->index; });
+    };
+    if (m_pending && (alone(step) || alone(*m_pending)) && !fillsInsert())
         FlushPending();
     if (!m_pending) {
         m_pending = std::move(step);

@@ -16,7 +16,8 @@ bool CMidiInDev::Open(const MidiDeviceInfo& device, Handler handler) {
     std::string error;
     if (device.backend)
         m_connection = device.backend->OpenInput(
-            device.name, [this](std::span<const uint8_t> m) { Receive(m); }, error);
+            device.name, [this](std::span<const uint8_t> m, int64_t stamp) { Receive(m, stamp); },
+            error);
     else
         error = "no backend";
     if (!m_connection) {
@@ -28,16 +29,21 @@ bool CMidiInDev::Open(const MidiDeviceInfo& device, Handler handler) {
     return true;
 }
 
-void CMidiInDev::Receive(std::span<const uint8_t> message) {
-    // Short messages only: a system exclusive message that slipped through is dropped.
-    if (!m_started.load(std::memory_order_acquire) || message.empty() || message.size() > 3 ||
-        message[0] < 0x80 || message[0] == 0xF0 || message[0] == 0xF7)
+void CMidiInDev::Receive(std::span<const uint8_t> message, int64_t stampMicros) {
+    if (!m_started.load(std::memory_order_acquire) || message.empty())
+        return;
+    if (message[0] == 0xF0) {
+        if (m_longHandler)
+            m_longHandler(message, stampMicros);
+        return;
+    }
+    if (message.size() > 3 || message[0] < 0x80 || message[0] == 0xF0 || message[0] == 0xF7)
         return;
     uint32_t packed = 0;
     for (std::size_t i = 0; i < message.size(); ++i)
         packed |= uint32_t{message[i]} << (8 * i);
     if (m_handler)
-        m_handler(packed);
+        m_handler(packed, stampMicros);
 }
 
 bool CMidiInDev::Start() {

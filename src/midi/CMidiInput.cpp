@@ -24,8 +24,10 @@ bool CMidiInput::Open() {
         m_thruName = m_thru ? m_settings.nameThru : std::string();
     }
     auto dev = std::make_unique<CMidiInDev>();
+    dev->SetLongHandler(
+        [this](std::span<const uint8_t> m, int64_t stamp) { ReceiveLong(m, stamp); });
     if (!dev->Open(devices.GetInput(static_cast<std::size_t>(in)),
-                   [this](uint32_t m) { Receive(m); }) ||
+                   [this](uint32_t m, int64_t stamp) { Receive(m, stamp); }) ||
         !dev->Start()) {
         dev.reset();
         DropThru();
@@ -60,14 +62,22 @@ bool CMidiInput::HasThru() const {
     return m_thru != nullptr;
 }
 
-void CMidiInput::Receive(uint32_t message) {
+void CMidiInput::Receive(uint32_t message, int64_t stampMicros) {
     {
         std::lock_guard lock(m_thruMutex);
         if (m_thru)
             m_thru->ShortMsg(message); // a failed send is not worth stopping for
     }
-    if (m_receiver)
-        m_receiver(message);
+    // A recording takes every message: no call per message for the chords.
+    if (CMidiInputRing* ring = m_ring.load(std::memory_order_acquire))
+        ring->PushShort(message, stampMicros);
+    else if (m_receiver)
+        m_receiver(message, stampMicros);
+}
+
+void CMidiInput::ReceiveLong(std::span<const uint8_t> message, int64_t stampMicros) {
+    if (CMidiInputRing* ring = m_ring.load(std::memory_order_acquire))
+        ring->Push(message, stampMicros);
 }
 
 void CMidiInput::OnShortMessage(uint32_t message) {

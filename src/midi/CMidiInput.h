@@ -1,9 +1,11 @@
 #pragma once
 
 #include "midi/CMidiInDev.h"
+#include "midi/CMidiInputRing.h"
 #include "midi/CMidiOutDev.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,8 +28,9 @@ public:
     // Per note number 0..127: 1 when it was pressed for this chord.
     using HeldNotes = std::array<uint8_t, 128>;
     // Backend input thread: copy the message on to the UI thread; touch no UI
-    // object, never block.
-    using Receiver = std::function<void(uint32_t message)>;
+    // object, never block. `stampMicros`: when it arrived, in microseconds of
+    // the steady clock that the player's due times use (CSteadyPlayClock::Now).
+    using Receiver = std::function<void(uint32_t message, int64_t stampMicros)>;
     // UI thread.
     using ChordHandler = std::function<void(const HeldNotes& notes)>;
 
@@ -55,12 +58,19 @@ public:
     // The thru device went away: input goes on without it.
     void DropThru();
 
+    // While set, every message (system exclusive ones too) goes into `ring`
+    // on the backend thread, for a recording, instead of to the receiver
+    // (thru still plays); null stops that. The
+    // ring must outlive its use: clear it (or Close) before it goes.
+    void SetRecordRing(CMidiInputRing* ring) { m_ring.store(ring, std::memory_order_release); }
+
     // One message that the receiver handed over, on the UI thread.
     void OnShortMessage(uint32_t message);
     int GetHeldCount() const { return m_heldCount; }
 
 private:
-    void Receive(uint32_t message);
+    void Receive(uint32_t message, int64_t stampMicros);
+    void ReceiveLong(std::span<const uint8_t> message, int64_t stampMicros);
 
     const MidiDeviceSettings& m_settings;
     Receiver m_receiver;
@@ -70,6 +80,7 @@ private:
     std::unique_ptr<CMidiOutDev> m_thru;
     std::string m_inName;
     std::string m_thruName;
+    std::atomic<CMidiInputRing*> m_ring{nullptr};
     HeldNotes m_held{};
     int m_heldCount = 0;
 };

@@ -32,6 +32,14 @@ public:
     // The system behind the open device went away (see CMidiOutConnection::IsLost).
     bool IsLost() const { return m_connection && m_connection->IsLost(); }
     const std::string& GetName() const { return m_name; }
+    // The device plays a message at its time stamp however early it was sent
+    // (see CMidiOutConnection::DeliversAtStamp).
+    bool DeliversAtStamp() const { return m_connection && m_connection->DeliversAtStamp(); }
+    // How the open device plays, when the user should know (see
+    // CMidiOutConnection::GetNotice).
+    std::string GetNotice() const { return m_connection ? m_connection->GetNotice() : std::string(); }
+    // Cycles its system missed since it opened (JACK xruns).
+    uint64_t GetXruns() const { return m_connection ? m_connection->GetXruns() : 0; }
 
     // A packed short message: status in the low byte, then data 1, then data 2.
     // Only as many bytes as the status needs are sent; data bytes are 7-bit.

@@ -12,7 +12,8 @@ CPlaySession::~CPlaySession() {
 CPlaySession::StartError CPlaySession::Play(CSong& song, uint32_t startTick, Notify notify,
                                             const CPlayer::Progress& progress,
                                             std::unique_ptr<CPlayClock> clock,
-                                            const MidiDeviceSettings* settings) {
+                                            const MidiDeviceSettings* settings,
+                                            const PlayOptions& options) {
     if (m_player)
         return StartError::kNone;
     m_failedDevice.clear();
@@ -38,10 +39,20 @@ CPlaySession::StartError CPlaySession::Play(CSong& song, uint32_t startTick, Not
             if (notify)
                 notify(serial, n);
         });
-        if (!player->Start(progress))
+        player->SetEndless(options.record);
+        std::string clickError;
+        if (!player->SetMetronome(options.sound, options.countIn, options.clicks, clickError)) {
+            m_failedDevice = options.sound.GetDeviceName();
+            m_failedReason = clickError;
+            error = StartError::kNoClickDevice;
+        } else if (options.record && !m_input.Open()) {
+            error = StartError::kNoInput;
+        } else if (!player->Start(progress)) {
             error = player->WasCancelled() ? StartError::kCancelled : StartError::kNothingToPlay;
+        }
     }
     if (error != StartError::kNone) {
+        m_input.Close();
         player.reset();
         if (m_reopenInput)
             m_input.Open();
@@ -49,13 +60,20 @@ CPlaySession::StartError CPlaySession::Play(CSong& song, uint32_t startTick, Not
         return error;
     }
     m_player = std::move(player);
+    m_recording = options.record;
     return StartError::kNone;
 }
 
 void CPlaySession::Stop(bool reopenInput) {
     if (!m_player)
         return;
-    m_player.reset(); // stops the timer chain, then resets and closes the devices
+    // A recording's input first: its last message has arrived when it is closed.
+    if (m_recording)
+        m_input.Close();
+    m_recording = false;
+    m_player->Stop(); // the timer chain, then the devices are reset
+    m_lastXruns = m_player->GetXruns();
+    m_player.reset(); // closes the devices
     if (m_reopenInput && reopenInput)
         m_input.Open();
     m_reopenInput = false;
@@ -67,6 +85,8 @@ std::vector<CMidiDeviceWatch::Device> CPlaySession::GetDevicesInUse() const {
         COutPortMap& map = m_player->GetPortMap();
         for (std::size_t i = 0; i < map.GetDeviceCount(); ++i)
             out.push_back({map.GetDevice(i).GetName(), false});
+        if (m_recording && m_input.IsOpen())
+            out.push_back({m_input.GetInputName(), true});
         return out;
     }
     if (m_input.IsOpen())
@@ -77,6 +97,10 @@ std::vector<CMidiDeviceWatch::Device> CPlaySession::GetDevicesInUse() const {
 }
 
 CPlaySession::LostAction CPlaySession::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
+    if (m_player && m_recording && device.input && m_input.GetInputName() == device.name) {
+        Stop();
+        return LostAction::kStoppedRecording;
+    }
     if (m_player && !device.input) {
         COutPortMap& map = m_player->GetPortMap();
         for (std::size_t i = 0; i < map.GetDeviceCount(); ++i)

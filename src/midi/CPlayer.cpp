@@ -160,6 +160,14 @@ bool CPlayer::BuildPlayList(const Progress& progress) {
         pe.time = ev.time - m_timeOffset;
         m_list.push_back(pe);
     }
+    if (!startPassed && m_endless) {
+        // Nothing at or after the start, but a take goes on: the chased
+        // state still goes out at the start.
+        if (greatestPreroll != m_startTick)
+            prerollClock += 4;
+        m_timeOffset = m_startTick - prerollClock;
+        m_list.push_back({prerollClock, kChaseMarker, 0, 0});
+    }
     mergerHolder.reset();
     release();
     return true;
@@ -173,16 +181,48 @@ bool CPlayer::Start(const Progress& progress) {
         m_cancelled = true;
         return false;
     }
-    if (m_list.empty())
+    if (m_list.empty() && !m_endless)
         return false;
     m_ticksPerQuarter = std::max<uint16_t>(1, m_song.GetTicksPerQuarter());
     m_next = 0;
     m_usPerQuarter = 500'000;
     m_tempoBaseTick = 0;
-    m_startClock = m_clock->NowMicros();
+    bool timed = m_portMap.GetDeviceCount() > 0;
+    m_xrunsAtStart.clear();
+    for (std::size_t d = 0; d < m_portMap.GetDeviceCount(); ++d) {
+        timed = timed && m_portMap.GetDevice(d).DeliversAtStamp();
+        m_xrunsAtStart.push_back(m_portMap.GetDevice(d).GetXruns());
+    }
+    if (!timed)
+        m_sendAhead = 0;
+    else if (m_sendAheadSetting >= 0)
+        m_sendAhead = m_sendAheadSetting;
+    else
+        m_sendAhead =
+            m_clock->GetRealtimePriority() == 0 ? kSendAheadNormalMicros : kSendAheadMicros;
+    // The first events too are sent ahead, so that they keep their distance
+    // to the next ones.
+    m_startClock = m_clock->NowMicros() + m_sendAhead;
+    std::vector<CPlayTimeMap::Tempo> tempos;
+    for (const PlayEvent& e : m_list)
+        if (static_cast<uint8_t>(e.message) == 0xFF && ((e.message >> 8) & 0xFF) == 0x51)
+            tempos.push_back({e.time, e.data});
+    if (m_clickDevice && m_countIn > 0) {
+        // The song starts after the count-in; whatever the preroll sends
+        // goes out during it.
+        const CPlayTimeMap at0(tempos, 0, m_ticksPerQuarter, m_timeOffset, m_startTick);
+        const int64_t countIn = CMetronome::CountInMicros(at0, m_song.GetTimeSigMap(), m_countIn);
+        m_startClock += kCountInLeadMicros + std::max<int64_t>(0, countIn - at0.GetStartDue());
+    }
+    m_timeMap = CPlayTimeMap(tempos, m_startClock, m_ticksPerQuarter, m_timeOffset, m_startTick);
     m_tempoBaseClock = m_startClock;
+    if (m_clickDevice) {
+        m_metronome = std::make_unique<CMetronome>(*m_clock, m_timeMap, m_song.GetTimeSigMap(),
+                                                   *m_clickDevice, m_clickSound, m_abort);
+        m_metronome->Start(m_countIn, m_clickInSong);
+    }
     // Setting the timer publishes everything above to the timer thread.
-    return m_clock->SetTimer(m_startClock, [this] { OnTimer(); });
+    return m_clock->SetTimer(m_startClock - m_sendAhead, [this] { OnTimer(); });
 }
 
 void CPlayer::Stop() {
@@ -191,7 +231,12 @@ void CPlayer::Stop() {
     m_stopped = true;
     m_abort.store(true, std::memory_order_relaxed);
     m_clock->Close();
+    m_xruns = 0;
+    for (std::size_t d = 0; d < m_portMap.GetDeviceCount() && d < m_xrunsAtStart.size(); ++d)
+        m_xruns += m_portMap.GetDevice(d).GetXruns() - m_xrunsAtStart[d];
     m_portMap.ResetAll();
+    if (m_clickOwned)
+        m_clickOwned->Reset();
     m_longMsgs.clear();
 }
 
@@ -207,7 +252,7 @@ void CPlayer::OnTimer() {
         const PlayEvent& e = m_list[i];
         const int64_t due = DueTime(e.time);
         const int64_t now = m_clock->NowMicros();
-        if (due > now) {
+        if (due > now + m_sendAhead) {
             if (m_notify) {
                 PlayNotice notice;
                 notice.position.lastTick = i > 0 ? m_list[i - 1].time + m_timeOffset : m_startTick;
@@ -218,13 +263,16 @@ void CPlayer::OnTimer() {
                 m_notify(notice);
             }
             m_next = i;
-            m_clock->SetTimer(due, [this] { OnTimer(); });
+            m_clock->SetTimer(due - m_sendAhead, [this] { OnTimer(); });
             return;
         }
         SendEntry(e, due);
     }
     m_next = count;
-    m_clock->SetTimer(m_clock->NowMicros() + kEndDelayMicros, [this] { OnEnd(); });
+    if (!m_endless)
+        m_clock->SetTimer(std::max(m_clock->NowMicros(), DueTime(m_list.back().time)) +
+                              kEndDelayMicros,
+                          [this] { OnEnd(); });
 }
 
 void CPlayer::OnEnd() {
@@ -263,4 +311,32 @@ void CPlayer::SendEntry(const PlayEvent& e, int64_t due) {
         device->LongMsg(m_longMsgs[e.data]);
     else
         device->ShortMsg(e.message);
+}
+
+bool CPlayer::SetMetronome(const MetronomeSound& sound, int countInMeasures, bool inSong,
+                           std::string& error) {
+    m_clickDevice = nullptr;
+    m_clickOwned.reset();
+    if (countInMeasures <= 0 && !inSong)
+        return true;
+    const std::string& name = sound.GetDeviceName();
+    for (std::size_t i = 0; i < m_portMap.GetDeviceCount(); ++i)
+        if (m_portMap.GetDevice(i).GetName() == name)
+            m_clickDevice = &m_portMap.GetDevice(i);
+    if (!m_clickDevice) {
+        const CMidiDevList devices;
+        const int index = devices.FindByName(name, false);
+        auto device = std::make_unique<CMidiOutDev>();
+        if (index < 0 || !device->Open(devices.GetOutput(static_cast<std::size_t>(index)))) {
+            error = index < 0 ? "デバイスが見つかりません: " + name
+                              : name + ": " + device->GetLastError();
+            return false;
+        }
+        m_clickOwned = std::move(device);
+        m_clickDevice = m_clickOwned.get();
+    }
+    m_clickSound = sound;
+    m_countIn = std::max(0, countInMeasures);
+    m_clickInSong = inSong;
+    return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "midi/CMetronome.h"
 #include "midi/CMidiLongMsg.h"
 #include "midi/COutPortMap.h"
 #include "midi/CPlayClock.h"
+#include "midi/CPlayTimeMap.h"
+#include "midi/RecordSettings.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,7 +56,16 @@ struct PlayNotice {
 // which waits for a running callback, before it touches anything.
 class CPlayer {
 public:
-    enum class StartError { kNone, kNoDevice, kNothingToPlay, kCancelled };
+    // kNoInput: a recording's input did not open; kNoClickDevice: the
+    // metronome's output did not open.
+    enum class StartError {
+        kNone,
+        kNoDevice,
+        kNothingToPlay,
+        kCancelled,
+        kNoInput,
+        kNoClickDevice
+    };
     // Progress of building the play list (records merged, of about `total`),
     // on the owner's thread; false cancels the start.
     using Progress = std::function<bool(uint64_t done, uint64_t total)>;
@@ -80,6 +92,31 @@ public:
            std::string* failedReason = nullptr);
 
     COutPortMap& GetPortMap() { return m_portMap; }
+    // Set before Start. Recording: playback goes on past the last event (and
+    // with nothing to play) until Stop, and no end notice comes.
+    void SetEndless(bool endless) { m_endless = endless; }
+    // Set before Start, after the port map is open: clicks on the output the
+    // sound names (one of the port map's when it is open there, else opened
+    // here and closed with the player), a count-in of `countInMeasures`
+    // before the start tick and, with `inSong`, a click on every beat. False
+    // with the reason when that output cannot be opened.
+    bool SetMetronome(const MetronomeSound& sound, int countInMeasures, bool inSong,
+                      std::string& error);
+    // Song ticks and clock of this playback (valid after Start).
+    const CPlayTimeMap& GetTimeMap() const { return m_timeMap; }
+    // How far ahead of its due time each event is sent when every device
+    // plays at the time stamp (CMidiOutDev::DeliversAtStamp): a late wake-up
+    // of the timer thread then delays no note. Otherwise events go out at
+    // their due time. Set before Start; negative: the default, further ahead
+    // when the timer thread was refused real-time priority (a busy machine
+    // then wakes it milliseconds late).
+    void SetSendAhead(int64_t micros) { m_sendAheadSetting = micros; }
+    int64_t GetSendAhead() const { return m_sendAhead; }
+    static constexpr int64_t kSendAheadMicros = 4000;
+    static constexpr int64_t kSendAheadNormalMicros = 20000;
+    // Cycles the devices' systems missed between Start and Stop (JACK
+    // xruns); valid after Stop.
+    uint64_t GetXruns() const { return m_xruns; }
     void SetNotify(NotifyCallback notify) { m_notify = std::move(notify); }
 
     // Builds the play list, prepares the long messages and arms the first
@@ -111,10 +148,14 @@ public:
     // Clock reading at which playback started (valid after Start).
     int64_t GetStartClock() const { return m_startClock; }
     CPlayClock& GetClock() { return *m_clock; }
+    // The timer thread's real-time priority (CPlayClock::GetRealtimePriority).
+    int GetClockPriority() const { return m_clock->GetRealtimePriority(); }
 
     // The chase marker's message: meta type 01 with first data byte 01.
     static constexpr uint32_t kChaseMarker = 0x000101FF;
     static constexpr int64_t kEndDelayMicros = 2'000'000;
+    // Time from Start to a count-in's first click, so that it is not late.
+    static constexpr int64_t kCountInLeadMicros = 100'000;
 
 private:
     std::vector<CTrack*> SelectTracks() const;
@@ -125,6 +166,14 @@ private:
 
     CSong& m_song;
     uint32_t m_startTick;
+    bool m_endless = false;
+    CPlayTimeMap m_timeMap;
+    std::unique_ptr<CMidiOutDev> m_clickOwned; // the metronome's output when not in the map
+    CMidiOutDev* m_clickDevice = nullptr;
+    MetronomeSound m_clickSound;
+    int m_countIn = 0;
+    bool m_clickInSong = false;
+    std::unique_ptr<CMetronome> m_metronome;
     std::unique_ptr<CPlayClock> m_clock;
     COutPortMap m_portMap;
     NotifyCallback m_notify;
@@ -136,6 +185,10 @@ private:
     bool m_stopped = false;
     bool m_cancelled = false;
     std::atomic<bool> m_abort{false};
+    int64_t m_sendAheadSetting = -1;
+    int64_t m_sendAhead = 0;
+    std::vector<uint64_t> m_xrunsAtStart;
+    uint64_t m_xruns = 0;
 
     // Timer thread only, once Start has armed the first timer.
     std::size_t m_next = 0;

@@ -1,11 +1,14 @@
 #include "midi/CSteadyPlayClock.h"
 
+#include "midi/RealtimeKit.h"
+
 #include <algorithm>
 #include <chrono>
 
 #include <pthread.h>
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -16,18 +19,52 @@ Clock::time_point ToTimePoint(int64_t micros) {
         std::chrono::duration_cast<Clock::duration>(std::chrono::microseconds(micros)));
 }
 
-// Best effort: a desktop without real-time rights simply keeps normal scheduling.
-void TuneTimerThread() {
+// Best effort: a desktop without real-time rights simply keeps normal
+// scheduling. Returns the SCHED_FIFO priority got, 0 for none.
+int TuneTimerThread() {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-    sched_param param{};
-    param.sched_priority = std::min(10, sched_get_priority_max(SCHED_FIFO));
-    pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    // Above a JACK client's process thread (5 with the default server
+    // priority), which the spins before each due time may then preempt.
+    int wanted = std::min(10, sched_get_priority_max(SCHED_FIFO));
+    for (int attempt = 0; attempt < 2 && wanted > 0; ++attempt) {
+        sched_param param{};
+        param.sched_priority = wanted;
+        if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0)
+            return wanted;
+        // A user allowed a lower real-time priority (limits.conf rtprio) gets that.
+        rlimit limit{};
+        if (getrlimit(RLIMIT_RTPRIO, &limit) != 0 || limit.rlim_cur == 0 ||
+            static_cast<int>(limit.rlim_cur) >= wanted)
+            break;
+        wanted = static_cast<int>(limit.rlim_cur);
+    }
+    // A desktop session usually grants it through rtkit instead.
+    return RequestRealtimeFromRtkit(std::min(10, sched_get_priority_max(SCHED_FIFO)));
+}
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 } // namespace
 
-CSteadyPlayClock::CSteadyPlayClock(int64_t spinMicros)
-    : m_spin(std::max<int64_t>(0, spinMicros)), m_thread([this] { Run(); }) {}
+CSteadyPlayClock::CSteadyPlayClock(int64_t spinMicros) : m_spin(std::max<int64_t>(0, spinMicros)) {
+    // Timers are set and taken while playing: no allocation on the way.
+    m_timers.reserve(64);
+    m_thread = std::thread([this] { Run(); });
+    // The priority is known (for the caller to tell) before playback starts.
+    while (m_priority.load() < 0)
+        std::this_thread::yield();
+}
+
+std::string CSteadyPlayClock::DescribePriority(int priority) {
+    if (priority > 0)
+        return "演奏スレッドはリアルタイム優先度 (SCHED_FIFO " + std::to_string(priority) +
+               ") で動いています";
+    return "演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)";
+}
 
 CSteadyPlayClock::~CSteadyPlayClock() {
     Close();
@@ -66,7 +103,7 @@ void CSteadyPlayClock::Close() {
 }
 
 void CSteadyPlayClock::Run() {
-    TuneTimerThread();
+    m_priority.store(TuneTimerThread());
     std::unique_lock lock(m_mutex);
     while (!m_closed) {
         if (m_timers.empty()) {
@@ -83,8 +120,10 @@ void CSteadyPlayClock::Run() {
         }
         if (now < due) {
             lock.unlock();
+            // Without yielding: at normal priority a yield hands the core to
+            // any busy process for its whole slice, milliseconds past the due time.
             while (Now() < due && !m_closing.load(std::memory_order_relaxed))
-                std::this_thread::yield();
+                CpuRelax();
             lock.lock();
             continue;
         }

@@ -4,6 +4,7 @@
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/CSynthBackend.h"
 #include "midi/synth/SynthSettings.h"
+#include "model/CSong.h"
 #include "ui/QTr.h"
 #include "util/CIniProfile.h"
 
@@ -15,10 +16,18 @@ CMidiController::CMidiController(MidiDeviceSettings& settings, QObject* parent,
                                  std::chrono::milliseconds watchInterval)
     : QObject(parent), m_settings(settings), m_input(settings), m_session(m_input, settings) {
     // Backend thread → UI thread. The queued call is dropped with this object.
-    m_input.SetReceiver([this](uint32_t message) {
+    m_input.SetReceiver([this](uint32_t message, int64_t) {
         QMetaObject::invokeMethod(
-            this, [this, message] { m_input.OnShortMessage(message); }, Qt::QueuedConnection);
+            this,
+            [this, message] {
+                // While recording, the keyboard plays the take, not chords.
+                if (!m_take)
+                    m_input.OnShortMessage(message);
+            },
+            Qt::QueuedConnection);
     });
+    m_drainTimer.setInterval(10);
+    connect(&m_drainTimer, &QTimer::timeout, this, &CMidiController::DrainInput);
     m_watch = std::make_unique<CMidiDeviceWatch>(
         [this](const CMidiDeviceWatch::Device& device) {
             QMetaObject::invokeMethod(
@@ -30,6 +39,7 @@ CMidiController::CMidiController(MidiDeviceSettings& settings, QObject* parent,
 CMidiController::~CMidiController() {
     // Every thread that posts here ends before the object goes.
     m_watch.reset();
+    m_input.SetRecordRing(nullptr);
     m_session.Stop(false);
     m_input.Close();
 }
@@ -60,23 +70,57 @@ CMidiController::StartError CMidiController::Play(CSong& song, uint32_t startTic
                                                   const CPlayer::Progress& progress,
                                                   std::unique_ptr<CPlayClock> clock,
                                                   const MidiDeviceSettings* through) {
+    return StartSession(song, startTick, progress, std::move(clock), through,
+                        m_playOptions.clicks ? m_playOptions : PlayOptions{}, {});
+}
+
+CMidiController::StartError
+CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Progress& progress,
+                              std::unique_ptr<CPlayClock> clock, const MidiDeviceSettings* through,
+                              const PlayOptions& options,
+                              const std::function<void(StartError)>& started) {
     if (m_session.IsPlaying() || m_starting)
         return StartError::kNone;
     const bool inputWasOpen = m_input.IsOpen();
     m_starting = true;
+    m_positionPosted = false;
     const StartError error = m_session.Play(
         song, startTick,
         [this](uint64_t serial, const PlayNotice& notice) {
+            if (!notice.ended) {
+                m_position.store(notice.position.lastTick, std::memory_order_relaxed);
+                if (m_positionPosted.exchange(true, std::memory_order_acq_rel))
+                    return; // the UI has not taken the last one yet: it will read this one
+            }
             QMetaObject::invokeMethod(
                 this, [this, serial, notice] { OnNotice(serial, notice); }, Qt::QueuedConnection);
         },
-        progress, std::move(clock), through);
+        progress, std::move(clock), through, options);
     m_starting = false;
+    if (started)
+        started(error);
     UpdateWatch();
     if (m_input.IsOpen() != inputWasOpen)
         emit InputChanged(m_input.IsOpen());
-    if (error == StartError::kNone)
+    if (error == StartError::kNone) {
         emit PlayingChanged(true);
+        CPlayer* player = m_session.GetPlayer();
+        const int priority = player ? player->GetClockPriority() : -1;
+        if (!m_priorityTold && priority >= 0) {
+            m_priorityTold = true;
+            emit StatusText(priority > 0
+                                ? tr("演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています")
+                                      .arg(priority)
+                                : tr("演奏スレッドは通常の優先度で動いています "
+                                     "(リアルタイム優先度を使えません)"));
+        }
+        // After the priority: a device that plays worse than it should matters more.
+        for (std::size_t d = 0; player && d < player->GetPortMap().GetDeviceCount(); ++d) {
+            const CMidiOutDev& device = player->GetPortMap().GetDevice(d);
+            if (const std::string notice = device.GetNotice(); !notice.empty())
+                emit StatusText(QString::fromStdString(device.GetName() + ": " + notice));
+        }
+    }
     return error;
 }
 
@@ -115,20 +159,97 @@ void CMidiController::Stop() {
     if (!m_session.IsPlaying())
         return;
     const bool inputWasOpen = m_input.IsOpen();
+    const int64_t stopClock = m_recordClock ? m_recordClock->NowMicros() : 0;
     m_session.Stop();
+    if (m_take)
+        FinishRecording(stopClock);
     UpdateWatch();
     emit PlayingChanged(false);
+    if (const uint64_t xruns = m_session.GetLastXruns(); xruns > 0)
+        emit StatusText(tr("演奏中に JACK の音切れ (xrun) が %1 回ありました")
+                            .arg(static_cast<qulonglong>(xruns)));
     if (m_input.IsOpen() != inputWasOpen)
         emit InputChanged(m_input.IsOpen());
+    if (m_take)
+        emit RecordingStopped();
+}
+
+CMidiController::StartError CMidiController::Record(CSong& song, uint32_t startTick,
+                                                    const RecordSettings& settings,
+                                                    const CPlayer::Progress& progress,
+                                                    std::unique_ptr<CPlayClock> clock,
+                                                    const MidiDeviceSettings* through) {
+    if (m_session.IsPlaying() || m_starting)
+        return StartError::kNone;
+    m_take.reset();
+    PlayOptions options;
+    options.record = true;
+    options.clicks = settings.metronome;
+    // The count-in clicks even with the metronome off: a silent one counts nothing.
+    options.countIn = settings.countIn;
+    options.sound = settings.sound;
+    auto ring = std::make_unique<CMidiInputRing>();
+    m_input.SetRecordRing(ring.get());
+    return StartSession(song, startTick, progress, std::move(clock), through, options,
+                        [&](StartError error) {
+                            if (error != StartError::kNone) {
+                                m_input.SetRecordRing(nullptr);
+                                return;
+                            }
+                            m_ring = std::move(ring);
+                            m_take = std::make_unique<CTake>(song.GetTempDir(), settings.channel);
+                            m_recordMap = m_session.GetPlayer()->GetTimeMap();
+                            m_recordClock = &m_session.GetPlayer()->GetClock();
+                            m_recordStart = startTick;
+                            m_recordStop = startTick;
+                            m_drainTimer.start();
+                        });
+}
+
+void CMidiController::DrainInput() {
+    if (!m_ring || !m_take)
+        return;
+    m_ring->Drain([this](std::span<const uint8_t> m, int64_t stamp) {
+        if (!m.empty() && m[0] == 0xF0)
+            m_take->AddLong(m, m_recordMap.TickAt(stamp));
+        else
+            m_take->AddShort(CMidiInputRing::Pack(m), m_recordMap.TickAt(stamp));
+    });
+    // Past the song's last event the player reports no position: the take's clock does.
+    if (m_recordClock && m_session.IsPlaying())
+        emit PlayPosition(m_recordMap.TickAt(m_recordClock->NowMicros()));
+}
+
+void CMidiController::FinishRecording(int64_t stopClock) {
+    // The session closed the input: everything it received is in the ring.
+    m_drainTimer.stop();
+    DrainInput();
+    m_input.SetRecordRing(nullptr);
+    m_recordStop = m_recordMap.TickAt(stopClock);
+    m_take->Finish(m_recordStop);
+    m_recordDropped = m_ring->GetDropped();
+    m_ring.reset();
+    m_recordClock = nullptr;
+}
+
+std::unique_ptr<CTake> CMidiController::TakeRecording(uint32_t& from, uint32_t& to) {
+    if (!m_take || !m_take->IsFinished())
+        return nullptr;
+    from = m_recordStart;
+    to = m_recordStop;
+    return std::move(m_take);
 }
 
 void CMidiController::OnNotice(uint64_t serial, const PlayNotice& notice) {
+    if (!notice.ended)
+        m_positionPosted.store(false, std::memory_order_release);
     if (!m_session.IsCurrent(serial))
         return; // its player is gone
-    if (notice.ended)
+    if (notice.ended) {
         Stop();
-    else
-        emit PlayPosition(notice.position.lastTick);
+        return;
+    }
+    emit PlayPosition(m_position.load(std::memory_order_relaxed));
 }
 
 bool CMidiController::ApplySettings(const MidiDeviceSettings& edited, CIniProfile& profile) {
@@ -183,9 +304,23 @@ void CMidiController::UpdateWatch() {
 void CMidiController::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
     const QString name = QString::fromStdString(device.name);
     QString text;
-    switch (m_session.OnDeviceLost(device)) {
+    const int64_t stopClock = m_recordClock ? m_recordClock->NowMicros() : 0;
+    const CPlaySession::LostAction action = m_session.OnDeviceLost(device);
+    const bool tookRecording = m_take && !m_take->IsFinished() && !m_session.IsPlaying() &&
+                               action != CPlaySession::LostAction::kNone;
+    if (tookRecording)
+        FinishRecording(stopClock);
+    switch (action) {
     case CPlaySession::LostAction::kNone:
         return;
+    case CPlaySession::LostAction::kStoppedRecording:
+        text = QStringLiteral("MIDI 入力デバイス「%1」が見つからないため、録音を止めました。"
+                              "それまでの演奏は取り込みます")
+                   .arg(name);
+        UpdateWatch();
+        emit PlayingChanged(false);
+        emit InputChanged(m_input.IsOpen());
+        break;
     case CPlaySession::LostAction::kStoppedPlayback:
         text =
             QTr("CMidiController", "MIDI 出力デバイス「%1」が見つからないため、演奏を中断しました")
@@ -207,5 +342,8 @@ void CMidiController::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
         UpdateWatch();
         break;
     }
+    // The take first: what it says in the status bar must not hide why it ended.
+    if (tookRecording)
+        emit RecordingStopped();
     emit DeviceLost(text);
 }

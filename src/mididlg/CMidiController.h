@@ -1,16 +1,21 @@
 #pragma once
 
+#include "edit/CTake.h"
 #include "midi/CMidiDeviceWatch.h"
 #include "midi/CMidiInput.h"
+#include "midi/CMidiInputRing.h"
 #include "midi/CPlaySession.h"
 #include "midi/MidiDeviceSettings.h"
 #include "util/Tr.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,6 +42,8 @@ public:
     static constexpr const char* kNoInputText =
         TR_NOOP("CMidiController", "MIDI 入力デバイスが使用できません");
     static constexpr const char* kRecordCaption = TR_NOOP("CMidiController", "ZAV:MIDI録音");
+    static constexpr const char* kRealtimeCaption =
+        TR_NOOP("CMidiController", "ZAV:リアルタイム録音");
 
     // `watchInterval` 0: devices are checked only through CheckDevices().
     explicit CMidiController(MidiDeviceSettings& settings, QObject* parent = nullptr,
@@ -60,6 +67,26 @@ public:
     StartError Play(CSong& song, uint32_t startTick, const CPlayer::Progress& progress = {},
                     std::unique_ptr<CPlayClock> clock = nullptr,
                     const MidiDeviceSettings* through = nullptr);
+    // What plain playback adds: clicks when `options.clicks` (no count-in).
+    void SetPlayOptions(const PlayOptions& options) { m_playOptions = options; }
+
+    // --- Real-time recording ----------------------------------------------------
+    // Plays `song` from `startTick` after the count-in with input open, and
+    // takes what arrives (stamped by the backend on arrival, placed through
+    // the playback's tempo map) until Stop. kNoInput: the input did not open.
+    StartError Record(CSong& song, uint32_t startTick, const RecordSettings& settings,
+                      const CPlayer::Progress& progress = {},
+                      std::unique_ptr<CPlayClock> clock = nullptr,
+                      const MidiDeviceSettings* through = nullptr);
+    bool IsRecording() const { return m_take != nullptr && m_session.IsRecording(); }
+    // After RecordingStopped: the finished take and the span it was recorded
+    // over (start tick to stop tick); null when there is none. Once.
+    std::unique_ptr<CTake> TakeRecording(uint32_t& from, uint32_t& to);
+    // Messages of the last take that found the input ring full (0 normally).
+    uint64_t GetRecordDropped() const { return m_recordDropped; }
+    // Messages waiting are moved into the take now (a timer does it every 10 ms).
+    void DrainInput();
+
     // Stops, silences and closes the outputs, opens input again.
     void Stop();
     bool IsPlaying() const { return m_session.IsPlaying(); }
@@ -103,15 +130,42 @@ signals:
     void InputChanged(bool open);
     // A device in use went away; the text says what was done about it.
     void DeviceLost(const QString& text);
+    // A recording ended (Stop, or a device that went away): TakeRecording.
+    void RecordingStopped();
+    // Something worth a line in the status bar: the priority playback runs
+    // at (once), cycles the sound system missed while playing.
+    void StatusText(const QString& text);
 
 private:
     void OnNotice(uint64_t serial, const PlayNotice& notice);
     void OnDeviceLost(const CMidiDeviceWatch::Device& device);
     void UpdateWatch();
+    // Play and Record: `started` sees the outcome before anyone is told.
+    StartError StartSession(CSong& song, uint32_t startTick, const CPlayer::Progress& progress,
+                            std::unique_ptr<CPlayClock> clock, const MidiDeviceSettings* through,
+                            const PlayOptions& options,
+                            const std::function<void(StartError)>& started);
+    // After the session stopped a recording: the take ends at `stopClock`.
+    void FinishRecording(int64_t stopClock);
 
     MidiDeviceSettings& m_settings;
     CMidiInput m_input;
     CPlaySession m_session;
     std::unique_ptr<CMidiDeviceWatch> m_watch; // last made, first gone: its thread posts here
     bool m_starting = false;
+    PlayOptions m_playOptions;
+    // Recording: the backend thread writes the ring, the timer drains it.
+    std::unique_ptr<CMidiInputRing> m_ring;
+    std::unique_ptr<CTake> m_take;
+    CPlayTimeMap m_recordMap;
+    CPlayClock* m_recordClock = nullptr;
+    uint32_t m_recordStart = 0;
+    uint32_t m_recordStop = 0;
+    uint64_t m_recordDropped = 0;
+    QTimer m_drainTimer;
+    bool m_priorityTold = false;
+    // The timer thread posts a position only when the last one was taken:
+    // it never queues more than one call on the UI thread.
+    std::atomic<uint32_t> m_position{0};
+    std::atomic<bool> m_positionPosted{false};
 };

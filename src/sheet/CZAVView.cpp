@@ -104,6 +104,7 @@ const CCommandMap& CZAVView::GetCommandMap() const {
         {ID_MEASURE_DELETE, &CZAVView::OnMeasureDelete},
         {ID_TOOL_VOLUME, ID_TOOL_GLISSANDO, &CZAVView::OnTool, &CZAVView::OnUpdateTool},
         {ID_RECT_EDIT, ID_RECT_EDIT, &CZAVView::OnTool, &CZAVView::OnUpdateTool},
+        {ID_TOOL_QUANTIZE, ID_TOOL_QUANTIZE, &CZAVView::OnTool, &CZAVView::OnUpdateTool},
     }};
     return map;
 }

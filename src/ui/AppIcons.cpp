@@ -25,6 +25,8 @@ const IconDef kIcons[] = {
     {ID_MIDI_STOP, "media-playback-stop", "stop"},
     {ID_MIDI_RESET, "media-skip-backward", "reset"},
     {ID_MIDI_RECORD, "media-record", "record"},
+    {ID_MIDI_REALTIME_RECORD, "zav-realtime-record", "realtime"},
+    {ID_MIDI_METRONOME, "zav-metronome", "metronome"},
 };
 
 } // namespace

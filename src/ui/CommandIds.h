@@ -37,6 +37,9 @@ enum CommandId : int {
     ID_MIDI_PLAY = 32801,
     ID_MIDI_RECORD = 32802,
     ID_MIDI_RESET = 32803,
+    ID_MIDI_REALTIME_RECORD = 32840,
+    ID_MIDI_METRONOME = 32841,
+    ID_MIDI_RECORD_SETTINGS = 32842,
 
     // Settings.
     ID_SET_FONT = 32794,
@@ -75,6 +78,7 @@ enum CommandId : int {
     ID_TOOL_GLISSANDO = 32821,
     ID_MEASURE_INSERT = 32822,
     ID_MEASURE_DELETE = 32823,
+    ID_TOOL_QUANTIZE = 32843,
 
     // Status-bar indicator panes.
     ID_INDICATOR_CAPS = 59137,

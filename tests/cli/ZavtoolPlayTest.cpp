@@ -180,6 +180,25 @@ TEST_F(ZavtoolPlay, PlaysThroughTheDefaultAndTheMappedPorts) {
     EXPECT_EQ(r.midi.size(), expected.size() + 2 * 48);
 }
 
+TEST_F(ZavtoolPlay, VerboseSaysOnceWhichPriorityTheTimerThreadGot) {
+    const std::string file = File("short.mid", kShort);
+    const Outcome r = Zavtool({"play", file, "--out", "Virtual Out 1", "--verbose"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Granted or refused, whichever this machine does; never a failure.
+    const std::string granted = "演奏スレッドはリアルタイム優先度 (SCHED_FIFO ";
+    const std::string refused = "演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)\n";
+    const std::size_t at = r.out.find("演奏スレッドは");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.compare(at, granted.size(), granted) == 0 ||
+                r.out.compare(at, refused.size(), refused) == 0)
+        << r.out;
+    EXPECT_EQ(r.out.rfind("演奏スレッドは"), at) << "said more than once";
+    // The virtual outputs play at once: nothing is sent ahead.
+    EXPECT_NE(r.out.find("先送り: 0.0 ms\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Zavtool({"play", file, "--out", "Virtual Out 1"}).out.find("演奏スレッドは"),
+              std::string::npos);
+}
+
 TEST_F(ZavtoolPlay, TakesItsDevicesFromTheProfileAndStartsAtAMeasure) {
     std::ofstream(dir / "config" / "zav.ini")
         << "[Midi Device]\nNameOut=Virtual Out 3\nOutCount=1\n"

@@ -616,3 +616,111 @@ TEST_F(Zavtool, TextsShowInTheDetectedForcedOrProfileEncoding) {
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("--encoding"), std::string::npos) << bad.err;
 }
+
+namespace {
+
+std::vector<std::pair<uint32_t, uint32_t>> NoteTimes(const fs::path& file, std::size_t track) {
+    CSong s;
+    EXPECT_TRUE(SmfFile::Read(file, s).ok);
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    CTrackGuard g(s.GetTrack(track));
+    for (const auto& e : g->GetEvents())
+        if ((e.status & 0xF0) == 0x90)
+            out.emplace_back(e.time, e.value);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Zavtool, QuantizeMovesNotesOfTheRangeToTheGrid) {
+    const fs::path in = File("q.mid", Smf(1, 480,
+                                          {Track().End(), Track()
+                                                              .Ev(10, {0x90, 60, 100})
+                                                              .Ev(100, {0x80, 60, 0})
+                                                              .Ev(1820, {0x90, 62, 100})
+                                                              .Ev(200, {0x80, 62, 0})
+                                                              .End()}));
+    const fs::path out = dir / "out.mid";
+    const struct {
+        std::string args;
+        std::vector<std::pair<uint32_t, uint32_t>> expected;
+    } cases[] = {
+        {"", {{0, 100}, {1920, 200}}},
+        {"--grid 1/8t --what both", {{0, 160}, {1920, 160}}},
+        {"--strength 50 --measures 1", {{10, 100}, {1925, 200}}},
+        {"--grid 1/4 --window 1", {{10, 100}, {1930, 200}}}, // within 4.8 ticks only
+        {"--tracks 0", {{10, 100}, {1930, 200}}},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run("quantize " + in.string() + " -o " + out.string() + " " + c.args);
+        ASSERT_EQ(r.status, 0) << c.args << "\n" << r.err;
+        EXPECT_EQ(NoteTimes(out, 1), c.expected) << c.args;
+    }
+    const std::string o = " -o " + out.string();
+    for (const std::string& args :
+         {in.string(), in.string() + o + " --grid 1/12", in.string() + o + " --strength 101",
+          in.string() + o + " --what all", in.string() + o + " --window 0",
+          in.string() + o + " --tracks 7"}) {
+        const Result r = Run("quantize " + args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("zavtool quantize: "), std::string::npos) << args << "\n" << r.err;
+    }
+}
+
+TEST_F(Zavtool, RecordRefusesBadArgumentsAndMissingInputs) {
+    const std::string o = " -o " + (dir / "r.mid").string();
+    for (const std::string& args :
+         {std::string("--in x"), o, o + " --in x --tempo 0", o + " --in x --timesig 3/5",
+          o + " --in x --resolution 40000", o + " --in x --duration -1",
+          o + " --in x --metronome --count-in 3"}) {
+        const Result r = Run("record " + args);
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.err;
+    }
+    const Result missing =
+        Run("record" + o + " --in Nowhere --duration 0.1", "ZAV_MIDI_BACKEND=virtual ");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("MIDI 入力デバイスが見つかりません: Nowhere"), std::string::npos)
+        << missing.err;
+    EXPECT_FALSE(fs::exists(dir / "r.mid"));
+}
+
+TEST_F(Zavtool, RecordForADurationClicksAndSavesTheSongItWasGiven) {
+    const fs::path out = dir / "r.mid", log = dir / "midi.log";
+    const Result r = Run("record -o " + out.string() +
+                             " --in 'Virtual In 1' --tempo 240 --timesig 3/4 --resolution 960"
+                             " --duration 1.2 --metronome --count-in 1 --click-out 'Virtual Out 2'",
+                         "ZAV_MIDI_BACKEND=virtual ZAV_VIRTUAL_MIDI_LOG=" + log.string() + " ");
+    ASSERT_EQ(r.status, 0) << r.err;
+    CSong s;
+    ASSERT_TRUE(SmfFile::Read(out, s).ok);
+    EXPECT_EQ(s.GetTicksPerQuarter(), 960);
+    EXPECT_EQ(s.GetTimeSigMap().GetEntry(0).numerator, 3);
+    EXPECT_EQ(s.GetTrackCount(), 2u);
+    {
+        CTrackGuard g(s.GetTrack(0));
+        ASSERT_GE(g->GetCount(), 1u);
+        EXPECT_EQ(g->GetEvent(0).GetTempo(false), 250'000u);
+        EXPECT_EQ(g->GetEndTime(), 960u * 4 * 12 / 10); // 1.2 s at 240 BPM
+    }
+    // A 3/4 count-in and 1.2 s of beats at 240 BPM: 3 + 5 clicks, accents on 1.
+    const std::string midi = testutil::ReadWholeFile(log);
+    std::vector<std::string> clicks;
+    for (std::size_t p = 0; (p = midi.find("Virtual Out 2\t99 ", p)) != std::string::npos; ++p)
+        clicks.push_back(midi.substr(p + 17, 2));
+    ASSERT_GE(clicks.size(), 8u) << midi;
+    EXPECT_EQ(std::vector(clicks.begin(), clicks.begin() + 8),
+              (std::vector<std::string>{"4C", "4D", "4D", "4C", "4D", "4D", "4C", "4D"}));
+
+    // Without --metronome the count-in alone clicks.
+    fs::remove(log);
+    const Result c = Run("record -o " + out.string() +
+                             " --in 'Virtual In 1' --tempo 240 --timesig 3/4 --duration 0.6"
+                             " --count-in 1 --click-out 'Virtual Out 2'",
+                         "ZAV_MIDI_BACKEND=virtual ZAV_VIRTUAL_MIDI_LOG=" + log.string() + " ");
+    ASSERT_EQ(c.status, 0) << c.err;
+    const std::string countIn = testutil::ReadWholeFile(log);
+    std::size_t count = 0;
+    for (std::size_t p = 0; (p = countIn.find("Virtual Out 2\t99 ", p)) != std::string::npos; ++p)
+        ++count;
+    EXPECT_EQ(count, 3u) << countIn;
+}

@@ -170,6 +170,53 @@ TEST_F(Player, ATempoSegmentStartsWhenItsEventWasDueNotWhenItRan) {
     EXPECT_EQ(sent[1].time, start + kQuarter + 250'000);
 }
 
+TEST_F(Player, DevicesThatPlayAtTheStampGetEventsAheadWithTheirDueTimes) {
+    Fill(song.GetTrack(0), {Tempo(song, 480, 250'000)});
+    Fill(song.GetTrack(1), {Note(0, 60, 480), Control(700, 7, 90), Note(961, 62, 10)});
+    const std::vector<int64_t> due = {0, kQuarter, kQuarter + 220 * 250'000 / 480,
+                                      kQuarter + 481 * 250'000 / 480,
+                                      kQuarter + 491 * 250'000 / 480};
+    struct Case {
+        const char* name;
+        bool out1Timed;
+        bool out2Timed;
+        int priority;
+        int64_t ahead;
+    } cases[] = {
+        {"every device plays at the stamp: sent ahead", true, true, 10, CPlayer::kSendAheadMicros},
+        {"the same at normal priority: further ahead", true, true, 0,
+         CPlayer::kSendAheadNormalMicros},
+        {"one device sends at once: nothing is sent ahead", true, false, 0, 0},
+    };
+    settings.nameOut = "Virtual Out 1";
+    settings.ports = {{5, "Virtual Out 2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Virtual().ClearMessages();
+        Virtual().SetDeliversAtStamp("Virtual Out 1", c.out1Timed);
+        Virtual().SetDeliversAtStamp("Virtual Out 2", c.out2Timed);
+        auto p = Make(0);
+        clock->SetRealtimePriority(c.priority);
+        const int64_t launched = now;
+        ASSERT_TRUE(p->Start());
+        EXPECT_EQ(p->GetSendAhead(), c.ahead);
+        // The first events are due one send-ahead after the start, so that
+        // they too keep their distance to the rest.
+        start = launched + c.ahead;
+        EXPECT_EQ(p->GetStartClock(), start);
+        clock->RunLate(now); // whatever is due at once
+        clock->AdvanceTo(now + 10'000'000);
+        const auto sent = Sent();
+        ASSERT_EQ(sent.size(), due.size());
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            EXPECT_EQ(sent[i].stamp, start + due[i]) << i;
+            EXPECT_EQ(sent[i].time, start + due[i] - c.ahead) << i;
+        }
+        p.reset();
+        now += 1'000'000;
+    }
+}
+
 TEST_F(Player, EqualTimesGoInOneCallbackInListOrder) {
     Fill(song.GetTrack(1), {Control(480, 7, 1), Control(480, 10, 2)});
     Fill(song.GetTrack(2), {Control(480, 11, 3)});

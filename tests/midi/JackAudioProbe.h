@@ -1,19 +1,22 @@
 #pragma once
 
 // An audio input port of the test's own on a JACK server, which keeps the
-// loudest sample it hears (how the JACK tests check that ZAV Synth sounds)
-// and counts the server's xruns (for the live benchmark).
+// loudest sample it hears (how the JACK tests check that ZAV Synth sounds),
+// the frames where sound starts after silence (where its notes begin) and
+// counts the server's xruns (for the live benchmark).
 #include "JackTestServer.h"
 
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -88,6 +91,12 @@ public:
         m_xruns.store(0);
         m_peak.store(0);
     }
+    // Frames (the server's count) of the first sample that is not silent
+    // after at least 50 ms of exact silence, as many as were heard (up to 64).
+    std::vector<uint32_t> Onsets() const {
+        const std::size_t n = std::min<std::size_t>(m_onsetCount.load(), m_onsets.size());
+        return std::vector<uint32_t>(m_onsets.begin(), m_onsets.begin() + static_cast<long>(n));
+    }
     int Xruns() const { return m_xruns.load(); }
     float Peak() const { return m_peak.load(); }
     float DspLoad() const { return m_client ? jack_cpu_load(m_client) : 0.0f; }
@@ -102,9 +111,21 @@ private:
     static int Process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackAudioProbe*>(arg);
         const auto* in = static_cast<const float*>(jack_port_get_buffer(self->m_port, frames));
+        const jack_nframes_t cycleStart = jack_last_frame_time(self->m_client);
         float peak = 0;
-        for (jack_nframes_t i = 0; i < frames; ++i)
+        for (jack_nframes_t i = 0; i < frames; ++i) {
             peak = std::max(peak, std::fabs(in[i]));
+            if (in[i] == 0.0f) {
+                ++self->m_silent;
+                continue;
+            }
+            const std::size_t n = self->m_onsetCount.load(std::memory_order_relaxed);
+            if (self->m_silent >= 2400 && n < self->m_onsets.size()) {
+                self->m_onsets[n] = cycleStart + i;
+                self->m_onsetCount.store(n + 1, std::memory_order_release);
+            }
+            self->m_silent = 0;
+        }
         float seen = self->m_peak.load(std::memory_order_relaxed);
         while (peak > seen && !self->m_peak.compare_exchange_weak(seen, peak)) {
         }
@@ -117,6 +138,9 @@ private:
     std::atomic<float> m_peak{0};
     std::atomic<uint64_t> m_cycles{0};
     std::atomic<int> m_xruns{0};
+    uint64_t m_silent = 0; // process thread
+    std::array<uint32_t, 64> m_onsets{};
+    std::atomic<std::size_t> m_onsetCount{0};
 };
 
 // What the ZAV Synth JACK tests run on: a server of their own (48 kHz,

@@ -122,20 +122,22 @@ TEST_F(MidiDevices, LongMessagesGoOutWhole) {
     EXPECT_EQ(sent[0].bytes, Bytes({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
 }
 
-TEST_F(MidiDevices, InputDeliversShortMessagesBetweenStartAndReset) {
+TEST_F(MidiDevices, InputDeliversShortMessagesBetweenStartAndResetWithTheirStamps) {
     CMidiDevList list;
-    std::vector<uint32_t> got;
-    CMidiInDev in(list.GetInput(0), [&](uint32_t m) { got.push_back(m); });
+    std::vector<std::pair<uint32_t, int64_t>> got;
+    CMidiInDev in(list.GetInput(0), [&](uint32_t m, int64_t stamp) { got.emplace_back(m, stamp); });
     ASSERT_TRUE(in.IsOpen());
+    Virtual().SetTimeSource([] { return int64_t{777}; });
     const auto noteOn = Bytes({0x90, 60, 100});
     EXPECT_TRUE(Virtual().Feed("Virtual In 1", noteOn)); // not started: dropped
     ASSERT_TRUE(in.Start());
-    Virtual().Feed("Virtual In 1", noteOn);
-    Virtual().Feed("Virtual In 1", Bytes({0xFE}));
+    Virtual().Feed("Virtual In 1", noteOn, 5'000'123); // stamped by the system
+    Virtual().Feed("Virtual In 1", Bytes({0xFE}));     // stamped on arrival
     Virtual().Feed("Virtual In 1", Bytes({0xF0, 0x01, 0xF7})); // no system exclusive input
     in.Reset();
     Virtual().Feed("Virtual In 1", noteOn);
-    EXPECT_EQ(got, (std::vector<uint32_t>{0x00643C90, 0x000000FE}));
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, int64_t>>{{0x00643C90, 5'000'123},
+                                                              {0x000000FE, 777}}));
     in.Close();
     EXPECT_FALSE(Virtual().Feed("Virtual In 1", noteOn));
     EXPECT_FALSE(in.Start());

@@ -27,9 +27,10 @@ protected:
         settings.nameIn = "Virtual In 1";
         settings.nameThru = "Virtual Out 2";
         settings.nameOut = "Virtual Out 1";
-        input.SetReceiver([this](uint32_t m) {
+        input.SetReceiver([this](uint32_t m, int64_t stamp) {
             std::lock_guard lock(mutex);
             queued.push_back(m);
+            stamps.push_back(stamp);
         });
         input.SetChordHandler([this](const CMidiInput::HeldNotes& notes) {
             std::vector<int> chord;
@@ -63,6 +64,7 @@ protected:
     CMidiInput input{settings};
     std::mutex mutex;
     std::vector<uint32_t> queued;
+    std::vector<int64_t> stamps;
     std::vector<uint32_t> delivered;
     std::vector<std::vector<int>> chords;
 };
@@ -129,8 +131,9 @@ TEST_F(MidiInput, EchoesEveryShortMessageToThruAndHandsItOnInOrder) {
         Bytes({0xFA}),          Bytes({0xFC}),        Bytes({0xFE}),         Bytes({0xFF}),
         Bytes({0x81, 61, 0}) // a note-off with nothing held
     };
+    int64_t stamp = 1'000'000;
     for (const auto& m : messages)
-        ASSERT_TRUE(Virtual().Feed("Virtual In 1", m));
+        ASSERT_TRUE(Virtual().Feed("Virtual In 1", m, stamp += 250));
     // System exclusive input is not received at all.
     ASSERT_TRUE(Feed({0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}));
     const auto thru = Sent("Virtual Out 2");
@@ -141,6 +144,10 @@ TEST_F(MidiInput, EchoesEveryShortMessageToThruAndHandsItOnInOrder) {
     ASSERT_EQ(delivered.size(), messages.size());
     EXPECT_EQ(delivered.front(), 0x00643C90u);
     EXPECT_EQ(delivered[7], 0x000012F1u);
+    // Each keeps the time it arrived, for recording against the player's clock.
+    ASSERT_EQ(stamps.size(), messages.size());
+    for (std::size_t i = 0; i < stamps.size(); ++i)
+        EXPECT_EQ(stamps[i], 1'000'000 + 250 * static_cast<int64_t>(i + 1)) << i;
     EXPECT_EQ(chords, (std::vector<std::vector<int>>{{60}}));
 }
 

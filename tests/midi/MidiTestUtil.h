@@ -44,6 +44,9 @@ public:
         }
     }
     std::size_t GetPendingCount() const { return m_timers.size(); }
+    // As a real clock whose timer thread got this priority (0: normal).
+    void SetRealtimePriority(int priority) { m_priority = priority; }
+    int GetRealtimePriority() const override { return m_priority; }
     int64_t GetNextDue() const {
         int64_t best = INT64_MAX;
         for (const auto& t : m_timers)
@@ -73,6 +76,7 @@ private:
     }
 
     int64_t& m_now;
+    int m_priority = -1;
     std::vector<Timer> m_timers;
     uint64_t m_order = 0;
     bool m_closed = false;

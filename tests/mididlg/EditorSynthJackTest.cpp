@@ -63,7 +63,7 @@ TEST_F(EditorSynthJack, AFirstPlayWithNoDevicesChosenSoundsThroughZavSynth) {
     ASSERT_TRUE(m_app->GetMidi()->IsPlaying())
         << (m_messages.empty() ? std::string() : m_messages[0].text.toStdString());
 
-    const std::string connect = m_rig.Probe().ConnectFrom("^ZAV Synth:");
+    const std::string connect = m_rig.Probe().ConnectFrom("^ZAV:Synth L");
     ASSERT_TRUE(connect.empty()) << connect;
     EXPECT_GT(m_rig.Probe().PeakOver(40), 0.01f) << "no sound while the song plays";
 
@@ -98,7 +98,7 @@ TEST_F(EditorSynthJack, AMissingOutputPlaysThroughZavSynthThisTimeWhenTheUserSay
     EXPECT_EQ(m_messages[0].buttons, QMessageBox::Yes | QMessageBox::No);
     ASSERT_TRUE(m_app->GetMidi()->IsPlaying());
     EXPECT_TRUE(m_app->GetMidi()->IsSynthPlaying());
-    const std::string connect = m_rig.Probe().ConnectFrom("^ZAV Synth:");
+    const std::string connect = m_rig.Probe().ConnectFrom("^ZAV:Synth L");
     ASSERT_TRUE(connect.empty()) << connect;
     EXPECT_GT(m_rig.Probe().PeakOver(40), 0.01f) << "no sound through ZAV Synth";
 

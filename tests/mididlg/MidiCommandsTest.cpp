@@ -81,6 +81,13 @@ TEST_F(MidiCommands, PlayAndStopFollowTheState) {
     EXPECT_FALSE(Enabled(ID_MIDI_STOP));
     ASSERT_TRUE(Router().Execute(ID_MIDI_PLAY));
     EXPECT_TRUE(m_app->GetMidi()->IsPlaying());
+    // The priority the timer thread got, granted or not (whatever this
+    // machine allows), is told at the first play.
+    const QString status = m_app->GetMainFrame()->statusBar()->currentMessage();
+    EXPECT_TRUE(status.startsWith(QStringLiteral("演奏スレッドはリアルタイム優先度 (SCHED_FIFO ")) ||
+                status == QStringLiteral("演奏スレッドは通常の優先度で動いています "
+                                         "(リアルタイム優先度を使えません)"))
+        << status.toStdString();
     EXPECT_FALSE(Enabled(ID_MIDI_PLAY));
     EXPECT_TRUE(Enabled(ID_MIDI_STOP));
     EXPECT_FALSE(Enabled(ID_MIDI_RESET));

@@ -71,6 +71,55 @@ TEST_F(MidiController, PositionsReachTheSheetUntilTheSongEnds) {
     EXPECT_EQ(inputs.size(), 2); // closed for playing, opened after
 }
 
+TEST_F(MidiController, TheTimerThreadQueuesOnePositionAtATimeAndThePriorityIsToldOnce) {
+    // A clock of real time whose thread was refused real-time priority.
+    class CNormalPriorityClock : public CManualPlayClock {
+    public:
+        using CManualPlayClock::CManualPlayClock;
+        int GetRealtimePriority() const override { return 0; }
+    };
+    {
+        CTrackGuard g(song.GetTrack(1));
+        for (uint32_t i = 2; i < 10; ++i)
+            g->InsertEvent(Note(i * 480, 60, 240, 100), -1);
+        g->SetEndTime(10 * 480);
+        g.SetChanged();
+    }
+    QSignalSpy positions(controller.get(), &CMidiController::PlayPosition);
+    QSignalSpy status(controller.get(), &CMidiController::StatusText);
+    for (int run = 0; run < 2; ++run) {
+        auto c = std::make_unique<CNormalPriorityClock>(now);
+        clock = c.get();
+        ASSERT_EQ(controller->Play(song, 0, {}, std::move(c)), CMidiController::StartError::kNone);
+        positions.clear();
+        clock->AdvanceTo(now + 1'300'000); // several notices, nobody taking them
+        Pump();
+        ASSERT_EQ(positions.size(), 1);
+        EXPECT_EQ(positions.last().at(0).toUInt(), 1200u); // the latest: a note-off at 1200
+        clock->AdvanceTo(now + 600'000);
+        Pump();
+        ASSERT_EQ(positions.size(), 2);
+        EXPECT_EQ(positions.last().at(0).toUInt(), 1680u);
+        controller->Stop();
+    }
+    ASSERT_EQ(status.size(), 1);
+    EXPECT_EQ(status.at(0).at(0).toString(),
+              QStringLiteral("演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)"));
+}
+
+TEST_F(MidiController, AnOutputThatFellBackSaysSoAtEveryPlay) {
+    CVirtualBackend::Instance().SetNotice("Virtual Out 1", "予約せずに直接送ります");
+    QSignalSpy status(controller.get(), &CMidiController::StatusText);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(Play(), CMidiController::StartError::kNone);
+        controller->Stop();
+    }
+    // The manual clock tells no priority: the notice alone, each time.
+    ASSERT_EQ(status.size(), 2);
+    EXPECT_EQ(status.at(1).at(0).toString(),
+              QStringLiteral("Virtual Out 1: 予約せずに直接送ります"));
+}
+
 TEST_F(MidiController, ANoticeQueuedBeforeStopIsDropped) {
     QSignalSpy positions(controller.get(), &CMidiController::PlayPosition);
     ASSERT_EQ(Play(), CMidiController::StartError::kNone);

@@ -3,17 +3,18 @@
 #include "doc/CToolOwner.h"
 #include "doc/CWindowContext.h"
 #include "doc/CZAVDoc.h"
+#include "doc/DocTestHost.h"
 #include "model/CSong.h"
 #include "tools/CDurationDlg.h"
 #include "tools/CExpandDlg.h"
 #include "tools/CGlissandoDlg.h"
+#include "tools/CQuantizeDlg.h"
 #include "tools/CRectPalette.h"
 #include "tools/CRunInsertDlg.h"
 #include "tools/CValueModifyDlg.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
-#include "doc/DocTestHost.h"
 
 #include <gtest/gtest.h>
 
@@ -287,6 +288,38 @@ TEST_F(ToolDlgTest, GlissandoFollowsTheRangeAndAddsItsRunToOneTrack) {
     Find<QLineEdit>(dlg, "endTime")->setText(QStringLiteral("x"));
     EXPECT_FALSE(dlg.Execute());
     EXPECT_EQ(m_messages.size(), 1u);
+}
+
+TEST_F(ToolDlgTest, QuantizeMovesTheRangeAsOneUndoStep) {
+    m_doc.GetSong().InsertTrack(3);
+    testutil::Fill(m_doc.GetSong().GetTrack(3),
+                   {testutil::Note(200, 60, 230), testutil::Note(470, 62, 150),
+                    testutil::Control(500, 11, 50), testutil::Note(1925, 64, 100)});
+    m_owner.range = {3, 3, 0, 1920};
+    CQuantizeDlg dlg(m_owner, m_context);
+    Find<QComboBox>(dlg, "grid")->setCurrentIndex(1); // 1/8
+    Find<QCheckBox>(dlg, "triplet")->setChecked(true);
+    EXPECT_EQ(dlg.GetValues().GridTicks(480), 160u);
+    Find<QCheckBox>(dlg, "triplet")->setChecked(false);
+    Find<QComboBox>(dlg, "what")->setCurrentIndex(1); // start and length
+    const auto times = [this] {
+        std::vector<std::pair<uint32_t, uint32_t>> out;
+        CTrackGuard g(m_doc.GetSong().GetTrack(3));
+        for (std::size_t i = 0; i < g->GetCount(); ++i)
+            out.emplace_back(g->GetEvent(i).time, g->GetEvent(i).value);
+        return out;
+    };
+    const auto before = times();
+    Find<QPushButton>(dlg, "run")->click();
+    // 1925 lies outside the range; the controller is not a note.
+    EXPECT_EQ(times(), (std::vector<std::pair<uint32_t, uint32_t>>{
+                           {240, 240}, {480, 240}, {500, 0}, {1925, 100}}));
+    EXPECT_TRUE(m_messages.empty());
+    m_doc.EndEditGroup();
+    QString why;
+    ASSERT_TRUE(m_doc.Undo(why)) << why.toStdString();
+    EXPECT_EQ(times(), before);
+    EXPECT_FALSE(m_doc.CanUndo());
 }
 
 TEST_F(ToolDlgTest, PaletteFollowsTheSelectionAndItsButtonsFollowTheClipboard) {

@@ -1,5 +1,7 @@
 #include "midi/backend/CAlsaBackend.h"
 
+#include "midi/backend/CAlsaSeqConnection.h"
+
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
 
@@ -114,4 +116,43 @@ void CAlsaBackend::AddDetails(std::vector<MidiDeviceInfo>& devices) {
     snd_seq_port_info_free(pinfo);
     snd_seq_client_info_free(cinfo);
     snd_seq_close(seq);
+}
+
+bool CAlsaBackend::FindAddress(const std::string& name, bool input, int& client, int& port) {
+    std::vector<MidiDeviceInfo> devices;
+    ListDevices(input, devices);
+    for (const MidiDeviceInfo& d : devices)
+        if (d.name == name)
+            return ParseAddress(d.address, client, port);
+    return false;
+}
+
+std::unique_ptr<CMidiOutConnection> CAlsaBackend::OpenOutput(const std::string& name,
+                                                             std::string& error) {
+    if (!IsAvailable()) {
+        error = "ALSA を使えません";
+        return nullptr;
+    }
+    int client = 0;
+    int port = 0;
+    if (!FindAddress(name, false, client, port)) {
+        error = "デバイスが見つかりません";
+        return nullptr;
+    }
+    return CAlsaSeqOutConnection::Open(client, port, error);
+}
+
+std::unique_ptr<CMidiInConnection>
+CAlsaBackend::OpenInput(const std::string& name, MidiInputHandler handler, std::string& error) {
+    if (!IsAvailable()) {
+        error = "ALSA を使えません";
+        return nullptr;
+    }
+    int client = 0;
+    int port = 0;
+    if (!FindAddress(name, true, client, port)) {
+        error = "デバイスが見つかりません";
+        return nullptr;
+    }
+    return CAlsaSeqInConnection::Open(client, port, std::move(handler), error);
 }

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
-// The ALSA sequencer through RtMidi. Ports are named "ALSA: client:port" with
-// the numbers that change from run to run left out.
+// The ALSA sequencer. Ports are listed through RtMidi and named
+// "ALSA: client:port" with the numbers that change from run to run left out;
+// they are opened through clients of our own (CAlsaSeqConnection): output
+// scheduled on a sequencer queue, input stamped by one.
 class CAlsaBackend : public CRtMidiBackend {
 public:
     static CAlsaBackend& Instance();
@@ -15,6 +17,10 @@ public:
     // The sequencer device exists and may be opened: no client is made, so a
     // machine without ALSA stays quiet.
     bool IsAvailable() override;
+    std::unique_ptr<CMidiOutConnection> OpenOutput(const std::string& name,
+                                                   std::string& error) override;
+    std::unique_ptr<CMidiInConnection> OpenInput(const std::string& name, MidiInputHandler handler,
+                                                 std::string& error) override;
 
     // RtMidi's port name without the address at its end and without the
     // process and port numbers that some clients put in their names:
@@ -29,4 +35,6 @@ protected:
 
 private:
     CAlsaBackend();
+    // The sequencer address of the device of this name, false when none.
+    bool FindAddress(const std::string& name, bool input, int& client, int& port);
 };

@@ -1,51 +1,65 @@
 #include "midi/backend/CJackBackend.h"
 
-#include <RtMidi.h>
+#include "midi/backend/CJackClient.h"
+#include "midi/backend/CRtMidiBackend.h"
+
 #include <jack/jack.h>
 
-#include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
 
 namespace {
 
 void Quiet(const char*) {}
 
-} // namespace
-
-struct CJackBackend::Watch {
-    jack_client_t* client = nullptr;
-    std::atomic<bool> lost{false};
-
-    ~Watch() {
-        if (client)
-            jack_client_close(client);
-    }
-    // JACK's thread, once, when the server goes away.
-    static void OnShutdown(void* self) {
-        static_cast<Watch*>(self)->lost.store(true, std::memory_order_relaxed);
-    }
-};
-
-namespace {
-
-// An RtMidi output that also answers whether the server is still there.
 class CJackOutConnection : public CMidiOutConnection {
 public:
-    CJackOutConnection(std::unique_ptr<CMidiOutConnection> inner, std::shared_ptr<void> keep,
-                       const std::atomic<bool>* lost)
-        : m_inner(std::move(inner)), m_keep(std::move(keep)), m_lost(lost) {}
-    bool Send(std::span<const uint8_t> bytes) override { return m_inner->Send(bytes); }
-    const std::string& GetError() const override { return m_inner->GetError(); }
-    bool IsLost() const override { return m_lost && m_lost->load(std::memory_order_relaxed); }
+    CJackOutConnection(std::shared_ptr<CJackClient> client,
+                       std::unique_ptr<CJackClient::OutPort> port)
+        : m_client(std::move(client)), m_port(std::move(port)) {}
+    ~CJackOutConnection() override {
+        // What was sent last (the reset at stop) must leave before the port
+        // goes; a stalled server must not hold up closing for long.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (m_sent && !m_client->IsLost() && !m_client->IsDrained(*m_port) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        m_client->Close(std::move(m_port));
+    }
+    bool Send(std::span<const uint8_t> bytes) override { return SendAt(bytes, 0); }
+    bool SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) override {
+        if (bytes.empty())
+            return false;
+        m_sent = true;
+        return m_client->Send(*m_port, bytes, dueMicros, m_error);
+    }
+    bool DeliversAtStamp() const override { return true; }
+    const std::string& GetError() const override { return m_error; }
+    bool IsLost() const override { return m_client->IsLost(); }
+    uint64_t GetXruns() const override { return m_client->GetXruns(); }
 
 private:
-    std::unique_ptr<CMidiOutConnection> m_inner; // closed before the watch goes
-    std::shared_ptr<void> m_keep;
-    const std::atomic<bool>* m_lost;
+    std::shared_ptr<CJackClient> m_client;
+    std::unique_ptr<CJackClient::OutPort> m_port;
+    std::string m_error;
+    bool m_sent = false;
+};
+
+class CJackInConnection : public CMidiInConnection {
+public:
+    CJackInConnection(std::shared_ptr<CJackClient> client, std::unique_ptr<CJackClient::InPort> port)
+        : m_client(std::move(client)), m_port(std::move(port)) {}
+    ~CJackInConnection() override { m_client->Close(std::move(m_port)); }
+
+private:
+    std::shared_ptr<CJackClient> m_client;
+    std::unique_ptr<CJackClient::InPort> m_port;
 };
 
 } // namespace
 
-CJackBackend::CJackBackend() : CRtMidiBackend(RtMidi::UNIX_JACK) {
+CJackBackend::CJackBackend() {
     jack_set_error_function(&Quiet);
     jack_set_info_function(&Quiet);
 }
@@ -57,52 +71,88 @@ CJackBackend& CJackBackend::Instance() {
 
 bool CJackBackend::IsAvailable() {
     jack_status_t status{};
-    jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
+    jack_client_t* client =
+        jack_client_open(CRtMidiBackend::kClientName, JackNoStartServer, &status);
     if (!client)
         return false;
-    const jack_nframes_t rate = jack_get_sample_rate(client);
-    if (rate > 0)
-        m_cycleMicros = int64_t{jack_get_buffer_size(client)} * 1'000'000 / rate;
     jack_client_close(client);
     return true;
 }
 
-int64_t CJackBackend::GetCloseLingerMicros() {
-    return std::clamp<int64_t>(3 * m_cycleMicros + 2000, 2000, 250'000);
-}
-
-bool CJackBackend::DescribePort(const std::string& rtName, MidiDeviceInfo& info) {
-    info.name = rtName;
-    const std::size_t colon = rtName.find(':');
-    info.client = rtName.substr(0, colon);
-    info.port = colon == std::string::npos ? std::string() : rtName.substr(colon + 1);
-    return true;
-}
-
-std::shared_ptr<CJackBackend::Watch> CJackBackend::GetWatch() {
-    std::lock_guard lock(m_watchMutex);
-    std::shared_ptr<Watch> watch = m_watch.lock();
-    if (watch && !watch->lost.load(std::memory_order_relaxed))
-        return watch;
-    watch = std::make_shared<Watch>();
+void CJackBackend::ListDevices(bool input, std::vector<MidiDeviceInfo>& out) {
     jack_status_t status{};
-    watch->client = jack_client_open(kClientName, JackNoStartServer, &status);
-    if (!watch->client)
-        return nullptr;
-    jack_on_shutdown(watch->client, &Watch::OnShutdown, watch.get());
-    if (jack_activate(watch->client) != 0)
-        return nullptr;
-    m_watch = watch;
-    return watch;
+    jack_client_t* client =
+        jack_client_open(CRtMidiBackend::kClientName, JackNoStartServer, &status);
+    if (!client)
+        return;
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                        input ? JackPortIsOutput : JackPortIsInput);
+    std::map<std::string, int> seen;
+    for (const char** p = ports; p && *p; ++p) {
+        MidiDeviceInfo info;
+        info.input = input;
+        info.backend = this;
+        const std::string full = *p;
+        const std::size_t colon = full.find(':');
+        info.client = full.substr(0, colon);
+        info.port = colon == std::string::npos ? std::string() : full.substr(colon + 1);
+        if (CRtMidiBackend::IsOwnClient(info.client))
+            continue;
+        info.name = std::string(GetName()) + ": " + full;
+        if (const int n = ++seen[info.name]; n > 1)
+            info.name += " #" + std::to_string(n);
+        out.push_back(std::move(info));
+    }
+    if (ports)
+        jack_free(ports);
+    jack_client_close(client);
+}
+
+std::string CJackBackend::FindPort(const std::string& name, bool input) {
+    std::vector<MidiDeviceInfo> devices;
+    ListDevices(input, devices);
+    for (const MidiDeviceInfo& d : devices)
+        if (d.name == name)
+            return d.client + ":" + d.port;
+    return {};
 }
 
 std::unique_ptr<CMidiOutConnection> CJackBackend::OpenOutput(const std::string& name,
                                                              std::string& error) {
-    auto inner = CRtMidiBackend::OpenOutput(name, error);
-    if (!inner)
+    if (!IsAvailable()) {
+        error = "JACK を使えません";
         return nullptr;
-    // Without a watch the output still plays; only a stopped server goes unnoticed.
-    std::shared_ptr<Watch> watch = GetWatch();
-    const std::atomic<bool>* lost = watch ? &watch->lost : nullptr;
-    return std::make_unique<CJackOutConnection>(std::move(inner), std::move(watch), lost);
+    }
+    const std::string target = FindPort(name, false);
+    if (target.empty()) {
+        error = "デバイスが見つかりません";
+        return nullptr;
+    }
+    std::shared_ptr<CJackClient> client = CJackClient::Get(error);
+    if (!client)
+        return nullptr;
+    auto port = client->OpenOutput(target, error);
+    if (!port)
+        return nullptr;
+    return std::make_unique<CJackOutConnection>(std::move(client), std::move(port));
+}
+
+std::unique_ptr<CMidiInConnection>
+CJackBackend::OpenInput(const std::string& name, MidiInputHandler handler, std::string& error) {
+    if (!IsAvailable()) {
+        error = "JACK を使えません";
+        return nullptr;
+    }
+    const std::string source = FindPort(name, true);
+    if (source.empty()) {
+        error = "デバイスが見つかりません";
+        return nullptr;
+    }
+    std::shared_ptr<CJackClient> client = CJackClient::Get(error);
+    if (!client)
+        return nullptr;
+    auto port = client->OpenInput(source, std::move(handler), error);
+    if (!port)
+        return nullptr;
+    return std::make_unique<CJackInConnection>(std::move(client), std::move(port));
 }

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "midi/backend/CRtMidiBackend.h"
+#include "midi/backend/CMidiBackend.h"
 
-#include <atomic>
-#include <cstdint>
-#include <memory>
-#include <mutex>
+#include <string>
 
-// JACK MIDI through RtMidi. Ports keep their full JACK name: "JACK: system:midi_playback_1".
-// The server is the one JACK_DEFAULT_SERVER names (the default server otherwise).
-class CJackBackend : public CRtMidiBackend {
+// JACK MIDI through a client of our own (CJackClient, "ZAV"). Ports keep
+// their full JACK name: "JACK: system:midi_playback_1". The server is the one
+// JACK_DEFAULT_SERVER names (the default server otherwise).
+class CJackBackend : public CMidiBackend {
 public:
     static CJackBackend& Instance();
 
@@ -18,26 +16,16 @@ public:
     // JACK's own messages are silenced for the whole process (we report
     // failures ourselves).
     bool IsAvailable() override;
-    // The connection also knows when the server stops (IsLost).
+    void ListDevices(bool input, std::vector<MidiDeviceInfo>& out) override;
+    // Each output plays its messages at the frame of their due time and
+    // knows when the server stops (IsLost).
     std::unique_ptr<CMidiOutConnection> OpenOutput(const std::string& name,
                                                    std::string& error) override;
-
-protected:
-    bool DescribePort(const std::string& rtName, MidiDeviceInfo& info) override;
-    // RtMidi hands messages to the JACK process thread through a ring buffer
-    // and may let go of the port before the last ones were taken: a reset
-    // sent just before closing would be lost. Three cycles cover it.
-    int64_t GetCloseLingerMicros() override;
+    std::unique_ptr<CMidiInConnection> OpenInput(const std::string& name, MidiInputHandler handler,
+                                                 std::string& error) override;
 
 private:
     CJackBackend();
-
-    struct Watch;
-    // A client of our own that JACK tells when the server shuts down: RtMidi
-    // does not pass that on. Shared by the outputs opened while it lasts.
-    std::shared_ptr<Watch> GetWatch();
-
-    std::atomic<int64_t> m_cycleMicros{0}; // period of the server, from the last probe
-    std::mutex m_watchMutex;
-    std::weak_ptr<Watch> m_watch;
+    // The full JACK name of the port listed as `name`, empty when none is.
+    std::string FindPort(const std::string& name, bool input);
 };

@@ -21,8 +21,17 @@ public:
         (void)dueMicros;
         return Send(bytes);
     }
+    // True when SendAt's time is kept however early the message was sent
+    // (the system plays it at that time), so that a sender may send ahead.
+    virtual bool DeliversAtStamp() const { return false; }
     virtual const std::string& GetError() const = 0;
+    // Something the user should know about how this port plays (a fallback
+    // that costs timing); empty when all is as it should be.
+    virtual std::string GetNotice() const { return {}; }
     // True once the system behind the port went away (a JACK server that
     // stopped); sending then reaches nobody. Any thread may ask.
     virtual bool IsLost() const { return false; }
+    // Cycles the system missed (JACK xruns) since the port opened, as far as
+    // it tells.
+    virtual uint64_t GetXruns() const { return 0; }
 };

@@ -1,9 +1,6 @@
 #include "midi/backend/CRtMidiBackend.h"
 
-#include "midi/backend/CRtMidiInConnection.h"
-#include "midi/backend/CRtMidiOutConnection.h"
 #include "midi/backend/RtMidiErrorSink.h"
-#include "util/Tr.h"
 
 #include <RtMidi.h>
 
@@ -66,60 +63,4 @@ void CRtMidiBackend::ListDevices(bool input, std::vector<MidiDeviceInfo>& out) {
     AddDetails(found);
     out.insert(out.end(), std::make_move_iterator(found.begin()),
                std::make_move_iterator(found.end()));
-}
-
-std::unique_ptr<CMidiOutConnection> CRtMidiBackend::OpenOutput(const std::string& name,
-                                                               std::string& error) {
-    if (!IsAvailable()) {
-        error = std::string(GetName()) + Tr("CRtMidiBackend", " を使えません");
-        return nullptr;
-    }
-    auto sink = std::make_unique<RtMidiErrorSink>();
-    try {
-        auto midi = std::make_unique<RtMidiOut>(static_cast<RtMidi::Api>(m_api), kClientName);
-        midi->setErrorCallback(&RtMidiErrorSink::Callback, sink.get());
-        for (const Port& p : Enumerate(*midi, false)) {
-            if (p.info.name != name)
-                continue;
-            sink->Clear();
-            midi->openPort(p.index, "Out");
-            if (sink->Failed() || !midi->isPortOpen()) {
-                error = sink->Failed()
-                            ? Tr("CRtMidiBackend", "ポートを開けません (") + sink->Text() + ")"
-                            : Tr("CRtMidiBackend", "ポートを開けません");
-                return nullptr;
-            }
-            return std::make_unique<CRtMidiOutConnection>(std::move(midi), std::move(sink),
-                                                          GetCloseLingerMicros());
-        }
-    } catch (const std::exception& e) {
-        error = std::string(Tr("CRtMidiBackend", "MIDI システムを使えません (")) + e.what() + ")";
-        return nullptr;
-    }
-    error = Tr("CRtMidiBackend", "デバイスが見つかりません");
-    return nullptr;
-}
-
-std::unique_ptr<CMidiInConnection>
-CRtMidiBackend::OpenInput(const std::string& name, MidiInputHandler handler, std::string& error) {
-    if (!IsAvailable()) {
-        error = std::string(GetName()) + Tr("CRtMidiBackend", " を使えません");
-        return nullptr;
-    }
-    auto sink = std::make_unique<RtMidiErrorSink>();
-    try {
-        auto midi = std::make_unique<RtMidiIn>(static_cast<RtMidi::Api>(m_api), kClientName);
-        midi->setErrorCallback(&RtMidiErrorSink::Callback, sink.get());
-        for (const Port& p : Enumerate(*midi, true)) {
-            if (p.info.name != name)
-                continue;
-            return CRtMidiInConnection::Open(std::move(midi), std::move(sink), p.index,
-                                             std::move(handler), error);
-        }
-    } catch (const std::exception& e) {
-        error = std::string(Tr("CRtMidiBackend", "MIDI システムを使えません (")) + e.what() + ")";
-        return nullptr;
-    }
-    error = Tr("CRtMidiBackend", "デバイスが見つかりません");
-    return nullptr;
 }

@@ -8,20 +8,16 @@
 
 class RtMidi;
 
-// The part of the ALSA and JACK backends that goes through RtMidi: listing
-// ports under stable names, opening a port by that name, sending and
-// receiving. Subclasses say whether their system is there and how a port is
-// named.
+// What still goes through RtMidi: listing a system's ports under stable
+// names (the names profiles hold). Opening, sending and receiving are the
+// subclass's own. Subclasses say whether their system is there and how a
+// port is named.
 class CRtMidiBackend : public CMidiBackend {
 public:
     // Client name of our own ports; they are left out of the lists.
     static constexpr const char* kClientName = "ZAV";
 
     void ListDevices(bool input, std::vector<MidiDeviceInfo>& out) override;
-    std::unique_ptr<CMidiOutConnection> OpenOutput(const std::string& name,
-                                                   std::string& error) override;
-    std::unique_ptr<CMidiInConnection> OpenInput(const std::string& name, MidiInputHandler handler,
-                                                 std::string& error) override;
 
     // True for "ZAV" and for the "ZAV-01" style names JACK gives to further
     // clients of the same name.
@@ -35,9 +31,6 @@ protected:
     virtual bool DescribePort(const std::string& rtName, MidiDeviceInfo& info) = 0;
     // Adds what only the system itself can tell (type flags, voices).
     virtual void AddDetails(std::vector<MidiDeviceInfo>& /*devices*/) {}
-    // How long a closing output waits before it lets go of its port, so that
-    // what was sent last (the reset) has left. 0: not at all.
-    virtual int64_t GetCloseLingerMicros() { return 0; }
 
 private:
     struct Port {

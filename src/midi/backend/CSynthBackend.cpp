@@ -1,6 +1,8 @@
 #include "midi/backend/CSynthBackend.h"
 
 #include "midi/CSteadyPlayClock.h"
+#include "midi/backend/CJackClient.h"
+#include "midi/backend/CMessageRing.h"
 #include "midi/synth/CSynthEngine.h"
 #include "util/Tr.h"
 
@@ -27,87 +29,47 @@ struct {
     std::atomic<int64_t> periodMicros{0};
 } g_stats;
 
-// Single producer (the sending thread), single consumer (the audio thread).
-// Records: time stamp (8 bytes), length (2 bytes), the message bytes.
-class CMessageRing {
-public:
-    static constexpr std::size_t kSize = 1 << 16;
-    static constexpr std::size_t kHeader = 10;
+void RecordStats(int64_t took, int64_t period) {
+    g_stats.periods.fetch_add(1, std::memory_order_relaxed);
+    g_stats.totalMicros.fetch_add(took, std::memory_order_relaxed);
+    g_stats.periodMicros.store(period, std::memory_order_relaxed);
+    if (took > period)
+        g_stats.late.fetch_add(1, std::memory_order_relaxed);
+    if (took > g_stats.maxMicros.load(std::memory_order_relaxed))
+        g_stats.maxMicros.store(took, std::memory_order_relaxed);
+}
 
-    bool Push(int64_t stamp, std::span<const uint8_t> bytes) {
-        const std::size_t need = kHeader + bytes.size();
-        const std::size_t head = m_head.load(std::memory_order_relaxed);
-        const std::size_t tail = m_tail.load(std::memory_order_acquire);
-        if (bytes.size() > 0xFFFF || kSize - (head - tail) < need)
-            return false;
-        uint8_t header[kHeader];
-        std::memcpy(header, &stamp, 8);
-        const auto length = static_cast<uint16_t>(bytes.size());
-        std::memcpy(header + 8, &length, 2);
-        Copy(head, header, kHeader);
-        Copy(head + kHeader, bytes.data(), bytes.size());
-        m_head.store(head + need, std::memory_order_release);
-        return true;
-    }
-
-    // The time stamp of the next record, or false when there is none.
-    bool Peek(int64_t& stamp) const {
-        const std::size_t tail = m_tail.load(std::memory_order_relaxed);
-        if (m_head.load(std::memory_order_acquire) == tail)
-            return false;
-        uint8_t header[kHeader];
-        Read(tail, header, kHeader);
-        std::memcpy(&stamp, header, 8);
-        return true;
-    }
-
-    // Takes the next record (after a successful Peek) into `bytes`.
-    void Pop(std::vector<uint8_t>& bytes) {
-        const std::size_t tail = m_tail.load(std::memory_order_relaxed);
-        uint8_t header[kHeader];
-        Read(tail, header, kHeader);
-        uint16_t length = 0;
-        std::memcpy(&length, header + 8, 2);
-        bytes.resize(length); // capacity reserved beforehand: no allocation here
-        Read(tail + kHeader, bytes.data(), length);
-        m_tail.store(tail + kHeader + length, std::memory_order_release);
-    }
-
-    bool Empty() const {
-        return m_head.load(std::memory_order_acquire) == m_tail.load(std::memory_order_acquire);
-    }
-
-private:
-    void Copy(std::size_t at, const uint8_t* from, std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i)
-            m_buffer[(at + i) & (kSize - 1)] = from[i];
-    }
-    void Read(std::size_t at, uint8_t* to, std::size_t n) const {
-        for (std::size_t i = 0; i < n; ++i)
-            to[i] = m_buffer[(at + i) & (kSize - 1)];
-    }
-
-    std::vector<uint8_t> m_buffer = std::vector<uint8_t>(kSize);
-    std::atomic<std::size_t> m_head{0};
-    std::atomic<std::size_t> m_tail{0};
-};
-
-class CSynthOutConnection : public CMidiOutConnection {
+// On JACK the synthesizer renders in ZAV's own client, from the same time
+// map as its MIDI outputs: a message plays at its exact frame. Other drivers
+// are libfluidsynth's, whose callback places messages by the steady clock,
+// one period after they were due.
+class CSynthOutConnection : public CMidiOutConnection, public CJackAudioSource {
 public:
     ~CSynthOutConnection() override;
 
     bool Open(const SynthSettings& settings, std::string& error);
+    // The JACK server went away under a synthesizer rendering in our client.
+    bool IsLost() const override { return m_jack && m_jack->IsLost(); }
+    uint64_t GetXruns() const override { return m_jack ? m_jack->GetXruns() : 0; }
+    bool Render(float* left, float* right, uint32_t frames, const CJackTimeMap& map) override;
     bool Send(std::span<const uint8_t> bytes) override { return SendAt(bytes, 0); }
     bool SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) override;
+    // The audio callback holds a message until its period comes.
+    bool DeliversAtStamp() const override { return true; }
     const std::string& GetError() const override { return m_error; }
 
 private:
     static int Process(void* self, int len, int nfx, float* fx[], int nout, float* out[]);
     int Render(int len, float* left, float* right);
+    // False (and no error) when there is no JACK server to use.
+    bool OpenJack(std::string& error);
+    bool MakeEngine(std::string& error);
 
     SynthSettings m_settings;
     fluid_settings_t* m_driverSettings = nullptr;
     fluid_audio_driver_t* m_driver = nullptr;
+    std::shared_ptr<CJackClient> m_jack;
+    std::unique_ptr<CJackClient::AudioOut> m_jackAudio;
     std::unique_ptr<CSynthEngine> m_engine;
     // Published to the audio thread once the engine is ready.
     std::atomic<CSynthEngine*> m_live{nullptr};
@@ -117,19 +79,6 @@ private:
     double m_rate = 44100;
     std::string m_error;
 };
-
-// The rate of the running JACK server, 0 when there is none. libfluidsynth's
-// JACK driver cannot change the rate of a synthesizer made apart from it,
-// so the engine is made at the server's rate from the start.
-double JackServerRate() {
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("ZAV Synth probe", JackNoStartServer, &status);
-    if (!client)
-        return 0;
-    const double rate = jack_get_sample_rate(client);
-    jack_client_close(client);
-    return rate;
-}
 
 // The drivers to try, in order, when the settings name none.
 std::vector<std::string> DriverOrder(const SynthSettings& settings) {
@@ -145,9 +94,14 @@ bool CSynthOutConnection::Open(const SynthSettings& settings, std::string& error
         return false;
     CSynthEngine::SilenceLibraryLog();
     for (const std::string& name : DriverOrder(settings)) {
-        double rate = 44100;
-        if (name == "jack" && (rate = JackServerRate()) <= 0)
+        if (name == "jack") {
+            if (OpenJack(error))
+                return true;
+            if (!error.empty())
+                return false;
             continue;
+        }
+        const double rate = 44100;
         m_driverSettings = new_fluid_settings();
         if (!m_driverSettings)
             break;
@@ -178,19 +132,56 @@ bool CSynthOutConnection::Open(const SynthSettings& settings, std::string& error
         return false;
     }
     fluid_settings_getnum(m_driverSettings, "synth.sample-rate", &m_rate);
-    m_engine = CSynthBackend::Instance().TakeEngine(settings, m_rate);
-    if (!m_engine) {
-        m_engine = std::make_unique<CSynthEngine>();
-        if (!m_engine->Create(settings, m_rate, error)) {
-            m_engine.reset();
-            return false; // the destructor stops the driver
-        }
-    }
+    if (!MakeEngine(error))
+        return false; // the destructor stops the driver
     m_live.store(m_engine.get(), std::memory_order_release);
     return true;
 }
 
+bool CSynthOutConnection::MakeEngine(std::string& error) {
+    m_engine = CSynthBackend::Instance().TakeEngine(m_settings, m_rate);
+    if (m_engine)
+        return true;
+    m_engine = std::make_unique<CSynthEngine>();
+    if (m_engine->Create(m_settings, m_rate, error))
+        return true;
+    m_engine.reset();
+    return false;
+}
+
+bool CSynthOutConnection::OpenJack(std::string& error) {
+    std::string noServer;
+    m_jack = CJackClient::Get(noServer);
+    if (!m_jack)
+        return false;
+    m_rate = m_jack->GetRate();
+    if (!MakeEngine(error)) {
+        m_jack.reset();
+        return false;
+    }
+    m_live.store(m_engine.get(), std::memory_order_release);
+    m_jackAudio = m_jack->OpenAudio(*this, "Synth", error);
+    if (!m_jackAudio) {
+        m_jack.reset();
+        return false;
+    }
+    return true;
+}
+
 CSynthOutConnection::~CSynthOutConnection() {
+    if (m_jackAudio) {
+        // As below, and not at all once the server is gone.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        const auto running = [&] {
+            return !m_jack->IsLost() && std::chrono::steady_clock::now() < deadline;
+        };
+        while (!m_ring.Empty() && running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const uint64_t seen = m_periods.load(std::memory_order_acquire);
+        while (m_periods.load(std::memory_order_acquire) < seen + 2 && running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_jack->Close(std::move(m_jackAudio)); // the process callback has let go
+    }
     if (m_driver) {
         // Let the audio thread play what was sent last (the reset at stop),
         // bounded: a stalled driver must not hold up closing.
@@ -227,16 +218,41 @@ int CSynthOutConnection::Process(void* self, int len, int, float*[], int nout, f
     auto* connection = static_cast<CSynthOutConnection*>(self);
     const int64_t start = CSteadyPlayClock::Now();
     const int result = connection->Render(len, out[0], out[1]);
-    const int64_t took = CSteadyPlayClock::Now() - start;
-    const auto period = static_cast<int64_t>(len * 1e6 / connection->m_rate);
-    g_stats.periods.fetch_add(1, std::memory_order_relaxed);
-    g_stats.totalMicros.fetch_add(took, std::memory_order_relaxed);
-    g_stats.periodMicros.store(period, std::memory_order_relaxed);
-    if (took > period)
-        g_stats.late.fetch_add(1, std::memory_order_relaxed);
-    if (took > g_stats.maxMicros.load(std::memory_order_relaxed))
-        g_stats.maxMicros.store(took, std::memory_order_relaxed);
+    RecordStats(CSteadyPlayClock::Now() - start,
+                static_cast<int64_t>(len * 1e6 / connection->m_rate));
     return result;
+}
+
+// JACK process thread.
+bool CSynthOutConnection::Render(float* left, float* right, uint32_t frames,
+                                 const CJackTimeMap& map) {
+    const int64_t began = CSteadyPlayClock::Now();
+    CSynthEngine* engine = m_live.load(std::memory_order_acquire);
+    m_periods.fetch_add(1, std::memory_order_release);
+    if (!engine) {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return false;
+    }
+    int64_t done = 0;
+    bool took = false;
+    int64_t stamp = 0;
+    while (m_ring.Peek(stamp)) {
+        const int64_t due = map.OffsetOf(stamp);
+        if (due >= frames)
+            break;
+        // Late ones go first; the order sent is kept.
+        const int64_t offset = std::clamp<int64_t>(due, done, frames);
+        engine->Render(left + done, right + done, static_cast<int>(offset - done));
+        done = offset;
+        m_ring.Pop(m_message);
+        engine->Handle(m_message);
+        took = true;
+    }
+    engine->Render(left + done, right + done, static_cast<int>(frames - done));
+    RecordStats(CSteadyPlayClock::Now() - began,
+                static_cast<int64_t>(frames * 1e6 / std::max(1.0, m_rate)));
+    return took;
 }
 
 // Audio thread.

@@ -11,14 +11,18 @@ class CSynthEngine;
 
 // ZAV Synth: the built-in General MIDI synthesizer (libfluidsynth) as one
 // output device, "ZAV Synth", listed before the devices of every system
-// except the virtual test system. Its audio goes out through libfluidsynth's
-// own drivers (PulseAudio/PipeWire, JACK or ALSA).
+// except the virtual test system. On JACK it renders in ZAV's own client
+// (ports "Synth L" and "Synth R", CJackClient), where each message plays at
+// the frame the client's time map gives, as on a JACK MIDI output; other
+// audio goes out through libfluidsynth's drivers (PipeWire, PulseAudio,
+// ALSA).
 //
 // Threads: the UI thread lists, opens and closes; one thread at a time sends
 // (CMidiOutConnection). Messages reach the audio thread through a lock-free
-// single-producer ring; the audio thread applies each at the sample its time
-// stamp gives, one audio period after it was due, so timing does not jitter
-// with the period. The audio thread never waits for a lock.
+// single-producer ring. Through libfluidsynth's drivers the audio thread
+// applies each at the sample its time stamp gives, one audio period after it
+// was due, so timing does not jitter with the period. The audio thread never
+// waits for a lock.
 class CSynthBackend : public CMidiBackend {
 public:
     static CSynthBackend& Instance();

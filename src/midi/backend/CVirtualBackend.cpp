@@ -15,21 +15,27 @@ int64_t SteadyMicros() {
 
 class CVirtualOutConnection : public CMidiOutConnection {
 public:
-    explicit CVirtualOutConnection(std::string name) : m_name(std::move(name)) {}
+    CVirtualOutConnection(std::string name, bool timed, std::string notice)
+        : m_name(std::move(name)), m_timed(timed), m_notice(std::move(notice)) {}
     ~CVirtualOutConnection() override { CVirtualBackend::Instance().Closed(m_name); }
-    bool Send(std::span<const uint8_t> bytes) override {
+    bool Send(std::span<const uint8_t> bytes) override { return SendAt(bytes, 0); }
+    bool SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) override {
         if (bytes.empty())
             return false;
-        if (!CVirtualBackend::Instance().Record(m_name, bytes)) {
+        if (!CVirtualBackend::Instance().Record(m_name, bytes, dueMicros)) {
             m_error = Tr("CVirtualBackend", "デバイスがなくなりました");
             return false;
         }
         return true;
     }
+    bool DeliversAtStamp() const override { return m_timed; }
+    std::string GetNotice() const override { return m_notice; }
     const std::string& GetError() const override { return m_error; }
 
 private:
     std::string m_name;
+    bool m_timed;
+    std::string m_notice;
     std::string m_error;
 };
 
@@ -72,6 +78,8 @@ void CVirtualBackend::Reset() {
     m_outputs = {"Virtual Out 1", "Virtual Out 2", "Virtual Out 3"};
     m_inputs = {"Virtual In 1"};
     m_failing.clear();
+    m_timed.clear();
+    m_notices.clear();
     m_now = &SteadyMicros;
     m_recorded.clear();
 }
@@ -89,6 +97,19 @@ void CVirtualBackend::SetOpenFails(const std::string& name, bool fails) {
         m_failing.insert(name);
     else
         m_failing.erase(name);
+}
+
+void CVirtualBackend::SetNotice(const std::string& name, std::string notice) {
+    std::lock_guard lock(m_mutex);
+    m_notices[name] = std::move(notice);
+}
+
+void CVirtualBackend::SetDeliversAtStamp(const std::string& name, bool timed) {
+    std::lock_guard lock(m_mutex);
+    if (timed)
+        m_timed.insert(name);
+    else
+        m_timed.erase(name);
 }
 
 void CVirtualBackend::SetTimeSource(std::function<int64_t()> nowMicros) {
@@ -121,7 +142,9 @@ std::unique_ptr<CMidiOutConnection> CVirtualBackend::OpenOutput(const std::strin
         return nullptr;
     }
     ++m_openCount[name];
-    return std::make_unique<CVirtualOutConnection>(name);
+    const auto notice = m_notices.find(name);
+    return std::make_unique<CVirtualOutConnection>(
+        name, m_timed.count(name) > 0, notice == m_notices.end() ? std::string() : notice->second);
 }
 
 std::unique_ptr<CMidiInConnection>
@@ -144,12 +167,14 @@ CVirtualBackend::OpenInput(const std::string& name, MidiInputHandler handler, st
     return std::make_unique<CVirtualInConnection>(std::move(slot));
 }
 
-bool CVirtualBackend::Record(const std::string& output, std::span<const uint8_t> bytes) {
+bool CVirtualBackend::Record(const std::string& output, std::span<const uint8_t> bytes,
+                             int64_t stamp) {
     std::lock_guard lock(m_mutex);
     // A device taken away (SetDevices) while open behaves like one unplugged.
     if (std::find(m_outputs.begin(), m_outputs.end(), output) == m_outputs.end())
         return false;
-    m_recorded[output].push_back({m_now(), std::vector<uint8_t>(bytes.begin(), bytes.end())});
+    m_recorded[output].push_back(
+        {m_now(), stamp, std::vector<uint8_t>(bytes.begin(), bytes.end())});
     if (m_log) {
         std::fputs(output.c_str(), m_log);
         std::fputc('\t', m_log);
@@ -186,12 +211,15 @@ int CVirtualBackend::GetOpenCount(const std::string& name) const {
     return it == m_openCount.end() ? 0 : it->second;
 }
 
-bool CVirtualBackend::Feed(const std::string& input, std::span<const uint8_t> bytes) {
+bool CVirtualBackend::Feed(const std::string& input, std::span<const uint8_t> bytes,
+                           int64_t stampMicros) {
     std::vector<std::shared_ptr<InputSlot>> targets;
     {
         std::lock_guard lock(m_mutex);
         if (std::find(m_inputs.begin(), m_inputs.end(), input) == m_inputs.end())
             return false;
+        if (stampMicros == 0)
+            stampMicros = m_now();
         for (const auto& w : m_slots)
             if (auto s = w.lock(); s && s->name == input)
                 targets.push_back(std::move(s));
@@ -201,7 +229,7 @@ bool CVirtualBackend::Feed(const std::string& input, std::span<const uint8_t> by
     for (const auto& s : targets) {
         std::lock_guard lock(s->mutex);
         if (s->handler) {
-            s->handler(bytes);
+            s->handler(bytes, stampMicros);
             delivered = true;
         }
     }

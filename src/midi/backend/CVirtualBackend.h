@@ -16,7 +16,8 @@
 
 // One message a virtual output received, with the time it arrived.
 struct VirtualMidiMessage {
-    int64_t time = 0; // microseconds of the time source (steady clock by default)
+    int64_t time = 0;  // microseconds of the time source (steady clock by default)
+    int64_t stamp = 0; // the due time the sender gave (0: now)
     std::vector<uint8_t> bytes;
 };
 
@@ -44,6 +45,12 @@ public:
     void SetDevices(std::vector<std::string> outputs, std::vector<std::string> inputs);
     // Opening this device fails from now on (or works again).
     void SetOpenFails(const std::string& name, bool fails);
+    // Outputs opened from now on say that they play at the time stamp
+    // (CMidiOutConnection::DeliversAtStamp), as JACK and ALSA queue outputs do.
+    void SetDeliversAtStamp(const std::string& name, bool timed);
+    // Outputs opened from now on tell this (CMidiOutConnection::GetNotice),
+    // as an ALSA output without a queue does.
+    void SetNotice(const std::string& name, std::string notice);
     // Time stamps of recorded messages; called on the sending thread.
     void SetTimeSource(std::function<int64_t()> nowMicros);
     // Devices that SetDevices takes away while open behave as unplugged:
@@ -53,12 +60,13 @@ public:
     // Connections of this device that are open now.
     int GetOpenCount(const std::string& name) const;
     // Hands one message to every open connection of the input, on the calling
-    // thread. False when none is open. An input taken away by SetDevices
-    // receives nothing more.
-    bool Feed(const std::string& input, std::span<const uint8_t> bytes);
+    // thread, stamped `stampMicros` (0: now, from the time source, as a real
+    // system stamps on arrival). False when none is open. An input taken away
+    // by SetDevices receives nothing more.
+    bool Feed(const std::string& input, std::span<const uint8_t> bytes, int64_t stampMicros = 0);
 
     // Called by the connections. False when the output is no longer listed.
-    bool Record(const std::string& output, std::span<const uint8_t> bytes);
+    bool Record(const std::string& output, std::span<const uint8_t> bytes, int64_t stamp);
     void Closed(const std::string& name);
 
     struct InputSlot {
@@ -74,6 +82,8 @@ private:
     std::vector<std::string> m_outputs;
     std::vector<std::string> m_inputs;
     std::set<std::string> m_failing;
+    std::set<std::string> m_timed;
+    std::map<std::string, std::string> m_notices;
     std::function<int64_t()> m_now;
     // A deque: recording never moves what was recorded, so a long run sends
     // no message late because the record had to grow.

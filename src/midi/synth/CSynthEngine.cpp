@@ -210,8 +210,17 @@ void CSynthEngine::Render(float* left, float* right, int frames) {
 }
 
 void CSynthEngine::Silence() {
-    if (m_synth)
-        fluid_synth_system_reset(m_synth);
+    if (!m_synth)
+        return;
+    fluid_synth_system_reset(m_synth);
+    // Voices switched off keep sounding until the engine renders again (their
+    // release, the rest of the block): render it away here, so that whoever
+    // takes the engine next starts from silence.
+    float left[64];
+    float right[64];
+    for (int block = 0; block < 1000 && GetActiveVoices() > 0; ++block)
+        Render(left, right, 64);
+    Render(left, right, 64);
 }
 
 int CSynthEngine::GetActiveVoices() const {

@@ -37,7 +37,8 @@ public:
     void Handle(std::span<const uint8_t> message);
     // Adds nothing, overwrites: `frames` stereo frames into the two buffers.
     void Render(float* left, float* right, int frames);
-    // Every voice off at once, controllers back to their defaults.
+    // Every voice off at once, controllers back to their defaults: the next
+    // rendering is silent. Renders (and throws away) what was still sounding.
     void Silence();
     int GetActiveVoices() const;
 
