@@ -9,6 +9,44 @@
     </message>
 </context>
 <context>
+    <name>CAlsaBackend</name>
+    <message>
+        <source>ALSA を使えません</source>
+        <translation>ALSA cannot be used</translation>
+    </message>
+    <message>
+        <source>デバイスが見つかりません</source>
+        <translation>device not found</translation>
+    </message>
+</context>
+<context>
+    <name>CAlsaSeqConnection</name>
+    <message>
+        <source>ALSA を使えません</source>
+        <translation>ALSA cannot be used</translation>
+    </message>
+    <message>
+        <source>ポートを開けません</source>
+        <translation>cannot open the port</translation>
+    </message>
+    <message>
+        <source>ポートを開けません (接続できません)</source>
+        <translation>cannot open the port (cannot connect)</translation>
+    </message>
+    <message>
+        <source>ALSA のキューを作れないため、予約せずに直接送ります</source>
+        <translation>No ALSA queue could be made: messages are sent directly, not scheduled</translation>
+    </message>
+    <message>
+        <source>MIDI メッセージではありません</source>
+        <translation>not a MIDI message</translation>
+    </message>
+    <message>
+        <source>ALSA: 送信できません (</source>
+        <translation>ALSA: cannot send (</translation>
+    </message>
+</context>
+<context>
     <name>CAutoSaveDlg</name>
     <message>
         <source>ZAV:自動保存</source>
@@ -407,6 +445,48 @@ The changes last only until ZAV is closed.</translation>
     </message>
 </context>
 <context>
+    <name>CJackBackend</name>
+    <message>
+        <source>JACK を使えません</source>
+        <translation>JACK cannot be used</translation>
+    </message>
+    <message>
+        <source>デバイスが見つかりません</source>
+        <translation>device not found</translation>
+    </message>
+</context>
+<context>
+    <name>CJackClient</name>
+    <message>
+        <source>JACK を使えません</source>
+        <translation>JACK cannot be used</translation>
+    </message>
+    <message>
+        <source>JACK を使えません (クライアントを開始できません)</source>
+        <translation>JACK cannot be used (cannot start the client)</translation>
+    </message>
+    <message>
+        <source>ポートを開けません</source>
+        <translation>cannot open the port</translation>
+    </message>
+    <message>
+        <source>ポートを開けません (接続できません)</source>
+        <translation>cannot open the port (cannot connect)</translation>
+    </message>
+    <message>
+        <source>音声を出力できません (JACK のポートを作れません)</source>
+        <translation>No audio output (cannot make the JACK ports)</translation>
+    </message>
+    <message>
+        <source>JACK サーバーが止まりました</source>
+        <translation>the JACK server stopped</translation>
+    </message>
+    <message>
+        <source>JACK: 送信待ちのメッセージが多すぎます</source>
+        <translation>JACK: too many messages waiting to be sent</translation>
+    </message>
+</context>
+<context>
     <name>CMTrkWnd</name>
     <message>
         <source>ZAV:EVENT編集</source>
@@ -695,6 +775,22 @@ The SysEx was not inserted.</translation>
         <source>文字コード(&amp;E)</source>
         <translation>Text &amp;Encoding</translation>
     </message>
+    <message>
+        <source>クオンタイズ</source>
+        <translation>Quantize</translation>
+    </message>
+    <message>
+        <source>リアルタイム録音	Ctrl+Shift+R</source>
+        <translation>Real-time Record	Ctrl+Shift+R</translation>
+    </message>
+    <message>
+        <source>メトロノーム</source>
+        <translation>Metronome</translation>
+    </message>
+    <message>
+        <source>録音設定...</source>
+        <translation>Record Settings...</translation>
+    </message>
 </context>
 <context>
     <name>CMeasureInsDlg</name>
@@ -776,6 +872,26 @@ MIDI output device %1 not found.</translation>
     <message>
         <source>ZAV:MIDI録音</source>
         <translation>ZAV:MIDI Record</translation>
+    </message>
+    <message>
+        <source>演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています</source>
+        <translation>Playback runs at real-time priority (SCHED_FIFO %1)</translation>
+    </message>
+    <message>
+        <source>演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)</source>
+        <translation>Playback runs at normal priority (real-time priority is not available)</translation>
+    </message>
+    <message>
+        <source>演奏中に JACK の音切れ (xrun) が %1 回ありました</source>
+        <translation>JACK dropouts (xruns) during playback: %1</translation>
+    </message>
+    <message>
+        <source>MIDI 入力デバイス「%1」が見つからないため、録音を止めました。それまでの演奏は取り込みます</source>
+        <translation>Recording stopped: MIDI input device &quot;%1&quot; is gone. What was played until then is kept</translation>
+    </message>
+    <message>
+        <source>ZAV:リアルタイム録音</source>
+        <translation>ZAV:Real-time Record</translation>
     </message>
 </context>
 <context>
@@ -1233,10 +1349,151 @@ The changes are kept in memory.</translation>
     </message>
 </context>
 <context>
+    <name>CPlayer</name>
+    <message>
+        <source>デバイスが見つかりません: </source>
+        <translation>Device not found: </translation>
+    </message>
+</context>
+<context>
     <name>CProgressDlg</name>
     <message>
         <source>ｷｬﾝｾﾙ</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CQuantizeDlg</name>
+    <message>
+        <source>ZAV:クオンタイズ</source>
+        <translation>ZAV:Quantize</translation>
+    </message>
+    <message>
+        <source>3連符</source>
+        <translation>Triplets</translation>
+    </message>
+    <message>
+        <source>開始位置</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>開始位置と長さ</source>
+        <translation>Start and length</translation>
+    </message>
+    <message>
+        <source>長さのみ</source>
+        <translation>Length only</translation>
+    </message>
+    <message>
+        <source>グリッド</source>
+        <translation>Grid</translation>
+    </message>
+    <message>
+        <source>強さ (%)</source>
+        <translation>Strength (%)</translation>
+    </message>
+    <message>
+        <source>スウィング (%)</source>
+        <translation>Swing (%)</translation>
+    </message>
+    <message>
+        <source>対象</source>
+        <translation>Adjust</translation>
+    </message>
+    <message>
+        <source>適用範囲 (±%)</source>
+        <translation>Window (±%)</translation>
+    </message>
+</context>
+<context>
+    <name>CRecordSettingsDlg</name>
+    <message>
+        <source>ZAV:録音設定</source>
+        <translation>ZAV:Record Settings</translation>
+    </message>
+    <message>
+        <source>現在のトラック</source>
+        <translation>Current track</translation>
+    </message>
+    <message>
+        <source>新しいトラック</source>
+        <translation>New track</translation>
+    </message>
+    <message>
+        <source>追加</source>
+        <translation>Merge</translation>
+    </message>
+    <message>
+        <source>置換</source>
+        <translation>Replace</translation>
+    </message>
+    <message>
+        <source> 小節</source>
+        <translation> measure(s)</translation>
+    </message>
+    <message>
+        <source>すべて</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>ZAV Synth (既定)</source>
+        <translation>ZAV Synth (default)</translation>
+    </message>
+    <message>
+        <source>%1 (未接続)</source>
+        <translation>%1 (not connected)</translation>
+    </message>
+    <message>
+        <source>通常の演奏中も鳴らす</source>
+        <translation>Also click during playback</translation>
+    </message>
+    <message>
+        <source>録音</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>録音先</source>
+        <translation>Record to</translation>
+    </message>
+    <message>
+        <source>方法</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>カウントイン</source>
+        <translation>Count-in</translation>
+    </message>
+    <message>
+        <source>入力チャンネル</source>
+        <translation>Input channel</translation>
+    </message>
+    <message>
+        <source>メトロノーム</source>
+        <translation>Metronome</translation>
+    </message>
+    <message>
+        <source>出力</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>チャンネル</source>
+        <translation>Channel</translation>
+    </message>
+    <message>
+        <source>強拍のノート</source>
+        <translation>Downbeat note</translation>
+    </message>
+    <message>
+        <source>強拍のベロシティ</source>
+        <translation>Downbeat velocity</translation>
+    </message>
+    <message>
+        <source>弱拍のノート</source>
+        <translation>Beat note</translation>
+    </message>
+    <message>
+        <source>弱拍のベロシティ</source>
+        <translation>Beat velocity</translation>
     </message>
 </context>
 <context>
@@ -1298,40 +1555,6 @@ The changes are kept in memory.</translation>
     <message>
         <source>ファイルを置き換えられません: </source>
         <translation>Cannot replace the file: </translation>
-    </message>
-</context>
-<context>
-    <name>CRtMidiBackend</name>
-    <message>
-        <source> を使えません</source>
-        <translation> cannot be used</translation>
-    </message>
-    <message>
-        <source>ポートを開けません (</source>
-        <translation>cannot open the port (</translation>
-    </message>
-    <message>
-        <source>ポートを開けません</source>
-        <translation>cannot open the port</translation>
-    </message>
-    <message>
-        <source>MIDI システムを使えません (</source>
-        <translation>the MIDI system cannot be used (</translation>
-    </message>
-    <message>
-        <source>デバイスが見つかりません</source>
-        <translation>device not found</translation>
-    </message>
-</context>
-<context>
-    <name>CRtMidiInConnection</name>
-    <message>
-        <source>ポートを開けません (</source>
-        <translation>cannot open the port (</translation>
-    </message>
-    <message>
-        <source>ポートを開けません</source>
-        <translation>cannot open the port</translation>
     </message>
 </context>
 <context>
@@ -1709,6 +1932,17 @@ It is used to show and enter them; the bytes in the file do not change.</transla
     </message>
 </context>
 <context>
+    <name>CSteadyPlayClock</name>
+    <message>
+        <source>演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています</source>
+        <translation>Playback runs at real-time priority (SCHED_FIFO %1)</translation>
+    </message>
+    <message>
+        <source>演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)</source>
+        <translation>Playback runs at normal priority (real-time priority is not available)</translation>
+    </message>
+</context>
+<context>
     <name>CSynthBackend</name>
     <message>
         <source>音声を出力できません (PipeWire/PulseAudio、JACK、ALSA のどれも使えません)</source>
@@ -1909,6 +2143,13 @@ Choose a SoundFont file (.sf2, .sf3), or leave the field empty for the default S
     <message>
         <source>閉じる</source>
         <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>CTake</name>
+    <message>
+        <source>: 録音データを読めません</source>
+        <translation>: cannot read the recorded data</translation>
     </message>
 </context>
 <context>
@@ -2290,6 +2531,41 @@ Are you sure?</translation>
         <translation>Cannot save the text encoding setting.
 %1
 The change lasts only until ZAV is closed.</translation>
+    </message>
+    <message>
+        <source>録音の準備をしています...</source>
+        <translation>Preparing to record...</translation>
+    </message>
+    <message>
+        <source>メトロノームの出力「%1」を開けません: %2</source>
+        <translation>Cannot open the metronome output &quot;%1&quot;: %2</translation>
+    </message>
+    <message>
+        <source>録音しています (止めるには リアルタイム録音 または MIDI中断)</source>
+        <translation>Recording (Real-time Record or MIDI Stop ends it)</translation>
+    </message>
+    <message>
+        <source>録音されたイベントはありません</source>
+        <translation>No events were recorded</translation>
+    </message>
+    <message>
+        <source>リアルタイム録音</source>
+        <translation>Real-time Record</translation>
+    </message>
+    <message>
+        <source> (入力が多すぎて %1 個のメッセージを取りこぼしました)</source>
+        <translation> (too much input: %1 messages were dropped)</translation>
+    </message>
+    <message>
+        <source> (一時ファイルに書けないのでメモリに置きました: %1)</source>
+        <translation> (kept in memory, as the temporary file cannot be written: %1)</translation>
+    </message>
+    <message numerus="yes">
+        <source>トラック %1 に %n 個のイベントを録音しました</source>
+        <translation>
+            <numerusform>Recorded %n event on track %1</numerusform>
+            <numerusform>Recorded %n events on track %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -3024,6 +3300,30 @@ Autosave</translation>
         <translation>Choose the text encoding of the files you open
 Text Encoding</translation>
     </message>
+    <message>
+        <source>マーカーの位置から演奏しながら MIDI 入力を録音します
+リアルタイム録音</source>
+        <translation>Records MIDI input while playing from the marker
+Real-time Record</translation>
+    </message>
+    <message>
+        <source>録音中にメトロノームを鳴らします
+メトロノーム</source>
+        <translation>Sounds a metronome while recording
+Metronome</translation>
+    </message>
+    <message>
+        <source>録音先、カウント、メトロノームの音を設定します
+録音設定</source>
+        <translation>Sets the record target, the count-in and the metronome sounds
+Record Settings</translation>
+    </message>
+    <message>
+        <source>範囲のノートをグリッドに合わせます
+クオンタイズ</source>
+        <translation>Moves the notes of the range to a grid
+Quantize</translation>
+    </message>
 </context>
 <context>
     <name>CrashReport</name>
@@ -3391,6 +3691,25 @@ Replace it?</translation>
     <message>
         <source>ZAV:出力デバイス変更</source>
         <translation>ZAV:Output Device</translation>
+    </message>
+</context>
+<context>
+    <name>Quantize</name>
+    <message>
+        <source>グリッドは 1/4, 1/8, 1/16, 1/32, 1/64 のどれかです。</source>
+        <translation>The grid is one of 1/4, 1/8, 1/16, 1/32, 1/64.</translation>
+    </message>
+    <message>
+        <source>強さは 0 から 100 % です。</source>
+        <translation>The strength is 0 to 100 %.</translation>
+    </message>
+    <message>
+        <source>スウィングは 0 から 100 % です。</source>
+        <translation>The swing is 0 to 100 %.</translation>
+    </message>
+    <message>
+        <source>範囲は 1 から 100 % です。</source>
+        <translation>The window is 1 to 100 %.</translation>
     </message>
 </context>
 <context>
@@ -4050,39 +4369,6 @@ The values A and B are 0..127. Results are clamped to 0..127.
         <translation>play an SMF through MIDI output devices</translation>
     </message>
     <message>
-        <source>使い方: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE]
-
-SMF を演奏し、演奏中の小節を表示します。Ctrl+C で止めると、鳴っている音を
-すべて止めてから終わります。
-
-  --out NAME       ポートのないトラックと、一覧にないポートの出力デバイス (通常)
-  --port N=NAME    ポート N (0〜127) の出力デバイス。何度でも指定できます。
-                   NAME が空のポートは鳴らしません。
-  --from MEASURE   演奏を始める小節 (0 から、画面と同じ番号)
-
-デバイスは名前で指定します (zavtool devices で一覧を表示)。指定がないものは
-設定ファイル zav.ini の [Midi Device] に従います。設定ファイルはエディタと共通で、
-ZAV_CONFIG_DIR のフォルダ、なければ ~/.config/zav (XDG_CONFIG_HOME/zav) にあるもの
-です (zavtool と同じフォルダに zav.ini があればそれを使います)。
-</source>
-        <translation>Usage: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE]
-
-Plays the SMF and shows the measure playing. Ctrl+C stops it, silencing every
-sounding note before it ends.
-
-  --out NAME       the output device of tracks without a port and of ports not
-                   listed (the default output)
-  --port N=NAME    the output device of port N (0 to 127); may be repeated.
-                   A port whose NAME is empty stays silent.
-  --from MEASURE   the measure to start from (from 0, numbered as on screen)
-
-Devices are named (zavtool devices lists them). What is not given follows
-[Midi Device] in the settings file zav.ini, shared with the editor: the one in
-the folder ZAV_CONFIG_DIR, else in ~/.config/zav (XDG_CONFIG_HOME/zav) (or a
-zav.ini in zavtool&apos;s own folder, when there is one).
-</translation>
-    </message>
-    <message>
         <source>zavtool play: 有効な MIDI 出力デバイスが設定されていません
 </source>
         <translation>zavtool play: no usable MIDI output device is set
@@ -4496,6 +4782,250 @@ Trailing spaces are left out.
   --encoding NAME  text encoding: cp932, utf-8, latin-1, auto (detect)
                    default: the editor&apos;s setting (usually auto)
 </translation>
+    </message>
+    <message>
+        <source>使い方: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE] [--verbose]
+
+SMF を演奏し、演奏中の小節を表示します。Ctrl+C で止めると、鳴っている音を
+すべて止めてから終わります。
+
+  --out NAME       ポートのないトラックと、一覧にないポートの出力デバイス (通常)
+  --port N=NAME    ポート N (0〜127) の出力デバイス。何度でも指定できます。
+                   NAME が空のポートは鳴らしません。
+  --from MEASURE   演奏を始める小節 (0 から、画面と同じ番号)
+  --verbose        演奏スレッドの優先度などの詳しい情報も表示します
+
+デバイスは名前で指定します (zavtool devices で一覧を表示)。指定がないものは
+設定ファイル zav.ini の [Midi Device] に従います。設定ファイルはエディタと共通で、
+ZAV_CONFIG_DIR のフォルダ、なければ ~/.config/zav (XDG_CONFIG_HOME/zav) にあるもの
+です (zavtool と同じフォルダに zav.ini があればそれを使います)。
+</source>
+        <translation>Usage: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE] [--verbose]
+
+Plays the SMF and shows the measure playing. Ctrl+C stops it, silencing every
+sounding note before it ends.
+
+  --out NAME       the output device of tracks without a port and of ports not
+                   listed (the default output)
+  --port N=NAME    the output device of port N (0 to 127); may be repeated.
+                   A port whose NAME is empty stays silent.
+  --from MEASURE   the measure to start from (from 0, numbered as on screen)
+  --verbose        also show details, such as the playback thread&apos;s priority
+
+Devices are named (zavtool devices lists them). What is not given follows
+[Midi Device] in the settings file zav.ini, shared with the editor: the one in
+the folder ZAV_CONFIG_DIR, else in ~/.config/zav (XDG_CONFIG_HOME/zav) (or a
+zav.ini in zavtool&apos;s own folder, when there is one).
+</translation>
+    </message>
+    <message>
+        <source>先送り: %.1f ms
+</source>
+        <translation>Send-ahead: %.1f ms
+</translation>
+    </message>
+    <message>
+        <source>演奏中に JACK の音切れ (xrun) が %llu 回ありました
+</source>
+        <translation>JACK dropouts (xruns) during playback: %llu
+</translation>
+    </message>
+    <message>
+        <source>ノートをグリッドに合わせる (クオンタイズ)</source>
+        <translation>move notes to a grid (quantize)</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool quantize IN -o OUT [--grid 1/16] [--strength P] [--swing P]
+                        [--what start|both|length] [--window P]
+                        [--tracks A-B] [--measures M1-M2]
+
+SMF IN のノートをグリッドに寄せて OUT に保存します (OUT は書き込みがすべて成功した
+ときにだけ置き換えられます)。グリッドは小節ごとに小節の頭から数えます。
+
+  --grid G            1/4, 1/8, 1/16, 1/32, 1/64; 三連符は 1/8t のように t を付ける
+                      (既定: 1/16)
+  --strength P        グリッドへ寄せる割合 0..100 % (既定: 100)
+  --swing P           二つ目ごとのグリッドを遅らせる 0..100 % (100 で三連符の位置;
+                      既定: 0)
+  --what W            start: 開始位置 (長さはそのまま), both: 開始位置と長さ,
+                      length: 長さのみ (既定: start)
+  --window P          グリッドから ±P % (グリッドの幅に対して) 以内のノートだけ動かす
+                      1..100 (既定: 100 = すべて)
+  --tracks A-B        トラック番号 A から B まで (0 から数える; 一つなら A; 既定: 全部)
+  --measures M1-M2    小節 M1 の頭から小節 M2 の次の小節の頭まで (0 から数える;
+                      既定: 曲全体)
+</source>
+        <translation>Usage: zavtool quantize IN -o OUT [--grid 1/16] [--strength P] [--swing P]
+                        [--what start|both|length] [--window P]
+                        [--tracks A-B] [--measures M1-M2]
+
+Moves the notes of the SMF IN towards a grid and saves the result to OUT (OUT
+is replaced only when the whole write succeeded). The grid counts from the
+start of each measure.
+
+  --grid G            1/4, 1/8, 1/16, 1/32, 1/64; a t for triplets, as in 1/8t
+                      (default: 1/16)
+  --strength P        how far notes move to the grid, 0..100 % (default: 100)
+  --swing P           delay every second grid line, 0..100 % (100: the triplet
+                      position; default: 0)
+  --what W            start: note starts (lengths kept), both: starts and
+                      lengths, length: lengths only (default: start)
+  --window P          move only notes within ±P % (of the grid spacing) of the
+                      grid, 1..100 (default: 100 = all)
+  --tracks A-B        tracks A to B (counted from 0; A for one; default: all)
+  --measures M1-M2    from the start of measure M1 to the start of the measure
+                      after M2 (counted from 0; default: the whole song)
+</translation>
+    </message>
+    <message>
+        <source>--grid は 1/4, 1/8, 1/16, 1/32, 1/64 (三連符は 1/8t など) です: </source>
+        <translation>--grid is 1/4, 1/8, 1/16, 1/32 or 1/64 (triplets as 1/8t and so on): </translation>
+    </message>
+    <message>
+        <source> には整数を指定してください: </source>
+        <translation> needs a whole number: </translation>
+    </message>
+    <message>
+        <source>--what は start, both, length のどれかです: </source>
+        <translation>--what is start, both or length: </translation>
+    </message>
+    <message>
+        <source>MIDI 入力の演奏を録音して SMF に保存する</source>
+        <translation>record a performance from a MIDI input into an SMF</translation>
+    </message>
+    <message>
+        <source>使い方: zavtool record -o OUT --in DEVICE [--tempo BPM] [--timesig N/D]
+                      [--resolution TICKS] [--duration SECONDS]
+                      [--metronome] [--count-in M] [--click-out DEVICE]
+
+MIDI 入力 DEVICE (zavtool devices の名前) で受けた演奏を、受けた時刻のとおりに
+ティックに置いて OUT に保存します。ノート (ベロシティと長さ)、コントロール
+チェンジ、ピッチベンド、プレッシャー、プログラムチェンジ、システムエクスクルーシブ
+を録り、アクティブセンシングとクロックは録りません。--duration がなければ Ctrl+C
+で終わります。OUT はすべて書けたときにだけ置き換えます。
+
+  --tempo BPM         テンポ (既定: 120; 小数可)
+  --timesig N/D       拍子 (既定: 4/4)
+  --resolution TICKS  四分音符あたりのティック数 1..32767 (既定: 480)
+  --duration SECONDS  録音する秒数 (小数可)
+  --metronome         拍ごとにクリックを鳴らす
+  --count-in M        録音の前に M 小節 (0..2) のカウントを鳴らす (--metronome
+                      がなくても; 既定: 0)
+  --click-out DEVICE  クリックの出力 (既定: 設定の出力、なければ ZAV Synth)
+</source>
+        <translation>Usage: zavtool record -o OUT --in DEVICE [--tempo BPM] [--timesig N/D]
+                      [--resolution TICKS] [--duration SECONDS]
+                      [--metronome] [--count-in M] [--click-out DEVICE]
+
+Records what the MIDI input DEVICE (a name from zavtool devices) receives,
+placing each message at the tick of the time it arrived, and saves it to OUT.
+Notes (velocity and length), control changes, pitch bends, pressure, program
+changes and system exclusive are recorded; active sensing and clock are not.
+Without --duration, Ctrl+C ends it. OUT is replaced only when all of it was
+written.
+
+  --tempo BPM         tempo (default: 120; decimals allowed)
+  --timesig N/D       time signature (default: 4/4)
+  --resolution TICKS  ticks per quarter note, 1..32767 (default: 480)
+  --duration SECONDS  seconds to record (decimals allowed)
+  --metronome         click on every beat
+  --count-in M        count in M measures (0..2) before recording (even without
+                      --metronome; default: 0)
+  --click-out DEVICE  the output of the clicks (default: the output in the
+                      settings, else ZAV Synth)
+</translation>
+    </message>
+    <message>
+        <source>ファイルは -o で指定してください</source>
+        <translation>Give the file with -o</translation>
+    </message>
+    <message>
+        <source>MIDI 入力デバイスを --in で指定してください</source>
+        <translation>Give the MIDI input device with --in</translation>
+    </message>
+    <message>
+        <source>--tempo は 1 から 1000 の数です: </source>
+        <translation>--tempo is a number from 1 to 1000: </translation>
+    </message>
+    <message>
+        <source>--timesig は N/D (D は 1, 2, 4, ... 128) の形です: </source>
+        <translation>--timesig is N/D (D is 1, 2, 4, ... 128): </translation>
+    </message>
+    <message>
+        <source>--resolution は 1 から 32767 です: </source>
+        <translation>--resolution is 1 to 32767: </translation>
+    </message>
+    <message>
+        <source>--duration は 0 より大きい秒数です: </source>
+        <translation>--duration is a number of seconds above 0: </translation>
+    </message>
+    <message>
+        <source>--count-in は 0, 1, 2 のどれかです: </source>
+        <translation>--count-in is 0, 1 or 2: </translation>
+    </message>
+    <message>
+        <source>zavtool record: MIDI 入力デバイスが見つかりません: %s
+</source>
+        <translation>zavtool record: MIDI input device not found: %s
+</translation>
+    </message>
+    <message>
+        <source>zavtool record: %s: MIDI 入力デバイスが使用できません (%s)
+</source>
+        <translation>zavtool record: %s: the MIDI input device cannot be used (%s)
+</translation>
+    </message>
+    <message>
+        <source>zavtool record: メトロノームを鳴らせません: %s
+</source>
+        <translation>zavtool record: cannot sound the metronome: %s
+</translation>
+    </message>
+    <message>
+        <source>zavtool record: 録音を始められません
+</source>
+        <translation>zavtool record: cannot start recording
+</translation>
+    </message>
+    <message>
+        <source>録音: %s (%s)
+</source>
+        <translation>Recording: %s (%s)
+</translation>
+    </message>
+    <message>
+        <source>zavtool record: 警告: 受け取りきれなかったメッセージが %llu 個あります
+</source>
+        <translation>zavtool record: warning: messages dropped (too much input): %llu
+</translation>
+    </message>
+    <message>
+        <source>zavtool record: 警告: 一時ファイルに書けないのでメモリに置きました (%s)
+</source>
+        <translation>zavtool record: warning: the take is kept in memory, as the temporary file cannot be written (%s)
+</translation>
+    </message>
+    <message>
+        <source>zavtool record: 録音をトラックに入れられません
+</source>
+        <translation>zavtool record: cannot put the take into the track
+</translation>
+    </message>
+    <message>
+        <source>zavtool record: MIDI 入力デバイス %s が見つからなくなりました。それまでの録音を保存しました
+</source>
+        <translation>zavtool record: MIDI input device %s is gone. The take so far has been saved
+</translation>
+    </message>
+    <message>
+        <source>%s録音したイベント: %llu
+</source>
+        <translation>%sEvents recorded: %llu
+</translation>
+    </message>
+    <message>
+        <source>録音を止めました。</source>
+        <translation>Recording stopped. </translation>
     </message>
 </context>
 </TS>

@@ -55,6 +55,7 @@
 #include "views/CTimeSigWnd.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QApplication>
 #include <QDateTime>
@@ -386,8 +387,8 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     TellCrashReports();
     if (OfferRecovery()) {
         if (!file.empty())
-            ShowStatusMessage(tr("復元した曲を開いたので、%1 は開いていません")
-                                  .arg(FileName::ToDisplay(file)));
+            ShowStatusMessage(
+                tr("復元した曲を開いたので、%1 は開いていません").arg(FileName::ToDisplay(file)));
     } else if (!file.empty()) {
         OpenDocumentFile(file);
     }
@@ -712,13 +713,13 @@ void CZAVApp::OnRealtimeRecord() {
             song, startTick, m_recordSettings,
             [&progress](uint64_t done, uint64_t total) { return progress.Step(done, total); });
     }
-    const QString caption = QString::fromUtf8(CMidiController::kRealtimeCaption);
+    const QString caption = QTr("CMidiController", CMidiController::kRealtimeCaption);
     using E = CMidiController::StartError;
     if (error == E::kNoDevice)
         MessageBox(m_mainFrame, m_midi->GetNoDeviceText(), caption, QMessageBox::Ok,
                    QMessageBox::Warning);
     else if (error == E::kNoInput)
-        MessageBox(m_mainFrame, QString::fromUtf8(CMidiController::kNoInputText), caption,
+        MessageBox(m_mainFrame, QTr("CMidiController", CMidiController::kNoInputText), caption,
                    QMessageBox::Ok, QMessageBox::Warning);
     else if (error == E::kNoClickDevice)
         MessageBox(m_mainFrame,
@@ -773,13 +774,14 @@ void CZAVApp::ApplyTake() {
     if (!readError.empty())
         why = QString::fromStdString(readError);
     if (!why.isEmpty()) {
-        MessageBox(m_mainFrame, why, QString::fromUtf8(CMidiController::kRealtimeCaption),
+        MessageBox(m_mainFrame, why, QTr("CMidiController", CMidiController::kRealtimeCaption),
                    QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     if (changed) {
+        const int count = static_cast<int>(std::min<uint64_t>(t.GetCount(), INT_MAX));
         QString text =
-            tr("トラック %1 に %2 個のイベントを録音しました").arg(track).arg(t.GetCount());
+            tr("トラック %1 に %n 個のイベントを録音しました", nullptr, count).arg(track);
         if (const uint64_t dropped = m_midi->GetRecordDropped(); dropped > 0)
             text += tr(" (入力が多すぎて %1 個のメッセージを取りこぼしました)").arg(dropped);
         if (!t.GetSpillError().empty())
@@ -990,14 +992,13 @@ bool CZAVApp::OfferRecovery() {
             std::string why;
             const std::filesystem::path aside = store.PutAside(orphan, why);
             MessageBox(m_mainFrame,
-                       aside.empty()
-                           ? tr("復元用のファイル %1 は使えません。\n%2\n\n"
-                                "ファイルはそのまま残しています (移せません: %3)。")
-                                 .arg(FileName::ToDisplay(orphan.song), problem,
-                                      QString::fromStdString(why))
-                           : tr("復元用のファイルは使えません。\n%1\n\n"
-                                "ファイルは %2 に移して残しています。")
-                                 .arg(problem, FileName::ToDisplay(aside)),
+                       aside.empty() ? tr("復元用のファイル %1 は使えません。\n%2\n\n"
+                                          "ファイルはそのまま残しています (移せません: %3)。")
+                                           .arg(FileName::ToDisplay(orphan.song), problem,
+                                                QString::fromStdString(why))
+                                     : tr("復元用のファイルは使えません。\n%1\n\n"
+                                          "ファイルは %2 に移して残しています。")
+                                           .arg(problem, FileName::ToDisplay(aside)),
                        caption, QMessageBox::Ok, QMessageBox::Warning);
         };
         if (!orphan.problem.empty()) {
@@ -1011,16 +1012,16 @@ bool CZAVApp::OfferRecovery() {
         QString name = info.original.empty() ? tr("無題") : FileName::ToDisplay(info.original);
         if (!info.title.empty())
             name += QStringLiteral(" (%1)").arg(QString::fromStdString(info.title));
-        const QString when = QDateTime::fromSecsSinceEpoch(info.time)
-                                 .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-        const auto answer = MessageBox(
-            m_mainFrame,
-            tr("前回、保存されていない編集が残っています。復元しますか？\n\n"
-               "曲: %1\n自動保存: %2\n\n"
-               "「いいえ」で削除、「キャンセル」で次の起動まで残します。")
-                .arg(name, when),
-            caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-            QMessageBox::Question, QMessageBox::Yes);
+        const QString when = QDateTime::fromSecsSinceEpoch(info.time).toString(
+            QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        const auto answer =
+            MessageBox(m_mainFrame,
+                       tr("前回、保存されていない編集が残っています。復元しますか？\n\n"
+                          "曲: %1\n自動保存: %2\n\n"
+                          "「いいえ」で削除、「キャンセル」で次の起動まで残します。")
+                           .arg(name, when),
+                       caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                       QMessageBox::Question, QMessageBox::Yes);
         if (answer == QMessageBox::No) {
             if (MessageBox(m_mainFrame,
                            tr("%1 の保存されていない編集を削除します。元には戻せません。\n"

@@ -176,10 +176,11 @@ std::optional<std::pair<int, int>> ParseSpan(std::string_view s) {
 int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit& make) {
     std::optional<std::pair<int, int>> tracks, measures;
     if (const std::string* t = args.Get("--tracks"); t && !(tracks = ParseSpan(*t)))
-        return args.UsageError("--tracks は A-B (0 以上, A <= B) の形で指定してください: " + *t);
+        return args.UsageError(
+            Tr("zavtool", "--tracks は A-B (0 以上, A <= B) の形で指定してください: ") + *t);
     if (const std::string* m = args.Get("--measures"); m && !(measures = ParseSpan(*m)))
-        return args.UsageError("--measures は M1-M2 (0 以上, M1 <= M2) の形で指定してください: " +
-                               *m);
+        return args.UsageError(
+            Tr("zavtool", "--measures は M1-M2 (0 以上, M1 <= M2) の形で指定してください: ") + *m);
 
     const std::string& in = args.GetPositional()[0];
     CSong song;
@@ -187,12 +188,13 @@ int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit
         return kExitFailure;
     const int count = static_cast<int>(song.GetTrackCount());
     if (count == 0)
-        return args.UsageError(in + " にはトラックがありません");
+        return args.UsageError(in + Tr("zavtool", " にはトラックがありません"));
     if (!tracks)
         tracks = std::pair{0, count - 1};
     if (tracks->second >= count)
-        return args.UsageError("トラック " + std::to_string(tracks->second) +
-                               " は曲にありません (0.." + std::to_string(count - 1) + ")");
+        return args.UsageError(Tr("zavtool", "トラック ") + std::to_string(tracks->second) +
+                               Tr("zavtool", " は曲にありません (0..") + std::to_string(count - 1) +
+                               ")");
     if (!measures)
         measures = std::pair{0, song.GetLastMeasure()};
     const CEditRange range = CEditRange::FromMeasures(song, tracks->first, tracks->second,
@@ -200,7 +202,8 @@ int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit
     const ToolWalkResult result = WalkEditRange(
         song, range, [&](const CTrack& t, CTrackEdit& edit) { return make(song, range, t, edit); });
     if (!result.failedTracks.empty()) {
-        std::fprintf(stderr, "zavtool: %s: トラック %d のデータを読み込めませんでした\n",
+        std::fprintf(stderr,
+                     Tr("zavtool", "zavtool: %s: トラック %d のデータを読み込めませんでした\n"),
                      in.c_str(), result.failedTracks.front());
         return kExitFailure;
     }
@@ -210,8 +213,8 @@ int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit
         return kExitFailure;
     }
     if (saved.shortenedNotes > 0)
-        std::fprintf(stderr, "zavtool: %s: 警告: %s\n", out.c_str(),
+        std::fprintf(stderr, Tr("zavtool", "zavtool: %s: 警告: %s\n"), out.c_str(),
                      SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
-    std::printf("変更したトラック: %zu\n", result.changedTracks.size());
+    std::printf(Tr("zavtool", "変更したトラック: %zu\n"), result.changedTracks.size());
     return kExitOk;
 }

@@ -108,11 +108,11 @@ CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Pr
         const int priority = player ? player->GetClockPriority() : -1;
         if (!m_priorityTold && priority >= 0) {
             m_priorityTold = true;
-            emit StatusText(priority > 0
-                                ? tr("演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています")
-                                      .arg(priority)
-                                : tr("演奏スレッドは通常の優先度で動いています "
-                                     "(リアルタイム優先度を使えません)"));
+            emit StatusText(
+                priority > 0 ? tr("演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています")
+                                   .arg(priority)
+                             : tr("演奏スレッドは通常の優先度で動いています "
+                                  "(リアルタイム優先度を使えません)"));
         }
         // After the priority: a device that plays worse than it should matters more.
         for (std::size_t d = 0; player && d < player->GetPortMap().GetDeviceCount(); ++d) {
@@ -314,8 +314,8 @@ void CMidiController::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
     case CPlaySession::LostAction::kNone:
         return;
     case CPlaySession::LostAction::kStoppedRecording:
-        text = QStringLiteral("MIDI 入力デバイス「%1」が見つからないため、録音を止めました。"
-                              "それまでの演奏は取り込みます")
+        text = tr("MIDI 入力デバイス「%1」が見つからないため、録音を止めました。"
+                  "それまでの演奏は取り込みます")
                    .arg(name);
         UpdateWatch();
         emit PlayingChanged(false);

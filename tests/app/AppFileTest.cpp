@@ -404,6 +404,11 @@ TEST_F(AppFileTest, EnglishShowsTheMenusMessagesAndReaderProblemsInEnglish) {
         menus << top->text();
     EXPECT_EQ(menus.join(QLatin1Char(' ')),
               QStringLiteral("&File &Track &Edit &Play Setting&s &View &Help"));
+    QStringList play;
+    for (QAction* item : frame->menuBar()->actions()[3]->menu()->actions())
+        play << item->text();
+    EXPECT_TRUE(play.contains(QStringLiteral("Metronome"))) << play.join('|').toStdString();
+    EXPECT_TRUE(play.contains(QStringLiteral("Record Settings...")));
     // A window's message and the core's problem text inside it.
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("Cannot read")))

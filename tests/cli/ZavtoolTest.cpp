@@ -86,6 +86,15 @@ TEST_F(Zavtool, SpeaksEnglishOutsideAJapaneseLocale) {
         EXPECT_NE(help.out.find("  info      show what an SMF holds"), std::string::npos);
         EXPECT_NE(Run("render --help", locale).out.find("Usage: zavtool render IN -o OUT.wav"),
                   std::string::npos);
+        EXPECT_NE(help.out.find("record a performance from a MIDI input"), std::string::npos);
+        EXPECT_NE(Run("record --help", locale).out.find("Usage: zavtool record -o OUT --in DEVICE"),
+                  std::string::npos);
+        EXPECT_NE(Run("quantize --help", locale).out.find("  --grid G            1/4, 1/8,"),
+                  std::string::npos);
+        // The core's range check, as the quantize command reports it.
+        EXPECT_NE(Run("quantize " + song + " -o x.mid --strength 101", locale)
+                      .err.find("The strength is 0 to 100 %."),
+                  std::string::npos);
         const Result info = Run("info " + song, locale);
         EXPECT_NE(info.out.find("Format: 1\nTracks: 2\nResolution: 480"), std::string::npos)
             << info.out;
@@ -374,8 +383,8 @@ TEST_F(Zavtool, SigintAndSigtermLeaveNoWorkFolder) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::setenv("TMPDIR", tmp.c_str(), 1);
-            ::execl(ZAV_TOOL_PATH, ZAV_TOOL_PATH, "convert", in.c_str(),
-                    (dir / "out-fifo").c_str(), static_cast<char*>(nullptr));
+            ::execl(ZAV_TOOL_PATH, ZAV_TOOL_PATH, "convert", in.c_str(), (dir / "out-fifo").c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // The song is read (its work folder made) before the output waits.
