@@ -4800,7 +4800,8 @@ SMF を演奏し、演奏中の小節を表示します。Ctrl+C で止めると
 ZAV_CONFIG_DIR のフォルダ、なければ ~/.config/zav (XDG_CONFIG_HOME/zav) にあるもの
 です (zavtool と同じフォルダに zav.ini があればそれを使います)。
 </source>
-        <translation>Usage: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE] [--verbose]
+        <translation>Usage: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE]
+                    [--verbose]
 
 Plays the SMF and shows the measure playing. Ctrl+C stops it, silencing every
 sounding note before it ends.
