@@ -1,6 +1,7 @@
 #include "app/CAboutDlg.h"
 
 #include "ui/AppIcons.h"
+#include "ui/QTr.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -27,7 +28,7 @@ QFont BoxFont() {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent), m_build(new QLabel(this)) {
     setObjectName(QStringLiteral("AboutDlg"));
-    setWindowTitle(QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(ZAV)"));
+    setWindowTitle(QTr("CAboutDlg", "ﾊﾞｰｼﾞｮﾝ情報(ZAV)"));
     setFont(BoxFont());
     auto* icon = new QLabel(this);
     icon->setPixmap(AppIcons::GetAppIcon().pixmap(32, 32));

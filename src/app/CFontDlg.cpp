@@ -1,4 +1,6 @@
 #include "app/CFontDlg.h"
+#include "ui/QTr.h"
+#include "util/Tr.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -54,12 +56,12 @@ CFontDlg::CFontDlg(QWidget* parent, const QFont& font, const QString& styleName)
     : QDialog(parent), m_families(new QListWidget(this)), m_styles(new QListWidget(this)),
       m_sizes(new QListWidget(this)), m_sample(new QLabel(this)) {
     setObjectName(QStringLiteral("FontDlg"));
-    setWindowTitle(QStringLiteral("フォント"));
+    setWindowTitle(QTr("CFontDlg", "フォント"));
     m_families->setObjectName(QStringLiteral("familyList"));
     m_styles->setObjectName(QStringLiteral("styleList"));
     m_sizes->setObjectName(QStringLiteral("sizeList"));
     m_sample->setObjectName(QStringLiteral("sampleLabel"));
-    m_sample->setText(QStringLiteral("AaBbYyZz 0123 あぁアァ亜"));
+    m_sample->setText(QTr("CFontDlg", "AaBbYyZz 0123 あぁアァ亜"));
     m_sample->setFrameShape(QFrame::StyledPanel);
     m_sample->setAlignment(Qt::AlignCenter);
     m_sample->setMinimumHeight(64);
@@ -72,7 +74,7 @@ CFontDlg::CFontDlg(QWidget* parent, const QFont& font, const QString& styleName)
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CFontDlg", "ｷｬﾝｾﾙ"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -82,9 +84,9 @@ CFontDlg::CFontDlg(QWidget* parent, const QFont& font, const QString& styleName)
         l->setBuddy(buddy);
         return l;
     };
-    layout->addWidget(label("フォント名(&F):", m_families), 0, 0);
-    layout->addWidget(label("スタイル(&Y):", m_styles), 0, 1);
-    layout->addWidget(label("サイズ(&S):", m_sizes), 0, 2);
+    layout->addWidget(label(Tr("CFontDlg", "フォント名(&F):"), m_families), 0, 0);
+    layout->addWidget(label(Tr("CFontDlg", "スタイル(&Y):"), m_styles), 0, 1);
+    layout->addWidget(label(Tr("CFontDlg", "サイズ(&S):"), m_sizes), 0, 2);
     layout->addWidget(m_families, 1, 0);
     layout->addWidget(m_styles, 1, 1);
     layout->addWidget(m_sizes, 1, 2);

@@ -14,7 +14,9 @@
 #include "ui/CommandIds.h"
 #include "ui/CommandPrompts.h"
 #include "ui/FileName.h"
+#include "ui/QTr.h"
 #include "util/CIniProfile.h"
+#include "util/Tr.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,8 +40,12 @@ namespace {
 
 constexpr const char* kBarSection = "MainBar";
 
+// The submenu 表示 → Language / 言語, named in both languages so that a user
+// who cannot read the present one still finds it.
+constexpr int kLanguageMenu = -1;
+
 struct MenuItem {
-    int id; // 0: separator
+    int id; // 0: separator; kLanguageMenu
     const char* text;
 };
 
@@ -49,79 +55,83 @@ struct MenuDef {
 };
 
 // The main menu. The text after a tab is the shortcut shown; the keys
-// themselves are the accelerators and the view's key table.
+// themselves are the accelerators and the view's key table. The texts are
+// translated where the menus are made.
 const std::vector<MenuDef>& MainMenu() {
     static const std::vector<MenuDef> menu = {
-        {"ﾌｧｲﾙ(&F)",
-         {{ID_FILE_NEW, "新規作成(&N)\tCtrl+N"},
-          {ID_FILE_OPEN, "開く(&O)...\tCtrl+O"},
-          {ID_FILE_SAVE, "上書き保存(&S)\tCtrl+S"},
-          {ID_FILE_SAVE_AS, "名前を付けて保存(&A)..."},
+        {TR_NOOP("CMainFrame", "ﾌｧｲﾙ(&F)"),
+         {{ID_FILE_NEW, TR_NOOP("CMainFrame", "新規作成(&N)\tCtrl+N")},
+          {ID_FILE_OPEN, TR_NOOP("CMainFrame", "開く(&O)...\tCtrl+O")},
+          {ID_FILE_SAVE, TR_NOOP("CMainFrame", "上書き保存(&S)\tCtrl+S")},
+          {ID_FILE_SAVE_AS, TR_NOOP("CMainFrame", "名前を付けて保存(&A)...")},
           {0, nullptr},
-          {ID_SMF_PROPERTY, "SMFのプロパティ...(&R)"},
+          {ID_SMF_PROPERTY, TR_NOOP("CMainFrame", "SMFのプロパティ...(&R)")},
           {0, nullptr},
-          {ID_FILE_MRU_FILE1, "最新のﾌｧｲﾙ"},
+          {ID_FILE_MRU_FILE1, TR_NOOP("CMainFrame", "最新のﾌｧｲﾙ")},
           {ID_FILE_MRU_FILE1 + 1, ""},
           {ID_FILE_MRU_FILE1 + 2, ""},
           {ID_FILE_MRU_FILE1 + 3, ""},
           {0, nullptr},
-          {ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"}}},
-        {"ﾄﾗｯｸ(&T)",
-         {{ID_TRACK_PROPERTY, "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)..."},
-          {ID_TRACK_EDIT, "ﾄﾗｯｸの編集(&E)..."},
-          {ID_TRACK_PIANO_ROLL, "ピアノロール(&R)...\tCtrl+R"},
+          {ID_APP_EXIT, TR_NOOP("CMainFrame", "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)")}}},
+        {TR_NOOP("CMainFrame", "ﾄﾗｯｸ(&T)"),
+         {{ID_TRACK_PROPERTY, TR_NOOP("CMainFrame", "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)...")},
+          {ID_TRACK_EDIT, TR_NOOP("CMainFrame", "ﾄﾗｯｸの編集(&E)...")},
+          {ID_TRACK_PIANO_ROLL, TR_NOOP("CMainFrame", "ピアノロール(&R)...\tCtrl+R")},
           {0, nullptr},
-          {ID_TRACK_ADD, "ﾄﾗｯｸの追加(&A)"},
-          {ID_TRACK_DELETE, "ﾄﾗｯｸの削除(&D)"}}},
-        {"編集(&E)",
-         {{ID_EDIT_UNDO, "元に戻す(&U)\tCtrl+Z"},
-          {ID_EDIT_REDO, "やり直し(&R)\tCtrl+Y"},
+          {ID_TRACK_ADD, TR_NOOP("CMainFrame", "ﾄﾗｯｸの追加(&A)")},
+          {ID_TRACK_DELETE, TR_NOOP("CMainFrame", "ﾄﾗｯｸの削除(&D)")}}},
+        {TR_NOOP("CMainFrame", "編集(&E)"),
+         {{ID_EDIT_UNDO, TR_NOOP("CMainFrame", "元に戻す(&U)\tCtrl+Z")},
+          {ID_EDIT_REDO, TR_NOOP("CMainFrame", "やり直し(&R)\tCtrl+Y")},
           {0, nullptr},
-          {ID_EDIT_CUT, "切り取り(&T)\tCtrl+X"},
-          {ID_EDIT_COPY, "ｺﾋﾟｰ(&C)\tCtrl+C"},
-          {ID_EDIT_PASTE, "貼り付け(&P)\tCtrl+V"},
-          {ID_EDIT_MIX, "混合(&M)\tCtrl+M"},
-          {ID_EDIT_DELETE, "削除(&L)\tDel"},
+          {ID_EDIT_CUT, TR_NOOP("CMainFrame", "切り取り(&T)\tCtrl+X")},
+          {ID_EDIT_COPY, TR_NOOP("CMainFrame", "ｺﾋﾟｰ(&C)\tCtrl+C")},
+          {ID_EDIT_PASTE, TR_NOOP("CMainFrame", "貼り付け(&P)\tCtrl+V")},
+          {ID_EDIT_MIX, TR_NOOP("CMainFrame", "混合(&M)\tCtrl+M")},
+          {ID_EDIT_DELETE, TR_NOOP("CMainFrame", "削除(&L)\tDel")},
           {0, nullptr},
-          {ID_TOOL_VOLUME, "音量修正"},
-          {ID_TOOL_SCALE, "音階修正"},
-          {ID_TOOL_CTRL, "CTRL修正"},
-          {ID_TOOL_EXPAND, "拡大/縮小"},
-          {ID_TOOL_DURATION, "音長調節"},
-          {ID_TOOL_CTRL_INSERT, "CTRL一括挿入"},
-          {ID_TOOL_BEND_INSERT, "BEND一括挿入"},
-          {ID_MEASURE_INSERT, "小節挿入"},
-          {ID_MEASURE_DELETE, "小節削除"},
-          {ID_TOOL_GLISSANDO, "グリッサンド生成"},
-          {ID_TOOL_QUANTIZE, "クオンタイズ"}}},
-        {"演奏(&P)",
-         {{ID_MIDI_PLAY, "MIDI演奏"},
-          {ID_MIDI_STOP, "MIDI中断"},
-          {ID_MIDI_RESET, "MIDI初期化"},
-          {ID_MIDI_RECORD, "MIDI録音"},
+          {ID_TOOL_VOLUME, TR_NOOP("CMainFrame", "音量修正")},
+          {ID_TOOL_SCALE, TR_NOOP("CMainFrame", "音階修正")},
+          {ID_TOOL_CTRL, TR_NOOP("CMainFrame", "CTRL修正")},
+          {ID_TOOL_EXPAND, TR_NOOP("CMainFrame", "拡大/縮小")},
+          {ID_TOOL_DURATION, TR_NOOP("CMainFrame", "音長調節")},
+          {ID_TOOL_CTRL_INSERT, TR_NOOP("CMainFrame", "CTRL一括挿入")},
+          {ID_TOOL_BEND_INSERT, TR_NOOP("CMainFrame", "BEND一括挿入")},
+          {ID_MEASURE_INSERT, TR_NOOP("CMainFrame", "小節挿入")},
+          {ID_MEASURE_DELETE, TR_NOOP("CMainFrame", "小節削除")},
+          {ID_TOOL_GLISSANDO, TR_NOOP("CMainFrame", "グリッサンド生成")},
+          {ID_TOOL_QUANTIZE, TR_NOOP("CMainFrame", "クオンタイズ")}}},
+        {TR_NOOP("CMainFrame", "演奏(&P)"),
+         {{ID_MIDI_PLAY, TR_NOOP("CMainFrame", "MIDI演奏")},
+          {ID_MIDI_STOP, TR_NOOP("CMainFrame", "MIDI中断")},
+          {ID_MIDI_RESET, TR_NOOP("CMainFrame", "MIDI初期化")},
+          {ID_MIDI_RECORD, TR_NOOP("CMainFrame", "MIDI録音")},
           {0, nullptr},
-          {ID_MIDI_REALTIME_RECORD, "リアルタイム録音\tCtrl+Shift+R"},
-          {ID_MIDI_METRONOME, "メトロノーム"},
-          {ID_MIDI_RECORD_SETTINGS, "録音設定..."}}},
-        {"設定(&D)",
-         {{ID_SET_FONT, "フォント(&F)"},
-          {ID_SET_MIDI_IF, "MIDI I/F(&M)"},
-          {ID_SET_SYNTH, "ZAV Synth(&Z)"},
-          {ID_SET_KEY_CUSTOMIZE, "キー カスタマイズ(&K)"},
-          {ID_SET_COLOR, "色設定(&C)"},
-          {ID_SET_AUTOSAVE, "自動保存(&A)..."},
-          {ID_SET_TEXT_ENCODING, "文字コード(&E)"},
+          {ID_MIDI_REALTIME_RECORD, TR_NOOP("CMainFrame", "リアルタイム録音\tCtrl+Shift+R")},
+          {ID_MIDI_METRONOME, TR_NOOP("CMainFrame", "メトロノーム")},
+          {ID_MIDI_RECORD_SETTINGS, TR_NOOP("CMainFrame", "録音設定...")}}},
+        {TR_NOOP("CMainFrame", "設定(&D)"),
+         {{ID_SET_FONT, TR_NOOP("CMainFrame", "フォント(&F)")},
+          {ID_SET_MIDI_IF, TR_NOOP("CMainFrame", "MIDI I/F(&M)")},
+          {ID_SET_SYNTH, TR_NOOP("CMainFrame", "ZAV Synth(&Z)")},
+          {ID_SET_KEY_CUSTOMIZE, TR_NOOP("CMainFrame", "キー カスタマイズ(&K)")},
+          {ID_SET_COLOR, TR_NOOP("CMainFrame", "色設定(&C)")},
+          {ID_SET_AUTOSAVE, TR_NOOP("CMainFrame", "自動保存(&A)...")},
+          {ID_SET_TEXT_ENCODING, TR_NOOP("CMainFrame", "文字コード(&E)")},
           {0, nullptr},
-          {ID_LOG_OUTPUT, "ログ出力(&L)"}}},
-        {"表示(&V)",
-         {{ID_NEXT_WINDOW, "次のウィンドウ(&N)\tHome"},
-          {ID_PREV_WINDOW, "前のウィンドウ(&P)\tEnd"},
+          {ID_LOG_OUTPUT, TR_NOOP("CMainFrame", "ログ出力(&L)")}}},
+        {TR_NOOP("CMainFrame", "表示(&V)"),
+         {{ID_NEXT_WINDOW, TR_NOOP("CMainFrame", "次のウィンドウ(&N)\tHome")},
+          {ID_PREV_WINDOW, TR_NOOP("CMainFrame", "前のウィンドウ(&P)\tEnd")},
           {0, nullptr},
-          {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"},
-          {ID_VIEW_MIDI_BAR, "Midi接続ﾊﾞｰ(&M)"},
-          {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
-          {ID_RECT_EDIT, "矩形編集(&E)"}}},
-        {"ﾍﾙﾌﾟ(&H)", {{ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報(ZAV) (&A)..."}}},
+          {ID_VIEW_TOOLBAR, TR_NOOP("CMainFrame", "ﾂｰﾙ ﾊﾞｰ(&T)")},
+          {ID_VIEW_MIDI_BAR, TR_NOOP("CMainFrame", "Midi接続ﾊﾞｰ(&M)")},
+          {ID_VIEW_STATUS_BAR, TR_NOOP("CMainFrame", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)")},
+          {ID_RECT_EDIT, TR_NOOP("CMainFrame", "矩形編集(&E)")},
+          {0, nullptr},
+          {kLanguageMenu, nullptr}}},
+        {TR_NOOP("CMainFrame", "ﾍﾙﾌﾟ(&H)"),
+         {{ID_APP_ABOUT, TR_NOOP("CMainFrame", "ﾊﾞｰｼﾞｮﾝ情報(ZAV) (&A)...")}}},
     };
     return menu;
 }
@@ -150,8 +160,11 @@ struct Indicator {
     const char* text;
 };
 const Indicator kIndicators[] = {
-    {ID_INDICATOR_OVR, "上書"}, {ID_INDICATOR_KANA, "ｶﾅ"},   {ID_INDICATOR_CAPS, "CAP"},
-    {ID_INDICATOR_NUM, "NUM"},  {ID_INDICATOR_SCRL, "SCRL"},
+    {ID_INDICATOR_OVR, TR_NOOP("CMainFrame", "上書")},
+    {ID_INDICATOR_KANA, TR_NOOP("CMainFrame", "ｶﾅ")},
+    {ID_INDICATOR_CAPS, "CAP"},
+    {ID_INDICATOR_NUM, "NUM"},
+    {ID_INDICATOR_SCRL, "SCRL"},
 };
 
 } // namespace
@@ -213,15 +226,30 @@ const CCommandMap& CMainFrame::GetCommandMap() const {
 void CMainFrame::CreateMenus() {
     CCommandRouter& router = m_app.GetRouter();
     for (const MenuDef& def : MainMenu()) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(def.title));
+        QMenu* menu = menuBar()->addMenu(QTr("CMainFrame", def.title));
         router.WatchMenu(menu);
         for (const MenuItem& item : def.items) {
             if (item.id == 0) {
                 menu->addSeparator();
                 continue;
             }
+            if (item.id == kLanguageMenu) {
+                QMenu* languages = menu->addMenu(QStringLiteral("Language / 言語(&G)"));
+                languages->setObjectName(QStringLiteral("LanguageMenu"));
+                router.WatchMenu(languages);
+                const std::pair<int, QString> choices[] = {
+                    {ID_VIEW_LANGUAGE_AUTO, QTr("CMainFrame", "自動")},
+                    {ID_VIEW_LANGUAGE_JAPANESE, QStringLiteral("日本語")},
+                    {ID_VIEW_LANGUAGE_ENGLISH, QStringLiteral("English")}};
+                for (const auto& [id, text] : choices) {
+                    QAction* action = router.CreateAction(id, text, this, this);
+                    languages->addAction(action);
+                    m_actions[id] = action;
+                }
+                continue;
+            }
             QAction* action =
-                router.CreateAction(item.id, QString::fromUtf8(item.text), this, this);
+                router.CreateAction(item.id, QTr("CMainFrame", item.text), this, this);
             action->setIcon(AppIcons::GetCommandIcon(item.id));
             action->setIconVisibleInMenu(false);
             if (item.id > ID_FILE_MRU_FILE1 && item.id <= ID_FILE_MRU_FILE4)
@@ -259,8 +287,8 @@ void CMainFrame::CreateToolBars() {
         addToolBar(Qt::TopToolBarArea, bar);
         return bar;
     };
-    m_toolBar = makeBar("MainToolBar", QStringLiteral("ﾂｰﾙ ﾊﾞｰ"), kMainToolBar);
-    m_midiBar = makeBar("MidiBar", QStringLiteral("Midi接続ﾊﾞｰ"), kMidiBar);
+    m_toolBar = makeBar("MainToolBar", QTr("CMainFrame", "ﾂｰﾙ ﾊﾞｰ"), kMainToolBar);
+    m_midiBar = makeBar("MidiBar", QTr("CMainFrame", "Midi接続ﾊﾞｰ"), kMidiBar);
 }
 
 void CMainFrame::CreateStatusBar() {
@@ -276,7 +304,7 @@ void CMainFrame::CreateStatusBar() {
         Qt::QueuedConnection);
     bar->showMessage(GetIdlePrompt());
     for (const Indicator& ind : kIndicators) {
-        const QString text = QString::fromUtf8(ind.text);
+        const QString text = QTr("CMainFrame", ind.text);
         auto* pane = new QLabel(bar);
         pane->setObjectName(QStringLiteral("pane%1").arg(ind.id));
         pane->setAlignment(Qt::AlignCenter);

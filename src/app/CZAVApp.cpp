@@ -44,13 +44,18 @@
 #include "ui/ClipboardFormat.h"
 #include "ui/CommandIds.h"
 #include "ui/FileName.h"
+#include "ui/QTr.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
 #include "util/TextEncodingSetting.h"
+#include "util/Tr.h"
+
+#include "TrTableEn.h"
 #include "views/CNoteView.h"
 #include "views/CTimeSigWnd.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QApplication>
 #include <QDateTime>
@@ -123,6 +128,9 @@ CZAVApp::~CZAVApp() {
     delete m_mainFrame.data();
     m_context.reset();
     m_doc.reset();
+    // The Qt translator goes with this object; the core's table with it.
+    if (m_language == UiLanguage::kEnglish)
+        SetTrTable({});
     if (s_instance == this)
         s_instance = nullptr;
 }
@@ -196,6 +204,8 @@ const CCommandMap& CZAVApp::GetCommandMap() const {
         {ID_MIDI_RECORD_SETTINGS, &CZAVApp::OnRecordSettings, &CZAVApp::OnUpdateRecordSettings},
         {ID_SET_MIDI_IF, &CZAVApp::OnSetMidiIf},
         {ID_SET_SYNTH, &CZAVApp::OnSetSynth},
+        {ID_VIEW_LANGUAGE_AUTO, ID_VIEW_LANGUAGE_ENGLISH, &CZAVApp::OnViewLanguage,
+         &CZAVApp::OnUpdateViewLanguage},
         {ID_SET_AUTOSAVE, &CZAVApp::OnSetAutoSave},
         {ID_SET_TEXT_ENCODING, &CZAVApp::OnSetTextEncoding},
     }};
@@ -217,6 +227,56 @@ std::vector<CCommandTarget*> CZAVApp::Route(QWidget* window) const {
     return route;
 }
 
+void CZAVApp::InstallTranslators() {
+    if (m_language == UiLanguage::kEnglish) {
+        // Installed: <prefix>/share/zav/translations; a run from the build
+        // tree finds it beside the executable.
+        const QString exeDir = QCoreApplication::applicationDirPath();
+        if (m_translationDirs.isEmpty())
+            m_translationDirs = {exeDir + QStringLiteral("/../share/zav/translations"),
+                                 exeDir + QStringLiteral("/translations")};
+        auto* translator = new QTranslator(this);
+        for (const QString& dir : m_translationDirs) {
+            if (translator->load(QStringLiteral("zav_en"), dir)) {
+                QCoreApplication::installTranslator(translator);
+                // The texts of the core (reader problems, tool messages).
+                SetTrTable(GetEnglishTrTable());
+                return;
+            }
+        }
+        delete translator;
+        // Half English would be worse than Japanese throughout.
+        m_language = UiLanguage::kJapanese;
+        SetTrTable({});
+        m_startNotes->append(
+            QTr("CZAVApp", "翻訳ファイル zav_en.qm が見つからないため、日本語で表示します"));
+    }
+    // Qt's own dialogs and buttons in Japanese.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_ja"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+}
+
+void CZAVApp::OnViewLanguage(int id) {
+    const LanguageSetting setting = id == ID_VIEW_LANGUAGE_JAPANESE  ? LanguageSetting::kJapanese
+                                    : id == ID_VIEW_LANGUAGE_ENGLISH ? LanguageSetting::kEnglish
+                                                                     : LanguageSetting::kAuto;
+    if (setting == LoadLanguageSetting(*m_profile))
+        return;
+    SaveLanguageSetting(*m_profile, setting);
+    const UiLanguage next = ResolveLanguage(setting);
+    ShowStatusMessage(next == m_language ? QTr("CZAVApp", "表示言語を設定しました")
+                                         : QTr("CZAVApp", "表示言語は次回の起動から変わります"));
+}
+
+void CZAVApp::OnUpdateViewLanguage(CCmdUI& ui) {
+    const LanguageSetting setting = LoadLanguageSetting(*m_profile);
+    ui.SetCheck(ui.GetId() == (setting == LanguageSetting::kJapanese  ? ID_VIEW_LANGUAGE_JAPANESE
+                               : setting == LanguageSetting::kEnglish ? ID_VIEW_LANGUAGE_ENGLISH
+                                                                      : ID_VIEW_LANGUAGE_AUTO));
+}
+
 bool CZAVApp::InitInstance(const QStringList& arguments) {
     return InitInstanceWithFile(arguments.isEmpty() ? std::filesystem::path()
                                                     : FileName::FromQt(arguments.front()));
@@ -226,11 +286,7 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     // Start-up notes and the warnings of the file opened share the message
     // pane, so they gather until the end and go out as one.
     m_startNotes.emplace();
-    // Qt's own dialogs and buttons in Japanese.
-    auto* translator = new QTranslator(this);
-    if (translator->load(QStringLiteral("qtbase_ja"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(translator);
+    InstallTranslators();
     if (QFontDatabase::families().contains(QStringLiteral("Noto Sans CJK JP"))) {
         // Japanese glyph forms for the Han characters of the menus.
         QFont font = QApplication::font();
@@ -275,7 +331,7 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
     } catch (const std::exception& e) {
         m_startNotes.reset();
         MessageBox(nullptr,
-                   QStringLiteral("作業用の一時フォルダを作れません。\n%1")
+                   QTr("CZAVApp", "作業用の一時フォルダを作れません。\n%1")
                        .arg(QString::fromUtf8(e.what())),
                    QStringLiteral("ZAV"), QMessageBox::Ok, QMessageBox::Critical);
         return false;
@@ -310,29 +366,29 @@ bool CZAVApp::InitInstanceWithFile(const std::filesystem::path& file) {
 
     if (const std::string& why = m_profile->GetLoadError(); !why.empty())
         ShowStatusMessage(
-            QStringLiteral("設定ファイル %1 を読めないため、既定の設定を使います (%2)")
+            QTr("CZAVApp", "設定ファイル %1 を読めないため、既定の設定を使います (%2)")
                 .arg(FileName::ToDisplay(m_profile->GetFile()), QString::fromStdString(why)));
     if (const std::string& why = m_environment->GetLoadError(); !why.empty())
         ShowStatusMessage(
-            QStringLiteral("環境ファイル %1 を読めないため、既定の設定を使います (%2)")
+            QTr("CZAVApp", "環境ファイル %1 を読めないため、既定の設定を使います (%2)")
                 .arg(FileName::ToDisplay(m_environment->GetPath()), QString::fromStdString(why)));
     if (m_environment->WasRecordInvalid())
         ShowStatusMessage(
-            QStringLiteral("環境ファイル %1 の内容が正しくないため、既定の設定を使います")
+            QTr("CZAVApp", "環境ファイル %1 の内容が正しくないため、既定の設定を使います")
                 .arg(FileName::ToDisplay(m_environment->GetPath())));
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
         ShowStatusMessage(QString::fromStdString(warning));
     if (!proposed.isEmpty())
-        ShowStatusMessage(QStringLiteral("MIDI 出力に %1 を使います").arg(proposed));
+        ShowStatusMessage(QTr("CZAVApp", "MIDI 出力に %1 を使います").arg(proposed));
     if (!SettingsPaths::IsWritableDir(m_configDir))
-        ReportSettingsWriteFailure(QStringLiteral("%1 に書き込めません")
+        ReportSettingsWriteFailure(QTr("CZAVApp", "%1 に書き込めません")
                                        .arg(QString::fromStdString(m_configDir.string())));
 
     TellCrashReports();
     if (OfferRecovery()) {
         if (!file.empty())
-            ShowStatusMessage(tr("復元した曲を開いたので、%1 は開いていません")
-                                  .arg(FileName::ToDisplay(file)));
+            ShowStatusMessage(
+                tr("復元した曲を開いたので、%1 は開いていません").arg(FileName::ToDisplay(file)));
     } else if (!file.empty()) {
         OpenDocumentFile(file);
     }
@@ -354,8 +410,8 @@ bool CZAVApp::OpenDocumentFile(const std::filesystem::path& path) {
     // cannot be read is tried, so that the user learns why it cannot be opened.
     if (!std::filesystem::exists(abs, ec)) {
         MessageBox(m_mainFrame,
-                   QStringLiteral("%1\nファイルが見つかりません。").arg(FileName::ToDisplay(abs)),
-                   QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
+                   QTr("CZAVApp", "%1\nファイルが見つかりません。").arg(FileName::ToDisplay(abs)),
+                   QTr("CZAVApp", "ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
         for (int i = 0; i < m_recentFiles.GetCount(); ++i)
             if (m_recentFiles.Get(i) == abs.native()) {
                 m_recentFiles.Remove(i);
@@ -409,7 +465,7 @@ void CZAVApp::ReportSettingsWriteFailure(const QString& reason) {
     if (m_settingsFailureReported)
         return;
     m_settingsFailureReported = true;
-    ShowStatusMessage(QStringLiteral("設定を保存できません: %1").arg(reason));
+    ShowStatusMessage(QTr("CZAVApp", "設定を保存できません: %1").arg(reason));
 }
 
 void CZAVApp::CheckSettingsWritten() {
@@ -433,8 +489,8 @@ void CZAVApp::OnFileNew() {
 
 void CZAVApp::OnFileOpen() {
     const QString path = PromptFileName(
-        m_mainFrame, {FileDialog::Open, QStringLiteral("開く"), QString(),
-                      kSmfFilter + QStringLiteral(";;すべてのﾌｧｲﾙ (*)"), QStringLiteral("mid")});
+        m_mainFrame, {FileDialog::Open, QTr("CZAVApp", "開く"), QString(),
+                      kSmfFilter + QTr("CZAVApp", ";;すべてのﾌｧｲﾙ (*)"), QStringLiteral("mid")});
     if (!path.isEmpty())
         OpenDocumentFile(path);
 }
@@ -454,7 +510,7 @@ void CZAVApp::OnUpdateFileMruFile(CCmdUI& ui) {
         ui.SetVisible(true);
         ui.Enable(true);
     } else if (index == 0) {
-        ui.SetText(QStringLiteral("最新のﾌｧｲﾙ"));
+        ui.SetText(QTr("CZAVApp", "最新のﾌｧｲﾙ"));
         ui.SetVisible(true);
         ui.Enable(false);
     } else {
@@ -480,8 +536,8 @@ void CZAVApp::OnSetFont() {
     const QFont font = dlg.GetSelectedFont();
     if (!m_environment->SetFontFromQFont(font, dlg.GetSelectedStyle())) {
         MessageBox(m_mainFrame,
-                   QStringLiteral("フォント名「%1」は保存できません。").arg(font.family()),
-                   QStringLiteral("ZAV:フォント"), QMessageBox::Ok, QMessageBox::Warning);
+                   QTr("CZAVApp", "フォント名「%1」は保存できません。").arg(font.family()),
+                   QTr("CZAVApp", "ZAV:フォント"), QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     std::string error;
@@ -560,22 +616,22 @@ void CZAVApp::OnMidiPlay() {
         CSong& song = m_doc->GetSong();
         const uint32_t startTick = song.GetTimeSigMap().MeasureToTick(measure);
         // Gone before anything is asked: a message box never waits under it.
-        CProgressDlg progress(m_mainFrame, QStringLiteral("演奏の準備をしています..."));
+        CProgressDlg progress(m_mainFrame, QTr("CZAVApp", "演奏の準備をしています..."));
         return m_midi->Play(
             song, startTick,
             [&progress](uint64_t done, uint64_t total) { return progress.Step(done, total); },
             nullptr, through);
     };
-    const QString caption = QString::fromUtf8(CMidiController::kPlayCaption);
+    const QString caption = QTr("CMidiController", CMidiController::kPlayCaption);
     auto error = play(nullptr);
     if (error == CMidiController::StartError::kNoDevice) {
         // Just this once through ZAV Synth: the chosen devices stay as they
         // are, since the missing one may simply be switched off.
         if (const auto fallback = m_midi->GetSynthFallback()) {
             if (MessageBox(m_mainFrame,
-                           m_midi->GetNoDeviceText() +
-                               QStringLiteral("\n\n今回は ZAV Synth で演奏しますか？"
-                                              "（MIDI I/F の設定は変わりません）"),
+                           m_midi->GetNoDeviceText() + QTr("CZAVApp",
+                                                           "\n\n今回は ZAV Synth で演奏しますか？"
+                                                           "（MIDI I/F の設定は変わりません）"),
                            caption, QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning,
                            QMessageBox::Yes) == QMessageBox::Yes)
                 error = play(&*fallback);
@@ -588,7 +644,7 @@ void CZAVApp::OnMidiPlay() {
                    QMessageBox::Warning);
     else if (error == CMidiController::StartError::kNothingToPlay)
         ShowStatusMessage(
-            QStringLiteral("%1 小節目から後に演奏するイベントがありません").arg(measure));
+            QTr("CZAVApp", "%1 小節目から後に演奏するイベントがありません").arg(measure));
     m_router->ScheduleUpdate();
 }
 
@@ -622,8 +678,8 @@ void CZAVApp::OnMidiRecord() {
         return;
     }
     if (!m_midi->OpenInput())
-        MessageBox(m_mainFrame, QString::fromUtf8(CMidiController::kNoInputText),
-                   QString::fromUtf8(CMidiController::kRecordCaption), QMessageBox::Ok,
+        MessageBox(m_mainFrame, QTr("CMidiController", CMidiController::kNoInputText),
+                   QTr("CMidiController", CMidiController::kRecordCaption), QMessageBox::Ok,
                    QMessageBox::Warning);
 }
 
@@ -657,13 +713,13 @@ void CZAVApp::OnRealtimeRecord() {
             song, startTick, m_recordSettings,
             [&progress](uint64_t done, uint64_t total) { return progress.Step(done, total); });
     }
-    const QString caption = QString::fromUtf8(CMidiController::kRealtimeCaption);
+    const QString caption = QTr("CMidiController", CMidiController::kRealtimeCaption);
     using E = CMidiController::StartError;
     if (error == E::kNoDevice)
         MessageBox(m_mainFrame, m_midi->GetNoDeviceText(), caption, QMessageBox::Ok,
                    QMessageBox::Warning);
     else if (error == E::kNoInput)
-        MessageBox(m_mainFrame, QString::fromUtf8(CMidiController::kNoInputText), caption,
+        MessageBox(m_mainFrame, QTr("CMidiController", CMidiController::kNoInputText), caption,
                    QMessageBox::Ok, QMessageBox::Warning);
     else if (error == E::kNoClickDevice)
         MessageBox(m_mainFrame,
@@ -718,13 +774,14 @@ void CZAVApp::ApplyTake() {
     if (!readError.empty())
         why = QString::fromStdString(readError);
     if (!why.isEmpty()) {
-        MessageBox(m_mainFrame, why, QString::fromUtf8(CMidiController::kRealtimeCaption),
+        MessageBox(m_mainFrame, why, QTr("CMidiController", CMidiController::kRealtimeCaption),
                    QMessageBox::Ok, QMessageBox::Warning);
         return;
     }
     if (changed) {
+        const int count = static_cast<int>(std::min<uint64_t>(t.GetCount(), INT_MAX));
         QString text =
-            tr("トラック %1 に %2 個のイベントを録音しました").arg(track).arg(t.GetCount());
+            tr("トラック %1 に %n 個のイベントを録音しました", nullptr, count).arg(track);
         if (const uint64_t dropped = m_midi->GetRecordDropped(); dropped > 0)
             text += tr(" (入力が多すぎて %1 個のメッセージを取りこぼしました)").arg(dropped);
         if (!t.GetSpillError().empty())
@@ -826,13 +883,13 @@ void CZAVApp::OnSetSynth() {
     const bool playing = m_midi->IsSynthPlaying();
     if (!m_midi->ApplySynthSettings(dlg.GetSettings(), *m_profile))
         MessageBox(m_mainFrame,
-                   QStringLiteral("ZAV Synth の設定を保存できません。\n%1\n"
+                   QTr("CZAVApp", "ZAV Synth の設定を保存できません。\n%1\n"
                                   "変更はこの実行の間だけ有効です。")
                        .arg(QString::fromStdString(m_profile->GetLastError())),
-                   QString::fromUtf8(CSynthDlg::kCaption), QMessageBox::Ok, QMessageBox::Warning);
+                   QTr("CSynthDlg", CSynthDlg::kCaption), QMessageBox::Ok, QMessageBox::Warning);
     // A synthesizer never changes under a playing song.
     if (playing)
-        ShowStatusMessage(QStringLiteral("ZAV Synth の新しい設定は次の演奏から有効になります"));
+        ShowStatusMessage(QTr("CZAVApp", "ZAV Synth の新しい設定は次の演奏から有効になります"));
     m_router->ScheduleUpdate();
 }
 
@@ -935,14 +992,13 @@ bool CZAVApp::OfferRecovery() {
             std::string why;
             const std::filesystem::path aside = store.PutAside(orphan, why);
             MessageBox(m_mainFrame,
-                       aside.empty()
-                           ? tr("復元用のファイル %1 は使えません。\n%2\n\n"
-                                "ファイルはそのまま残しています (移せません: %3)。")
-                                 .arg(FileName::ToDisplay(orphan.song), problem,
-                                      QString::fromStdString(why))
-                           : tr("復元用のファイルは使えません。\n%1\n\n"
-                                "ファイルは %2 に移して残しています。")
-                                 .arg(problem, FileName::ToDisplay(aside)),
+                       aside.empty() ? tr("復元用のファイル %1 は使えません。\n%2\n\n"
+                                          "ファイルはそのまま残しています (移せません: %3)。")
+                                           .arg(FileName::ToDisplay(orphan.song), problem,
+                                                QString::fromStdString(why))
+                                     : tr("復元用のファイルは使えません。\n%1\n\n"
+                                          "ファイルは %2 に移して残しています。")
+                                           .arg(problem, FileName::ToDisplay(aside)),
                        caption, QMessageBox::Ok, QMessageBox::Warning);
         };
         if (!orphan.problem.empty()) {
@@ -953,20 +1009,19 @@ bool CZAVApp::OfferRecovery() {
         if (recovered)
             continue;
         const RecoveryRecord info = orphan.info;
-        QString name = info.original.empty() ? QStringLiteral("無題")
-                                             : FileName::ToDisplay(info.original);
+        QString name = info.original.empty() ? tr("無題") : FileName::ToDisplay(info.original);
         if (!info.title.empty())
             name += QStringLiteral(" (%1)").arg(QString::fromStdString(info.title));
-        const QString when = QDateTime::fromSecsSinceEpoch(info.time)
-                                 .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-        const auto answer = MessageBox(
-            m_mainFrame,
-            tr("前回、保存されていない編集が残っています。復元しますか？\n\n"
-               "曲: %1\n自動保存: %2\n\n"
-               "「いいえ」で削除、「キャンセル」で次の起動まで残します。")
-                .arg(name, when),
-            caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-            QMessageBox::Question, QMessageBox::Yes);
+        const QString when = QDateTime::fromSecsSinceEpoch(info.time).toString(
+            QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        const auto answer =
+            MessageBox(m_mainFrame,
+                       tr("前回、保存されていない編集が残っています。復元しますか？\n\n"
+                          "曲: %1\n自動保存: %2\n\n"
+                          "「いいえ」で削除、「キャンセル」で次の起動まで残します。")
+                           .arg(name, when),
+                       caption, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                       QMessageBox::Question, QMessageBox::Yes);
         if (answer == QMessageBox::No) {
             if (MessageBox(m_mainFrame,
                            tr("%1 の保存されていない編集を削除します。元には戻せません。\n"

@@ -9,6 +9,7 @@
 #include "midi/RecordSettings.h"
 #include "ui/CAsker.h"
 #include "ui/CCommandTarget.h"
+#include "util/UiLanguage.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -76,6 +77,15 @@ public:
     void ShowMainWindow();
 
     // Where the INI profile and the environment file live.
+    // The interface language of this run, set before InitInstance (main
+    // resolves the setting and the locale); Japanese unless set. English
+    // needs zav_en.qm from one of `translationDirs` (empty: where the
+    // installed or the built program keeps it), or stays Japanese.
+    void SetLanguage(UiLanguage language, QStringList translationDirs = {}) {
+        m_language = language;
+        m_translationDirs = std::move(translationDirs);
+    }
+    UiLanguage GetLanguage() const { return m_language; }
     const std::filesystem::path& GetConfigDir() const { return m_configDir; }
     CIniProfile& GetProfile() const { return *m_profile; }
     CEnvironment& GetEnvironment() const { return *m_environment; }
@@ -209,6 +219,9 @@ private:
     void SaveRecordSettings(bool write = true);
     void OnSetMidiIf();
     void OnSetSynth();
+    void OnViewLanguage(int id);
+    void OnUpdateViewLanguage(CCmdUI& ui);
+    void InstallTranslators();
     void OnSetAutoSave();
     void OnSetTextEncoding();
     void StartMidi();
@@ -225,6 +238,8 @@ private:
     MidiDlgHooks MakeMidiDlgHooks();
     std::vector<CCommandTarget*> Route(QWidget* window) const;
 
+    UiLanguage m_language = UiLanguage::kJapanese;
+    QStringList m_translationDirs;
     std::filesystem::path m_configDir;
     std::unique_ptr<CIniProfile> m_profile;
     std::unique_ptr<CEnvironment> m_environment;

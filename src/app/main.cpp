@@ -5,11 +5,19 @@
 #include "model/CSong.h"
 #include "recovery/CrashReport.h"
 #include "recovery/RecoveryRecord.h"
+#include "ui/QTr.h"
+#include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
+#include "util/Tr.h"
+#include "util/UiLanguage.h"
+
+#include "TrTableEn.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -24,19 +32,34 @@ int TakeDebugEventList(QStringList& arguments) {
     const int track = at + 1 < arguments.size() ? arguments[at + 1].toInt(&ok) : -1;
     arguments.remove(at, std::min<qsizetype>(2, arguments.size() - at));
     if (!ok || track < 0) {
-        std::fprintf(stderr,
-                     "zav: --debug-event-list にはトラック番号 (0 以上) を指定してください\n");
+        std::fprintf(stderr, "zav: %s\n",
+                     Tr("main", "--debug-event-list にはトラック番号 (0 以上) を指定してください"));
         return -1;
     }
     return track;
 }
 
+// The language setting of the profile (read before Qt starts, so that
+// --help speaks it too) and otherwise the locale's.
+UiLanguage StartLanguage() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    CIniProfile profile;
+    profile.Attach(
+        SettingsPaths::ResolveConfigDir(ec ? std::filesystem::path() : exe.parent_path()) /
+        SettingsPaths::kProfileName);
+    return ResolveLanguage(LoadLanguageSetting(profile));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    const UiLanguage language = StartLanguage();
+    if (language == UiLanguage::kEnglish)
+        SetTrTable(GetEnglishTrTable());
     // Help needs no display: answer it before Qt connects to one.
     if (CommandLine::WantsHelp(argc, argv)) {
-        std::fputs(CommandLine::kUsage, stdout);
+        std::fputs(Tr("CommandLine", CommandLine::kUsage), stdout);
         return 0;
     }
     // Before Qt connects to the display, so that a crash while starting is
@@ -51,10 +74,12 @@ int main(int argc, char** argv) {
     // of a name that is not valid UTF-8.
     const CommandLine command = CommandLine::Parse(argc, argv);
     if (!command.error.empty()) {
-        std::fprintf(stderr, "zav: %s\n\n%s", command.error.c_str(), CommandLine::kUsage);
+        std::fprintf(stderr, "zav: %s\n\n%s", command.error.c_str(),
+                     Tr("CommandLine", CommandLine::kUsage));
         return 2;
     }
     CZAVApp app;
+    app.SetLanguage(language);
     app.InstallShutdownSignals();
     if (!app.InitInstanceWithFile(command.file))
         return 1;
@@ -64,7 +89,9 @@ int main(int argc, char** argv) {
     if (debugTrack >= 0) {
         CZAVDoc* doc = app.GetDocument();
         if (!doc->OpenWindow(CChildWindow::kTrackWindow, debugTrack))
-            std::fprintf(stderr, "zav: トラック %d はありません\n", debugTrack);
+            std::fprintf(
+                stderr, "zav: %s\n",
+                QTr("main", "トラック %1 はありません").arg(debugTrack).toUtf8().constData());
     }
     return QApplication::exec();
 }

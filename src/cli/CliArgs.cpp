@@ -10,6 +10,7 @@
 #include "util/SettingsPaths.h"
 #include "util/TextCodec.h"
 #include "util/TextEncodingSetting.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <optional>
@@ -44,19 +45,21 @@ CliArgs::CliArgs(const CliCommand& command, std::span<const std::string_view> ar
         }
         if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
             if (hasValue && m_error.empty())
-                m_error = "オプション " + std::string(name) + " は値をとりません";
+                m_error = Tr("zavtool", "オプション ") + std::string(name) +
+                          Tr("zavtool", " は値をとりません");
             m_flags.emplace_back(name);
             continue;
         }
         if (std::find(valued.begin(), valued.end(), name) == valued.end()) {
             if (m_error.empty())
-                m_error = "不明なオプション: " + std::string(a);
+                m_error = Tr("zavtool", "不明なオプション: ") + std::string(a);
             continue;
         }
         if (!hasValue) {
             if (i + 1 >= args.size()) {
                 if (m_error.empty())
-                    m_error = "オプション " + std::string(name) + " に値がありません";
+                    m_error = Tr("zavtool", "オプション ") + std::string(name) +
+                              Tr("zavtool", " に値がありません");
                 continue;
             }
             value = args[++i];
@@ -85,7 +88,7 @@ const std::string* CliArgs::Get(std::string_view option) const {
 
 int CliArgs::Finish() const {
     if (m_help) {
-        std::fputs(m_command.usage, stdout);
+        std::fputs(Tr("zavtool", m_command.usage), stdout);
         return kExitOk;
     }
     return UsageError(m_error);
@@ -93,7 +96,8 @@ int CliArgs::Finish() const {
 
 int CliArgs::UsageError(const std::string& why) const {
     std::fprintf(stderr, "zavtool %s: %s\n", m_command.name, why.c_str());
-    std::fprintf(stderr, "詳しくは \"zavtool %s --help\" を見てください。\n", m_command.name);
+    std::fprintf(stderr, Tr("zavtool", "詳しくは \"zavtool %s --help\" を見てください。\n"),
+                 m_command.name);
     return kExitUsage;
 }
 
@@ -102,8 +106,8 @@ void PrintProblems(std::FILE* out, const std::string& file, std::span<const SmfP
     for (const SmfProblem& p : problems)
         std::fprintf(out, "zavtool: %s: %s\n", file.c_str(), p.Format().c_str());
     if (total > problems.size())
-        std::fprintf(out, "zavtool: %s: ほかに %zu 件の警告があります。\n", file.c_str(),
-                     total - problems.size());
+        std::fprintf(out, Tr("zavtool", "zavtool: %s: ほかに %zu 件の警告があります。\n"),
+                     file.c_str(), total - problems.size());
 }
 
 bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings,
@@ -126,8 +130,10 @@ std::filesystem::path CliProfilePath() {
 CIniProfile ReadCliProfile() {
     CIniProfile profile(CliProfilePath());
     if (!profile.GetLoadError().empty())
-        std::fprintf(stderr, "zavtool: 設定ファイル %s を読めないため、既定の設定を使います: %s\n",
-                     profile.GetFile().c_str(), profile.GetLoadError().c_str());
+        std::fprintf(
+            stderr,
+            Tr("zavtool", "zavtool: 設定ファイル %s を読めないため、既定の設定を使います: %s\n"),
+            profile.GetFile().c_str(), profile.GetLoadError().c_str());
     return profile;
 }
 
@@ -144,7 +150,8 @@ bool GetCliTextEncoding(const CliArgs& args, std::optional<TextEncoding>& encodi
     }
     encoding = TextCodec::FromId(*name);
     if (!encoding)
-        why = "--encoding には auto, cp932, utf-8, latin-1 のどれかを指定してください";
+        why =
+            Tr("zavtool", "--encoding には auto, cp932, utf-8, latin-1 のどれかを指定してください");
     return encoding.has_value();
 }
 
@@ -169,10 +176,11 @@ std::optional<std::pair<int, int>> ParseSpan(std::string_view s) {
 int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit& make) {
     std::optional<std::pair<int, int>> tracks, measures;
     if (const std::string* t = args.Get("--tracks"); t && !(tracks = ParseSpan(*t)))
-        return args.UsageError("--tracks は A-B (0 以上, A <= B) の形で指定してください: " + *t);
+        return args.UsageError(
+            Tr("zavtool", "--tracks は A-B (0 以上, A <= B) の形で指定してください: ") + *t);
     if (const std::string* m = args.Get("--measures"); m && !(measures = ParseSpan(*m)))
-        return args.UsageError("--measures は M1-M2 (0 以上, M1 <= M2) の形で指定してください: " +
-                               *m);
+        return args.UsageError(
+            Tr("zavtool", "--measures は M1-M2 (0 以上, M1 <= M2) の形で指定してください: ") + *m);
 
     const std::string& in = args.GetPositional()[0];
     CSong song;
@@ -180,12 +188,13 @@ int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit
         return kExitFailure;
     const int count = static_cast<int>(song.GetTrackCount());
     if (count == 0)
-        return args.UsageError(in + " にはトラックがありません");
+        return args.UsageError(in + Tr("zavtool", " にはトラックがありません"));
     if (!tracks)
         tracks = std::pair{0, count - 1};
     if (tracks->second >= count)
-        return args.UsageError("トラック " + std::to_string(tracks->second) +
-                               " は曲にありません (0.." + std::to_string(count - 1) + ")");
+        return args.UsageError(Tr("zavtool", "トラック ") + std::to_string(tracks->second) +
+                               Tr("zavtool", " は曲にありません (0..") + std::to_string(count - 1) +
+                               ")");
     if (!measures)
         measures = std::pair{0, song.GetLastMeasure()};
     const CEditRange range = CEditRange::FromMeasures(song, tracks->first, tracks->second,
@@ -193,7 +202,8 @@ int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit
     const ToolWalkResult result = WalkEditRange(
         song, range, [&](const CTrack& t, CTrackEdit& edit) { return make(song, range, t, edit); });
     if (!result.failedTracks.empty()) {
-        std::fprintf(stderr, "zavtool: %s: トラック %d のデータを読み込めませんでした\n",
+        std::fprintf(stderr,
+                     Tr("zavtool", "zavtool: %s: トラック %d のデータを読み込めませんでした\n"),
                      in.c_str(), result.failedTracks.front());
         return kExitFailure;
     }
@@ -203,8 +213,8 @@ int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit
         return kExitFailure;
     }
     if (saved.shortenedNotes > 0)
-        std::fprintf(stderr, "zavtool: %s: 警告: %s\n", out.c_str(),
+        std::fprintf(stderr, Tr("zavtool", "zavtool: %s: 警告: %s\n"), out.c_str(),
                      SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
-    std::printf("変更したトラック: %zu\n", result.changedTracks.size());
+    std::printf(Tr("zavtool", "変更したトラック: %zu\n"), result.changedTracks.size());
     return kExitOk;
 }

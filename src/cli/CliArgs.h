@@ -72,12 +72,6 @@ bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings =
 
 // The option of the commands that show texts.
 inline constexpr std::string_view kEncodingOption = "--encoding";
-// The help text of kEncodingOption, one line per entry ending in "\n".
-// clang-format off
-#define ZAV_CLI_ENCODING_HELP                                                            \
-    "  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)\n" \
-    "                   既定はエディタの設定 (ふつうは auto)\n"
-// clang-format on
 // The text encoding --encoding asks for, or else the one the profile forces
 // (nothing: found from the texts). False, with `why` set, for a name it does
 // not know.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Tr.h"
+
 #include <span>
 #include <string_view>
 
@@ -7,6 +9,8 @@
 // listed once in CliCommands.cpp.
 struct CliCommand {
     const char* name;
+    // Both marked with TR_NOOP("zavtool", ...) and shown through Tr.
+    // summary and usage are marked with TR_NOOP("zavtool", ...) and shown through Tr.
     const char* summary; // one line for the command list
     const char* usage;   // the full text of "zavtool <name> --help"
     // Runs with the arguments after the command name; returns the exit status.

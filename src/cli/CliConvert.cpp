@@ -4,6 +4,7 @@
 
 #include "model/CSong.h"
 #include "smf/SmfFile.h"
+#include "util/Tr.h"
 
 #include <cstdio>
 
@@ -14,17 +15,19 @@ int RunConvert(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliConvert{
-    "convert", "SMF を読み込んで書き直す (フォーマット変更も可)",
-    "使い方: zavtool convert IN OUT [--format 0|1]\n"
-    "\n"
-    "SMF IN を読み込み、OUT に書き直します。OUT は書き込みがすべて成功したときにだけ\n"
-    "置き換えられ、失敗したときは元のまま残ります。IN と OUT は同じファイルでもかまいません。\n"
-    "OUT がデバイスや FIFO (/dev/stdout など) のときは、置き換えずにそこへ書きます。\n"
-    "\n"
-    "  --format 0|1   フォーマットを変えて書く (0: 一つのトラックにまとめる,\n"
-    "                 1: トラックごとに書く; 既定: 元のフォーマット)\n"
-    "\n"
-    "読み込みで見つかった警告は標準エラーに出します。\n",
+    "convert", TR_NOOP("zavtool", "SMF を読み込んで書き直す (フォーマット変更も可)"),
+    TR_NOOP(
+        "zavtool",
+        "使い方: zavtool convert IN OUT [--format 0|1]\n"
+        "\n"
+        "SMF IN を読み込み、OUT に書き直します。OUT は書き込みがすべて成功したときにだけ\n"
+        "置き換えられ、失敗したときは元のまま残ります。IN と OUT は同じファイルでもかまいません。\n"
+        "OUT がデバイスや FIFO (/dev/stdout など) のときは、置き換えずにそこへ書きます。\n"
+        "\n"
+        "  --format 0|1   フォーマットを変えて書く (0: 一つのトラックにまとめる,\n"
+        "                 1: トラックごとに書く; 既定: 元のフォーマット)\n"
+        "\n"
+        "読み込みで見つかった警告は標準エラーに出します。\n"),
     RunConvert};
 
 namespace {
@@ -34,11 +37,11 @@ int RunConvert(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 2)
-        return args.UsageError("入力ファイルと出力ファイルを指定してください");
+        return args.UsageError(Tr("zavtool", "入力ファイルと出力ファイルを指定してください"));
     int format = -1;
     if (const std::string* f = args.Get("--format")) {
         if (*f != "0" && *f != "1")
-            return args.UsageError("--format は 0 か 1 です: " + *f);
+            return args.UsageError(Tr("zavtool", "--format は 0 か 1 です: ") + *f);
         format = *f == "0" ? 0 : 1;
     }
     const std::string& in = args.GetPositional()[0];
@@ -55,7 +58,7 @@ int RunConvert(std::span<const std::string_view> argv) {
         return kExitFailure;
     }
     if (saved.shortenedNotes > 0)
-        std::fprintf(stderr, "zavtool: %s: 警告: %s\n", out.c_str(),
+        std::fprintf(stderr, Tr("zavtool", "zavtool: %s: 警告: %s\n"), out.c_str(),
                      SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
     return kExitOk;
 }

@@ -8,6 +8,7 @@
 #include "midi/backend/MidiBackends.h"
 #include "midi/synth/SynthSettings.h"
 #include "util/CIniProfile.h"
+#include "util/Tr.h"
 
 #include <cstdio>
 
@@ -18,13 +19,15 @@ int RunDevices(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliDevices{
-    "devices", "MIDI の出力デバイスと入力デバイスを表示する",
-    "使い方: zavtool devices\n"
-    "\n"
-    "MIDI の出力デバイスと入力デバイスを、名前と装置の情報とともに表示します。\n"
-    "名前は play の --out と --port、設定ファイルの [Midi Device] で使うものです。\n"
-    "ALSA のデバイスが先、JACK のデバイスが後です。環境変数 ZAV_MIDI_BACKEND に\n"
-    "alsa、jack、virtual (試験用の仮想デバイス) を指定すると、そのシステムだけを使います。\n",
+    "devices", TR_NOOP("zavtool", "MIDI の出力デバイスと入力デバイスを表示する"),
+    TR_NOOP(
+        "zavtool",
+        "使い方: zavtool devices\n"
+        "\n"
+        "MIDI の出力デバイスと入力デバイスを、名前と装置の情報とともに表示します。\n"
+        "名前は play の --out と --port、設定ファイルの [Midi Device] で使うものです。\n"
+        "ALSA のデバイスが先、JACK のデバイスが後です。環境変数 ZAV_MIDI_BACKEND に\n"
+        "alsa、jack、virtual (試験用の仮想デバイス) を指定すると、そのシステムだけを使います。\n"),
     RunDevices};
 
 namespace {
@@ -33,7 +36,7 @@ void PrintSection(const char* title, const std::vector<MidiDeviceInfo>& devices,
                   std::string (*format)(const MidiDeviceInfo&)) {
     std::printf("%s (%zu)\n", title, devices.size());
     if (devices.empty())
-        std::printf("  (なし)\n");
+        std::printf(Tr("zavtool", "  (なし)\n"));
     for (const MidiDeviceInfo& d : devices) {
         // The text starts with the name; the rest is indented under it.
         const std::string text = format(d);
@@ -52,16 +55,16 @@ int RunDevices(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (!args.GetPositional().empty())
-        return args.UsageError("引数は要りません");
+        return args.UsageError(Tr("zavtool", "引数は要りません"));
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
         std::fprintf(stderr, "zavtool: %s\n", warning.c_str());
     SynthSettings synth;
     synth.Load(ReadCliProfile());
     CSynthBackend::Instance().SetSettings(synth);
     const CMidiDevList list;
-    PrintSection("出力デバイス", list.GetOutputs(), &MidiDeviceText::FormatOutput);
+    PrintSection(Tr("zavtool", "出力デバイス"), list.GetOutputs(), &MidiDeviceText::FormatOutput);
     std::printf("\n");
-    PrintSection("入力デバイス", list.GetInputs(), &MidiDeviceText::FormatInput);
+    PrintSection(Tr("zavtool", "入力デバイス"), list.GetInputs(), &MidiDeviceText::FormatInput);
     return kExitOk;
 }
 

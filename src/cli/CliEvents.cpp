@@ -7,6 +7,7 @@
 #include "text/CEventRowText.h"
 #include "text/ListHelpers.h"
 #include "util/TextCodec.h"
+#include "util/Tr.h"
 
 #include <cstdio>
 
@@ -17,13 +18,16 @@ int RunEvents(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliEvents{
-    "events", "トラックのイベントをイベントリストの形で表示する",
-    "使い方: zavtool events FILE [--track N] [--encoding NAME]\n"
-    "\n"
-    "SMF を読み込み、トラックごとにイベントリストの行 (見出し行、イベントごとに1行、\n"
-    "最後に End of Track の行) を表示します。--track でトラック番号 (0 から) を\n"
-    "一つ選べます。ファイルの比較や検索に使えます。\n"
-    "\n" ZAV_CLI_ENCODING_HELP,
+    "events", TR_NOOP("zavtool", "トラックのイベントをイベントリストの形で表示する"),
+    TR_NOOP("zavtool",
+            "使い方: zavtool events FILE [--track N] [--encoding NAME]\n"
+            "\n"
+            "SMF を読み込み、トラックごとにイベントリストの行 (見出し行、イベントごとに1行、\n"
+            "最後に End of Track の行) を表示します。--track でトラック番号 (0 から) を\n"
+            "一つ選べます。ファイルの比較や検索に使えます。\n"
+            "\n"
+            "  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)\n"
+            "                   既定はエディタの設定 (ふつうは auto)\n"),
     RunEvents};
 
 namespace {
@@ -33,7 +37,7 @@ void PrintTrack(const CSong& song, std::size_t index) {
     std::printf("== Track %zu: %s ==\n", index,
                 TextCodec::DecodeLine(song.GetTextEncoding(), g->GetName()).c_str());
     if (!g.IsLoaded()) {
-        std::printf("(トラックを読み込めません)\n");
+        std::printf(Tr("zavtool", "(トラックを読み込めません)\n"));
         return;
     }
     CEventRowText row(song, g.Get());
@@ -50,11 +54,12 @@ int RunEvents(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
-        return args.UsageError("ファイルを一つ指定してください");
+        return args.UsageError(Tr("zavtool", "ファイルを一つ指定してください"));
     int only = -1;
     if (const std::string* t = args.Get("--track")) {
         if (t->empty() || !ListHelpers::ParseSignedDecimal(*t, only) || only < 0)
-            return args.UsageError("--track にはトラック番号 (0 以上の整数) を指定してください");
+            return args.UsageError(
+                Tr("zavtool", "--track にはトラック番号 (0 以上の整数) を指定してください"));
     }
     std::optional<TextEncoding> encoding;
     if (std::string why; !GetCliTextEncoding(args, encoding, why))
@@ -65,7 +70,8 @@ int RunEvents(std::span<const std::string_view> argv) {
         return kExitFailure;
     if (only >= 0) {
         if (static_cast<std::size_t>(only) >= song.GetTrackCount()) {
-            std::fprintf(stderr, "zavtool: %s: トラック %d はありません (トラック数 %zu)\n",
+            std::fprintf(stderr,
+                         Tr("zavtool", "zavtool: %s: トラック %d はありません (トラック数 %zu)\n"),
                          file.c_str(), only, song.GetTrackCount());
             return kExitFailure;
         }

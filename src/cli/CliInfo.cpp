@@ -6,6 +6,7 @@
 #include "model/CTrackGuard.h"
 #include "smf/SmfFile.h"
 #include "util/TextCodec.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,17 +18,21 @@ int RunInfo(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliInfo{
-    "info", "SMF の内容 (フォーマット, トラック, 問題) を表示する",
-    "使い方: zavtool info FILE [--encoding NAME]\n"
-    "\n"
-    "SMF を読み込み、フォーマット、トラック数、分解能 (4分音符あたりのティック数)、\n"
-    "テキストの文字コード、著作権、拍子、長さ、トラックごとのポート、チャンネル、\n"
-    "イベント数と名前、読み込みで見つかった問題を表示します。\n"
-    "文字コードの自動判定: すべてのテキストが UTF-8 として正しく ASCII 以外の文字を\n"
-    "含めば UTF-8、CP932 として正しければ CP932、どちらでもなければ Latin-1。\n"
-    "\n" ZAV_CLI_ENCODING_HELP "\n"
-    "読み込めないファイルは理由 (問題コード、意味、ファイル位置) を標準エラーに出し、\n"
-    "終了コード 1 で終わります。\n",
+    "info", TR_NOOP("zavtool", "SMF の内容 (フォーマット, トラック, 問題) を表示する"),
+    TR_NOOP("zavtool",
+            "使い方: zavtool info FILE [--encoding NAME]\n"
+            "\n"
+            "SMF を読み込み、フォーマット、トラック数、分解能 (4分音符あたりのティック数)、\n"
+            "テキストの文字コード、著作権、拍子、長さ、トラックごとのポート、チャンネル、\n"
+            "イベント数と名前、読み込みで見つかった問題を表示します。\n"
+            "文字コードの自動判定: すべてのテキストが UTF-8 として正しく ASCII 以外の文字を\n"
+            "含めば UTF-8、CP932 として正しければ CP932、どちらでもなければ Latin-1。\n"
+            "\n"
+            "  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)\n"
+            "                   既定はエディタの設定 (ふつうは auto)\n"
+            "\n"
+            "読み込めないファイルは理由 (問題コード、意味、ファイル位置) を標準エラーに出し、\n"
+            "終了コード 1 で終わります。\n"),
     RunInfo};
 
 namespace {
@@ -41,7 +46,7 @@ int RunInfo(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
-        return args.UsageError("ファイルを一つ指定してください");
+        return args.UsageError(Tr("zavtool", "ファイルを一つ指定してください"));
     const std::string& file = args.GetPositional()[0];
     SmfFile::ReadOptions options;
     if (std::string why; !GetCliTextEncoding(args, options.encoding, why))
@@ -55,16 +60,18 @@ int RunInfo(std::span<const std::string_view> argv) {
     }
 
     const CTimeSigMap& map = song.GetTimeSigMap();
-    std::printf("ファイル: %s\n", file.c_str());
-    std::printf("フォーマット: %u\n", song.GetFormat());
-    std::printf("トラック数: %zu\n", song.GetTrackCount());
-    std::printf("分解能: %u (4分音符あたりのティック数)\n", song.GetTicksPerQuarter());
-    std::printf("文字コード: %s%s\n", TextCodec::GetId(song.GetTextEncoding()),
-                options.encoding ? " (指定)" : " (自動判定)");
+    std::printf(Tr("zavtool", "ファイル: %s\n"), file.c_str());
+    std::printf(Tr("zavtool", "フォーマット: %u\n"), song.GetFormat());
+    std::printf(Tr("zavtool", "トラック数: %zu\n"), song.GetTrackCount());
+    std::printf(Tr("zavtool", "分解能: %u (4分音符あたりのティック数)\n"),
+                song.GetTicksPerQuarter());
+    std::printf(options.encoding ? Tr("zavtool", "文字コード: %s (指定)\n")
+                                 : Tr("zavtool", "文字コード: %s (自動判定)\n"),
+                TextCodec::GetId(song.GetTextEncoding()));
     if (song.GetCopyrightIndex() != 0)
-        std::printf("著作権: %s\n",
+        std::printf(Tr("zavtool", "著作権: %s\n"),
                     Text(song, song.GetPool().GetString(song.GetCopyrightIndex())).c_str());
-    std::printf("拍子:");
+    std::printf(Tr("zavtool", "拍子:"));
     for (const auto& e : map.GetEntries())
         std::printf(" %s %u/%u", map.FormatTime(e.tick).c_str(), e.numerator,
                     e.denominatorPower < 32 ? 1u << e.denominatorPower : 0u);
@@ -72,11 +79,13 @@ int RunInfo(std::span<const std::string_view> argv) {
     uint32_t end = 0;
     for (std::size_t i = 0; i < song.GetTrackCount(); ++i)
         end = std::max(end, song.GetTrack(i)->GetEndTime());
-    std::printf("長さ: %s (%u ティック)\n", map.FormatTime(end).c_str(), end);
+    std::printf(Tr("zavtool", "長さ: %s (%u ティック)\n"), map.FormatTime(end).c_str(), end);
     const bool param = song.GetParameterFlag();
-    std::printf("ZAV パラメータ: %s\n", param ? "あり" : "なし");
+    std::printf(Tr("zavtool", "ZAV パラメータ: %s\n"),
+                param ? Tr("zavtool", "あり") : Tr("zavtool", "なし"));
 
-    std::printf("\nトラック ポート チャンネル   イベント%s 名前\n", param ? " モード キー" : "");
+    std::printf(Tr("zavtool", "\nトラック ポート チャンネル   イベント%s 名前\n"),
+                param ? Tr("zavtool", " モード キー") : "");
     for (std::size_t i = 0; i < song.GetTrackCount(); ++i) {
         CTrackGuard g(song.GetTrack(i));
         char port[8] = "-";
@@ -89,7 +98,7 @@ int RunInfo(std::span<const std::string_view> argv) {
         std::printf(" %s\n", Text(song, g->GetName()).c_str());
     }
     if (r.problemCount > 0) {
-        std::printf("\n問題: %zu 件\n", r.problemCount);
+        std::printf(Tr("zavtool", "\n問題: %zu 件\n"), r.problemCount);
         PrintProblems(stdout, file, r.problems, r.problemCount);
     }
     return kExitOk;

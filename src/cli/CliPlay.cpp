@@ -15,6 +15,7 @@
 #include "text/ListHelpers.h"
 #include "util/CIniProfile.h"
 #include "util/SettingsPaths.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <atomic>
@@ -33,22 +34,23 @@ int RunPlay(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliPlay{
-    "play", "SMF を MIDI 出力デバイスで演奏する",
-    "使い方: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE] [--verbose]\n"
-    "\n"
-    "SMF を演奏し、演奏中の小節を表示します。Ctrl+C で止めると、鳴っている音を\n"
-    "すべて止めてから終わります。\n"
-    "\n"
-    "  --out NAME       ポートのないトラックと、一覧にないポートの出力デバイス (通常)\n"
-    "  --port N=NAME    ポート N (0〜127) の出力デバイス。何度でも指定できます。\n"
-    "                   NAME が空のポートは鳴らしません。\n"
-    "  --from MEASURE   演奏を始める小節 (0 から、画面と同じ番号)\n"
-    "  --verbose        演奏スレッドの優先度などの詳しい情報も表示します\n"
-    "\n"
-    "デバイスは名前で指定します (zavtool devices で一覧を表示)。指定がないものは\n"
-    "設定ファイル zav.ini の [Midi Device] に従います。設定ファイルはエディタと共通で、\n"
-    "ZAV_CONFIG_DIR のフォルダ、なければ ~/.config/zav (XDG_CONFIG_HOME/zav) にあるもの\n"
-    "です (zavtool と同じフォルダに zav.ini があればそれを使います)。\n",
+    "play", TR_NOOP("zavtool", "SMF を MIDI 出力デバイスで演奏する"),
+    TR_NOOP("zavtool",
+            "使い方: zavtool play FILE [--out NAME] [--port N=NAME]... [--from MEASURE] [--verbose]\n"
+            "\n"
+            "SMF を演奏し、演奏中の小節を表示します。Ctrl+C で止めると、鳴っている音を\n"
+            "すべて止めてから終わります。\n"
+            "\n"
+            "  --out NAME       ポートのないトラックと、一覧にないポートの出力デバイス (通常)\n"
+            "  --port N=NAME    ポート N (0〜127) の出力デバイス。何度でも指定できます。\n"
+            "                   NAME が空のポートは鳴らしません。\n"
+            "  --from MEASURE   演奏を始める小節 (0 から、画面と同じ番号)\n"
+            "  --verbose        演奏スレッドの優先度などの詳しい情報も表示します\n"
+            "\n"
+            "デバイスは名前で指定します (zavtool devices で一覧を表示)。指定がないものは\n"
+            "設定ファイル zav.ini の [Midi Device] に従います。設定ファイルはエディタと共通で、\n"
+            "ZAV_CONFIG_DIR のフォルダ、なければ ~/.config/zav (XDG_CONFIG_HOME/zav) にあるもの\n"
+            "です (zavtool と同じフォルダに zav.ini があればそれを使います)。\n"),
     RunPlay};
 
 namespace {
@@ -73,21 +75,23 @@ bool AddPort(MidiDeviceSettings& settings, const std::string& assignment) {
 
 void ReportNoDevice(const MidiDeviceSettings& settings, const std::string& failedDevice,
                     const std::string& failedReason) {
-    std::fprintf(stderr, "zavtool play: 有効な MIDI 出力デバイスが設定されていません\n");
+    std::fprintf(stderr,
+                 Tr("zavtool", "zavtool play: 有効な MIDI 出力デバイスが設定されていません\n"));
     if (!failedDevice.empty())
-        std::fprintf(stderr, "zavtool play: %s を開けません: %s\n", failedDevice.c_str(),
-                     failedReason.c_str());
+        std::fprintf(stderr, Tr("zavtool", "zavtool play: %s を開けません: %s\n"),
+                     failedDevice.c_str(), failedReason.c_str());
     const CMidiDevList list;
     const auto missing = [&](const std::string& what, const std::string& name) {
         if (!name.empty() && list.FindByName(name, false) < 0)
-            std::fprintf(stderr, "zavtool play: %s のデバイスがありません: %s\n", what.c_str(),
-                         name.c_str());
+            std::fprintf(stderr, Tr("zavtool", "zavtool play: %s のデバイスがありません: %s\n"),
+                         what.c_str(), name.c_str());
     };
-    missing("通常", settings.nameOut);
+    missing(Tr("zavtool", "通常"), settings.nameOut);
     for (const MidiPortRow& r : settings.ports)
-        missing("ポート " + std::to_string(r.port), r.name);
-    std::fprintf(stderr, "--out でデバイスを指定してください。一覧は \"zavtool devices\" で"
-                         "表示できます。\n");
+        missing(Tr("zavtool", "ポート ") + std::to_string(r.port), r.name);
+    std::fprintf(stderr,
+                 Tr("zavtool", "--out でデバイスを指定してください。一覧は \"zavtool devices\" で"
+                               "表示できます。\n"));
 }
 
 struct Progress {
@@ -102,7 +106,7 @@ int RunPlay(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
-        return args.UsageError("ファイルを一つ指定してください");
+        return args.UsageError(Tr("zavtool", "ファイルを一つ指定してください"));
     const std::string& file = args.GetPositional()[0];
 
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
@@ -117,11 +121,13 @@ int RunPlay(std::span<const std::string_view> argv) {
         settings.nameOut = *out;
     for (const std::string& assignment : args.GetAll("--port"))
         if (!AddPort(settings, assignment))
-            return args.UsageError("--port は N=NAME の形で、N は 0〜127 です: " + assignment);
+            return args.UsageError(Tr("zavtool", "--port は N=NAME の形で、N は 0〜127 です: ") +
+                                   assignment);
     int measure = 0;
     if (const std::string* from = args.Get("--from")) {
         if (!ListHelpers::ParseSignedDecimal(*from, measure) || measure < 0)
-            return args.UsageError("--from には小節番号 (0 以上の整数) を指定してください");
+            return args.UsageError(
+                Tr("zavtool", "--from には小節番号 (0 以上の整数) を指定してください"));
     }
 
     CSong song;
@@ -130,7 +136,7 @@ int RunPlay(std::span<const std::string_view> argv) {
     const CTimeSigMap& map = song.GetTimeSigMap();
     uint32_t startTick = 0;
     if (!map.TryMeasureToTick(measure, 0, 0, startTick)) {
-        std::fprintf(stderr, "zavtool play: 小節 %d は範囲外です\n", measure);
+        std::fprintf(stderr, Tr("zavtool", "zavtool play: 小節 %d は範囲外です\n"), measure);
         return kExitFailure;
     }
     uint32_t end = 0;
@@ -167,14 +173,15 @@ int RunPlay(std::span<const std::string_view> argv) {
         if (error == CPlayer::StartError::kNoDevice)
             ReportNoDevice(settings, failedDevice, failedReason);
         else
-            std::fprintf(stderr, "zavtool play: %s: 演奏するイベントがありません\n", file.c_str());
+            std::fprintf(stderr, Tr("zavtool", "zavtool play: %s: 演奏するイベントがありません\n"),
+                         file.c_str());
         return kExitFailure;
     }
 
-    std::printf("演奏: %s\n", file.c_str());
+    std::printf(Tr("zavtool", "演奏: %s\n"), file.c_str());
     for (std::size_t d = 0; d < player->GetPortMap().GetDeviceCount(); ++d) {
         const CMidiOutDev& device = player->GetPortMap().GetDevice(d);
-        std::printf("出力: %s\n", device.GetName().c_str());
+        std::printf(Tr("zavtool", "出力: %s\n"), device.GetName().c_str());
         if (const std::string notice = device.GetNotice(); !notice.empty())
             std::printf("  %s\n", notice.c_str());
     }
@@ -182,7 +189,7 @@ int RunPlay(std::span<const std::string_view> argv) {
         std::printf("%s\n",
                     CSteadyPlayClock::DescribePriority(player->GetClock().GetRealtimePriority())
                         .c_str());
-        std::printf("先送り: %.1f ms\n", static_cast<double>(player->GetSendAhead()) / 1000.0);
+        std::printf(Tr("zavtool", "先送り: %.1f ms\n"), static_cast<double>(player->GetSendAhead()) / 1000.0);
     }
     std::fflush(stdout);
     const bool terminal = isatty(STDOUT_FILENO) == 1;
@@ -206,9 +213,9 @@ int RunPlay(std::span<const std::string_view> argv) {
         if (m != shown) {
             shown = m;
             if (terminal)
-                std::printf("\r小節 %d / %d ", m, lastMeasure);
+                std::printf(Tr("zavtool", "\r小節 %d / %d "), m, lastMeasure);
             else
-                std::printf("小節 %d\n", m);
+                std::printf(Tr("zavtool", "小節 %d\n"), m);
             std::fflush(stdout);
         }
         const timespec tick{0, 100'000'000};
@@ -225,15 +232,18 @@ int RunPlay(std::span<const std::string_view> argv) {
         std::printf("\n");
     if (!lost.empty()) {
         std::fflush(stdout);
-        std::fprintf(stderr,
-                     "zavtool play: MIDI 出力 %s の接続が切れました (JACK サーバーが止まりました)。"
-                     "演奏を中止します\n",
-                     lost.c_str());
+        std::fprintf(
+            stderr,
+            Tr("zavtool",
+               "zavtool play: MIDI 出力 %s の接続が切れました (JACK サーバーが止まりました)。"
+               "演奏を中止します\n"),
+            lost.c_str());
         return kExitFailure;
     }
-    std::printf(interrupted ? "演奏を中断しました\n" : "演奏が終わりました\n");
+    std::printf(interrupted ? Tr("zavtool", "演奏を中断しました\n")
+                            : Tr("zavtool", "演奏が終わりました\n"));
     if (xruns > 0)
-        std::printf("演奏中に JACK の音切れ (xrun) が %llu 回ありました\n",
+        std::printf(Tr("zavtool", "演奏中に JACK の音切れ (xrun) が %llu 回ありました\n"),
                     static_cast<unsigned long long>(xruns));
     return kExitOk;
 }

@@ -7,6 +7,7 @@
 #include "model/CEditRange.h"
 #include "model/CSong.h"
 #include "text/ListHelpers.h"
+#include "util/Tr.h"
 
 #include <optional>
 
@@ -17,26 +18,28 @@ int RunQuantize(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliQuantize{
-    "quantize", "ノートをグリッドに合わせる (クオンタイズ)",
-    "使い方: zavtool quantize IN -o OUT [--grid 1/16] [--strength P] [--swing P]\n"
-    "                        [--what start|both|length] [--window P]\n"
-    "                        [--tracks A-B] [--measures M1-M2]\n"
-    "\n"
-    "SMF IN のノートをグリッドに寄せて OUT に保存します (OUT は書き込みがすべて成功した\n"
-    "ときにだけ置き換えられます)。グリッドは小節ごとに小節の頭から数えます。\n"
-    "\n"
-    "  --grid G            1/4, 1/8, 1/16, 1/32, 1/64; 三連符は 1/8t のように t を付ける\n"
-    "                      (既定: 1/16)\n"
-    "  --strength P        グリッドへ寄せる割合 0..100 % (既定: 100)\n"
-    "  --swing P           二つ目ごとのグリッドを遅らせる 0..100 % (100 で三連符の位置;\n"
-    "                      既定: 0)\n"
-    "  --what W            start: 開始位置 (長さはそのまま), both: 開始位置と長さ,\n"
-    "                      length: 長さのみ (既定: start)\n"
-    "  --window P          グリッドから ±P % (グリッドの幅に対して) 以内のノートだけ動かす\n"
-    "                      1..100 (既定: 100 = すべて)\n"
-    "  --tracks A-B        トラック番号 A から B まで (0 から数える; 一つなら A; 既定: 全部)\n"
-    "  --measures M1-M2    小節 M1 の頭から小節 M2 の次の小節の頭まで (0 から数える;\n"
-    "                      既定: 曲全体)\n",
+    "quantize", TR_NOOP("zavtool", "ノートをグリッドに合わせる (クオンタイズ)"),
+    TR_NOOP(
+        "zavtool",
+        "使い方: zavtool quantize IN -o OUT [--grid 1/16] [--strength P] [--swing P]\n"
+        "                        [--what start|both|length] [--window P]\n"
+        "                        [--tracks A-B] [--measures M1-M2]\n"
+        "\n"
+        "SMF IN のノートをグリッドに寄せて OUT に保存します (OUT は書き込みがすべて成功した\n"
+        "ときにだけ置き換えられます)。グリッドは小節ごとに小節の頭から数えます。\n"
+        "\n"
+        "  --grid G            1/4, 1/8, 1/16, 1/32, 1/64; 三連符は 1/8t のように t を付ける\n"
+        "                      (既定: 1/16)\n"
+        "  --strength P        グリッドへ寄せる割合 0..100 % (既定: 100)\n"
+        "  --swing P           二つ目ごとのグリッドを遅らせる 0..100 % (100 で三連符の位置;\n"
+        "                      既定: 0)\n"
+        "  --what W            start: 開始位置 (長さはそのまま), both: 開始位置と長さ,\n"
+        "                      length: 長さのみ (既定: start)\n"
+        "  --window P          グリッドから ±P % (グリッドの幅に対して) 以内のノートだけ動かす\n"
+        "                      1..100 (既定: 100 = すべて)\n"
+        "  --tracks A-B        トラック番号 A から B まで (0 から数える; 一つなら A; 既定: 全部)\n"
+        "  --measures M1-M2    小節 M1 の頭から小節 M2 の次の小節の頭まで (0 から数える;\n"
+        "                      既定: 曲全体)\n"),
     RunQuantize};
 
 namespace {
@@ -55,15 +58,15 @@ int RunQuantize(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
-        return args.UsageError("入力ファイルを一つ指定してください");
+        return args.UsageError(Tr("zavtool", "入力ファイルを一つ指定してください"));
     const std::string* out = args.Get("-o");
     if (!out || out->empty())
-        return args.UsageError("出力ファイルを -o で指定してください");
+        return args.UsageError(Tr("zavtool", "出力ファイルを -o で指定してください"));
 
     Quantize q;
     if (const std::string* g = args.Get("--grid"); g && !q.ParseGrid(*g))
-        return args.UsageError("--grid は 1/4, 1/8, 1/16, 1/32, 1/64 (三連符は 1/8t など) です: " +
-                               *g);
+        return args.UsageError(
+            Tr("zavtool", "--grid は 1/4, 1/8, 1/16, 1/32, 1/64 (三連符は 1/8t など) です: ") + *g);
     const struct {
         const char* option;
         int* value;
@@ -73,7 +76,7 @@ int RunQuantize(std::span<const std::string_view> argv) {
             const auto n = ParseInt(*v);
             if (!n)
                 return args.UsageError(std::string(p.option) +
-                                       " には整数を指定してください: " + *v);
+                                       Tr("zavtool", " には整数を指定してください: ") + *v);
             *p.value = *n;
         }
     if (const std::string* w = args.Get("--what")) {
@@ -84,7 +87,8 @@ int RunQuantize(std::span<const std::string_view> argv) {
         else if (*w == "length")
             q.what = QuantizeWhat::kLength;
         else
-            return args.UsageError("--what は start, both, length のどれかです: " + *w);
+            return args.UsageError(Tr("zavtool", "--what は start, both, length のどれかです: ") +
+                                   *w);
     }
     if (const std::string why = q.Check(); !why.empty())
         return args.UsageError(why);

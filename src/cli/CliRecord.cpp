@@ -19,6 +19,7 @@
 #include "smf/SmfFile.h"
 #include "text/ListHelpers.h"
 #include "util/CIniProfile.h"
+#include "util/Tr.h"
 
 #include <pthread.h>
 
@@ -36,25 +37,26 @@ int RunRecord(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliRecord{
-    "record", "MIDI 入力の演奏を録音して SMF に保存する",
-    "使い方: zavtool record -o OUT --in DEVICE [--tempo BPM] [--timesig N/D]\n"
-    "                      [--resolution TICKS] [--duration SECONDS]\n"
-    "                      [--metronome] [--count-in M] [--click-out DEVICE]\n"
-    "\n"
-    "MIDI 入力 DEVICE (zavtool devices の名前) で受けた演奏を、受けた時刻のとおりに\n"
-    "ティックに置いて OUT に保存します。ノート (ベロシティと長さ)、コントロール\n"
-    "チェンジ、ピッチベンド、プレッシャー、プログラムチェンジ、システムエクスクルーシブ\n"
-    "を録り、アクティブセンシングとクロックは録りません。--duration がなければ Ctrl+C\n"
-    "で終わります。OUT はすべて書けたときにだけ置き換えます。\n"
-    "\n"
-    "  --tempo BPM         テンポ (既定: 120; 小数可)\n"
-    "  --timesig N/D       拍子 (既定: 4/4)\n"
-    "  --resolution TICKS  四分音符あたりのティック数 1..32767 (既定: 480)\n"
-    "  --duration SECONDS  録音する秒数 (小数可)\n"
-    "  --metronome         拍ごとにクリックを鳴らす\n"
-    "  --count-in M        録音の前に M 小節 (0..2) のカウントを鳴らす (--metronome\n"
-    "                      がなくても; 既定: 0)\n"
-    "  --click-out DEVICE  クリックの出力 (既定: 設定の出力、なければ ZAV Synth)\n",
+    "record", TR_NOOP("zavtool", "MIDI 入力の演奏を録音して SMF に保存する"),
+    TR_NOOP("zavtool",
+            "使い方: zavtool record -o OUT --in DEVICE [--tempo BPM] [--timesig N/D]\n"
+            "                      [--resolution TICKS] [--duration SECONDS]\n"
+            "                      [--metronome] [--count-in M] [--click-out DEVICE]\n"
+            "\n"
+            "MIDI 入力 DEVICE (zavtool devices の名前) で受けた演奏を、受けた時刻のとおりに\n"
+            "ティックに置いて OUT に保存します。ノート (ベロシティと長さ)、コントロール\n"
+            "チェンジ、ピッチベンド、プレッシャー、プログラムチェンジ、システムエクスクルーシブ\n"
+            "を録り、アクティブセンシングとクロックは録りません。--duration がなければ Ctrl+C\n"
+            "で終わります。OUT はすべて書けたときにだけ置き換えます。\n"
+            "\n"
+            "  --tempo BPM         テンポ (既定: 120; 小数可)\n"
+            "  --timesig N/D       拍子 (既定: 4/4)\n"
+            "  --resolution TICKS  四分音符あたりのティック数 1..32767 (既定: 480)\n"
+            "  --duration SECONDS  録音する秒数 (小数可)\n"
+            "  --metronome         拍ごとにクリックを鳴らす\n"
+            "  --count-in M        録音の前に M 小節 (0..2) のカウントを鳴らす (--metronome\n"
+            "                      がなくても; 既定: 0)\n"
+            "  --click-out DEVICE  クリックの出力 (既定: 設定の出力、なければ ZAV Synth)\n"),
     RunRecord};
 
 namespace {
@@ -75,19 +77,19 @@ int RunRecord(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (!args.GetPositional().empty())
-        return args.UsageError("ファイルは -o で指定してください");
+        return args.UsageError(Tr("zavtool", "ファイルは -o で指定してください"));
     const std::string* out = args.Get("-o");
     if (!out || out->empty())
-        return args.UsageError("出力ファイルを -o で指定してください");
+        return args.UsageError(Tr("zavtool", "出力ファイルを -o で指定してください"));
     const std::string* in = args.Get("--in");
     if (!in || in->empty())
-        return args.UsageError("MIDI 入力デバイスを --in で指定してください");
+        return args.UsageError(Tr("zavtool", "MIDI 入力デバイスを --in で指定してください"));
 
     double bpm = 120;
     if (const std::string* t = args.Get("--tempo")) {
         const auto v = ParseNumber(*t);
         if (!v || *v < 1 || *v > 1000)
-            return args.UsageError("--tempo は 1 から 1000 の数です: " + *t);
+            return args.UsageError(Tr("zavtool", "--tempo は 1 から 1000 の数です: ") + *t);
         bpm = *v;
     }
     int numerator = 4, power = 2;
@@ -98,7 +100,8 @@ int RunRecord(std::span<const std::string_view> argv) {
             !ListHelpers::ParseSignedDecimal(std::string_view(*s).substr(0, slash), n) ||
             !ListHelpers::ParseSignedDecimal(std::string_view(*s).substr(slash + 1), d) || n < 1 ||
             n > 255 || d < 1 || d > 128 || (d & (d - 1)) != 0)
-            return args.UsageError("--timesig は N/D (D は 1, 2, 4, ... 128) の形です: " + *s);
+            return args.UsageError(
+                Tr("zavtool", "--timesig は N/D (D は 1, 2, 4, ... 128) の形です: ") + *s);
         numerator = n;
         power = 0;
         while ((1 << power) < d)
@@ -108,18 +111,18 @@ int RunRecord(std::span<const std::string_view> argv) {
     if (const std::string* r = args.Get("--resolution");
         r &&
         (!ListHelpers::ParseSignedDecimal(*r, resolution) || resolution < 1 || resolution > 32767))
-        return args.UsageError("--resolution は 1 から 32767 です: " + *r);
+        return args.UsageError(Tr("zavtool", "--resolution は 1 から 32767 です: ") + *r);
     std::optional<int64_t> durationMicros;
     if (const std::string* d = args.Get("--duration")) {
         const auto v = ParseNumber(*d);
         if (!v || *v <= 0 || *v > 24 * 3600)
-            return args.UsageError("--duration は 0 より大きい秒数です: " + *d);
+            return args.UsageError(Tr("zavtool", "--duration は 0 より大きい秒数です: ") + *d);
         durationMicros = static_cast<int64_t>(std::llround(*v * 1e6));
     }
     int countIn = 0;
     if (const std::string* c = args.Get("--count-in");
         c && (!ListHelpers::ParseSignedDecimal(*c, countIn) || countIn < 0 || countIn > 2))
-        return args.UsageError("--count-in は 0, 1, 2 のどれかです: " + *c);
+        return args.UsageError(Tr("zavtool", "--count-in は 0, 1, 2 のどれかです: ") + *c);
     const bool metronome = args.Has("--metronome");
 
     if (const std::string warning = CheckMidiBackendChoice(); !warning.empty())
@@ -172,7 +175,8 @@ int RunRecord(std::span<const std::string_view> argv) {
         const CMidiDevList devices;
         const int index = devices.FindByName(*in, true);
         if (index < 0) {
-            std::fprintf(stderr, "zavtool record: MIDI 入力デバイスが見つかりません: %s\n",
+            std::fprintf(stderr,
+                         Tr("zavtool", "zavtool record: MIDI 入力デバイスが見つかりません: %s\n"),
                          in->c_str());
             return kExitFailure;
         }
@@ -181,8 +185,10 @@ int RunRecord(std::span<const std::string_view> argv) {
         if (!input.Open(devices.GetInput(static_cast<std::size_t>(index)),
                         [&ring](uint32_t m, int64_t stamp) { ring.PushShort(m, stamp); }) ||
             !input.Start()) {
-            std::fprintf(stderr, "zavtool record: %s: MIDI 入力デバイスが使用できません (%s)\n",
-                         in->c_str(), input.GetLastError().c_str());
+            std::fprintf(
+                stderr,
+                Tr("zavtool", "zavtool record: %s: MIDI 入力デバイスが使用できません (%s)\n"),
+                in->c_str(), input.GetLastError().c_str());
             return kExitFailure;
         }
     }
@@ -192,12 +198,13 @@ int RunRecord(std::span<const std::string_view> argv) {
     if (metronome || countIn > 0) {
         std::string error;
         if (!player->SetMetronome(sound, countIn, metronome, error)) {
-            std::fprintf(stderr, "zavtool record: メトロノームを鳴らせません: %s\n", error.c_str());
+            std::fprintf(stderr, Tr("zavtool", "zavtool record: メトロノームを鳴らせません: %s\n"),
+                         error.c_str());
             return kExitFailure;
         }
     }
     if (!player->Start()) {
-        std::fprintf(stderr, "zavtool record: 録音を始められません\n");
+        std::fprintf(stderr, Tr("zavtool", "zavtool record: 録音を始められません\n"));
         return kExitFailure;
     }
     const CPlayTimeMap& times = player->GetTimeMap();
@@ -211,7 +218,7 @@ int RunRecord(std::span<const std::string_view> argv) {
         });
     };
 
-    std::printf("録音: %s (%s)\n", in->c_str(), out->c_str());
+    std::printf(Tr("zavtool", "録音: %s (%s)\n"), in->c_str(), out->c_str());
     std::fflush(stdout);
     const int64_t startDue = times.GetStartDue();
     int64_t stopClock = 0;
@@ -248,19 +255,23 @@ int RunRecord(std::span<const std::string_view> argv) {
     take.Finish(stopTick);
     if (ring.GetDropped() > 0)
         std::fprintf(stderr,
-                     "zavtool record: 警告: 受け取りきれなかったメッセージが %llu 個あります\n",
+                     Tr("zavtool",
+                        "zavtool record: 警告: 受け取りきれなかったメッセージが %llu 個あります\n"),
                      static_cast<unsigned long long>(ring.GetDropped()));
     if (!take.GetSpillError().empty())
-        std::fprintf(stderr,
-                     "zavtool record: 警告: 一時ファイルに書けないのでメモリに置きました (%s)\n",
-                     take.GetSpillError().c_str());
+        std::fprintf(
+            stderr,
+            Tr("zavtool",
+               "zavtool record: 警告: 一時ファイルに書けないのでメモリに置きました (%s)\n"),
+            take.GetSpillError().c_str());
     {
         CTrackGuard track(song.GetTrack(1));
         CTrackEdit edit;
         std::string error;
         if (MakeTakeEdit(*track, take, TakeMode::kMerge, 0, stopTick, edit, error)) {
             if (!edit.Apply(*track)) {
-                std::fprintf(stderr, "zavtool record: 録音をトラックに入れられません\n");
+                std::fprintf(stderr,
+                             Tr("zavtool", "zavtool record: 録音をトラックに入れられません\n"));
                 return kExitFailure;
             }
             track.SetChanged();
@@ -282,10 +293,11 @@ int RunRecord(std::span<const std::string_view> argv) {
     }
     if (lost)
         std::fprintf(stderr,
-                     "zavtool record: MIDI 入力デバイス %s が見つからなくなりました。"
-                     "それまでの録音を保存しました\n",
+                     Tr("zavtool", "zavtool record: MIDI 入力デバイス %s が見つからなくなりました。"
+                                   "それまでの録音を保存しました\n"),
                      in->c_str());
-    std::printf("%s録音したイベント: %llu\n", interrupted ? "録音を止めました。" : "",
+    std::printf(Tr("zavtool", "%s録音したイベント: %llu\n"),
+                interrupted ? Tr("zavtool", "録音を止めました。") : "",
                 static_cast<unsigned long long>(take.GetCount()));
     return lost ? kExitFailure : kExitOk;
 }

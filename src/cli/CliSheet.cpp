@@ -5,6 +5,7 @@
 #include "model/CSong.h"
 #include "text/MeasureCell.h"
 #include "text/SheetText.h"
+#include "util/Tr.h"
 
 #include <cstdio>
 
@@ -15,21 +16,24 @@ int RunSheet(std::span<const std::string_view> argv);
 } // namespace
 
 extern const CliCommand kCliSheet{
-    "sheet", "トラックシートを文字で表示する",
-    "使い方: zavtool sheet FILE [--encoding NAME]\n"
-    "\n"
-    "SMF を読み込み、トラックシートの内容を文字で表示します。\n"
-    "初めの4行は見出しです (ラベル、TAB、内容):\n"
-    "  TITLE  曲名\n"
-    "  COPY.  著作権\n"
-    "  SYS.   マーカー (小節:テキスト) を TAB 区切りで\n"
-    "  COND   拍子 (小節:分子/分母) を TAB 区切りで\n"
-    "続いてトラック 1 から1行ずつ: トラック番号、ポート (なしは \"  -\")、チャンネル、\n"
-    "PLAY (\" ○ \"/SOLO/MUTE)、KEY、トラック名 (12 桁まで。名前がなければ (Trk番号))\n"
-    "を空白1つで区切り、TAB のあとに小節 0 から最終小節の次までを1小節1文字で:\n"
-    "  # ノート  + その他のイベント  . 空の小節  | 終わり  (空白) 終わりの後\n"
-    "行末の空白は除きます。\n"
-    "\n" ZAV_CLI_ENCODING_HELP,
+    "sheet", TR_NOOP("zavtool", "トラックシートを文字で表示する"),
+    TR_NOOP("zavtool",
+            "使い方: zavtool sheet FILE [--encoding NAME]\n"
+            "\n"
+            "SMF を読み込み、トラックシートの内容を文字で表示します。\n"
+            "初めの4行は見出しです (ラベル、TAB、内容):\n"
+            "  TITLE  曲名\n"
+            "  COPY.  著作権\n"
+            "  SYS.   マーカー (小節:テキスト) を TAB 区切りで\n"
+            "  COND   拍子 (小節:分子/分母) を TAB 区切りで\n"
+            "続いてトラック 1 から1行ずつ: トラック番号、ポート (なしは \"  -\")、チャンネル、\n"
+            "PLAY (\" ○ \"/SOLO/MUTE)、KEY、トラック名 (12 桁まで。名前がなければ (Trk番号))\n"
+            "を空白1つで区切り、TAB のあとに小節 0 から最終小節の次までを1小節1文字で:\n"
+            "  # ノート  + その他のイベント  . 空の小節  | 終わり  (空白) 終わりの後\n"
+            "行末の空白は除きます。\n"
+            "\n"
+            "  --encoding NAME  テキストの文字コード: cp932, utf-8, latin-1, auto (自動判定)\n"
+            "                   既定はエディタの設定 (ふつうは auto)\n"),
     RunSheet};
 
 namespace {
@@ -46,7 +50,7 @@ int RunSheet(std::span<const std::string_view> argv) {
     if (args.WantsHelp() || !args.GetError().empty())
         return args.Finish();
     if (args.GetPositional().size() != 1)
-        return args.UsageError("ファイルを一つ指定してください");
+        return args.UsageError(Tr("zavtool", "ファイルを一つ指定してください"));
     std::optional<TextEncoding> encoding;
     if (std::string why; !GetCliTextEncoding(args, encoding, why))
         return args.UsageError(why);

@@ -3,6 +3,10 @@
 #include "cli/CliCommand.h"
 
 #include "model/TempFiles.h"
+#include "util/Tr.h"
+#include "util/UiLanguage.h"
+
+#include "TrTableEn.h"
 
 #include <cerrno>
 #include <clocale>
@@ -16,20 +20,24 @@
 namespace {
 
 void PrintUsage(std::FILE* out) {
-    std::fputs("使い方: zavtool <コマンド> [引数...]\n"
-               "        zavtool <コマンド> --help\n"
-               "\n"
-               "コマンド:\n",
+    std::fputs(Tr("zavtool", "使い方: zavtool <コマンド> [引数...]\n"
+                             "        zavtool <コマンド> --help\n"
+                             "\n"
+                             "コマンド:\n"),
                out);
     for (const CliCommand* c : GetCliCommands())
-        std::fprintf(out, "  %-9s %s\n", c->name, c->summary);
-    std::fputs("\n終了コード: 0 成功, 1 読み込みまたは書き込みの失敗, 2 使い方の誤り\n", out);
+        std::fprintf(out, "  %-9s %s\n", c->name, Tr("zavtool", c->summary));
+    std::fputs(
+        Tr("zavtool", "\n終了コード: 0 成功, 1 読み込みまたは書き込みの失敗, 2 使い方の誤り\n"),
+        out);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    if (SystemLanguage() == UiLanguage::kEnglish)
+        SetTrTable(GetEnglishTrTable());
     // Ctrl+C or a kill leaves no work folder behind.
     TempFiles::InstallSignalCleanup();
     if (argc < 2) {
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
         try {
             status = c->run(args);
         } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "zavtool: メモリが足りません\n");
+            std::fprintf(stderr, Tr("zavtool", "zavtool: メモリが足りません\n"));
             return kExitFailure;
         } catch (const std::exception& e) {
             // A song without its work folder (TMPDIR missing or not writable).
@@ -59,12 +67,13 @@ int main(int argc, char** argv) {
             return kExitFailure;
         }
         if (std::fflush(stdout) != 0 && status == kExitOk) {
-            std::fprintf(stderr, "zavtool: 標準出力に書き込めません: %s\n", std::strerror(errno));
+            std::fprintf(stderr, Tr("zavtool", "zavtool: 標準出力に書き込めません: %s\n"),
+                         std::strerror(errno));
             return kExitFailure;
         }
         return status;
     }
-    std::fprintf(stderr, "zavtool: 不明なコマンド: %s\n\n", argv[1]);
+    std::fprintf(stderr, Tr("zavtool", "zavtool: 不明なコマンド: %s\n\n"), argv[1]);
     PrintUsage(stderr);
     return kExitUsage;
 }

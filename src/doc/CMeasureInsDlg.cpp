@@ -1,4 +1,5 @@
 #include "doc/CMeasureInsDlg.h"
+#include "ui/QTr.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -22,7 +23,7 @@ QSpinBox* MakeSpin(QWidget* parent, const char* name, int maximum, int value) {
 
 CMeasureInsDlg::CMeasureInsDlg(QWidget* parent, int32_t currentMeasure) : QDialog(parent) {
     setObjectName(QStringLiteral("MeasureInsDlg"));
-    setWindowTitle(QStringLiteral("ZAV:小節挿入"));
+    setWindowTitle(QTr("CMeasureInsDlg", "ZAV:小節挿入"));
     m_position = MakeSpin(this, "position", 9999, currentMeasure);
     m_count = MakeSpin(this, "count", 9999, 1);
     m_numerator = MakeSpin(this, "numerator", 127, 4);
@@ -36,13 +37,13 @@ CMeasureInsDlg::CMeasureInsDlg(QWidget* parent, int32_t currentMeasure) : QDialo
     beat->addWidget(m_numerator);
     beat->addWidget(m_denominator);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("挿入位置"), m_position);
-    form->addRow(QStringLiteral("小節数"), m_count);
-    form->addRow(QStringLiteral("拍子"), beat);
+    form->addRow(QTr("CMeasureInsDlg", "挿入位置"), m_position);
+    form->addRow(QTr("CMeasureInsDlg", "小節数"), m_count);
+    form->addRow(QTr("CMeasureInsDlg", "拍子"), beat);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CMeasureInsDlg", "ｷｬﾝｾﾙ"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CMeasureInsDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CMeasureInsDlg::reject);
     auto* layout = new QVBoxLayout(this);

@@ -2,7 +2,9 @@
 
 #include "ui/CAsker.h"
 #include "ui/EncodingNames.h"
+#include "ui/QTr.h"
 #include "util/TextCodec.h"
+#include "util/Tr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +22,7 @@
 
 namespace {
 
-const QString kCaption = QStringLiteral("ZAV:SMFのプロパティ");
+const char* const kCaption = TR_NOOP("CSmfPropDlg", "ZAV:SMFのプロパティ");
 constexpr int kTextLimit = 127;
 constexpr TextEncoding kEncodings[] = {TextEncoding::kCp932, TextEncoding::kUtf8,
                                        TextEncoding::kLatin1};
@@ -34,9 +36,9 @@ QString Shown(TextEncoding encoding, const std::string& bytes) {
 CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& properties)
     : QDialog(parent), m_asker(asker), m_properties(properties) {
     setObjectName(QStringLiteral("SmfPropDlg"));
-    setWindowTitle(QStringLiteral("ZAV:MIDIファイルのプロパティ"));
+    setWindowTitle(QTr("CSmfPropDlg", "ZAV:MIDIファイルのプロパティ"));
 
-    auto* group = new QGroupBox(QStringLiteral("フォーマット"), this);
+    auto* group = new QGroupBox(QTr("CSmfPropDlg", "フォーマット"), this);
     auto* groupLayout = new QHBoxLayout(group);
     for (int i = 0; i < 3; ++i) {
         m_format[i] = new QRadioButton(QStringLiteral("Type.&%1").arg(i), group);
@@ -67,7 +69,7 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
     m_copyright->setMaxLength(kTextLimit);
     m_copyright->setMinimumWidth(wide);
 
-    m_parameter = new QCheckBox(QStringLiteral("ZAV 固有の情報を保存する(&M)"), this);
+    m_parameter = new QCheckBox(QTr("CSmfPropDlg", "ZAV 固有の情報を保存する(&M)"), this);
     m_parameter->setObjectName(QStringLiteral("parameterFlag"));
     m_parameter->setChecked(properties.parameterFlag);
     m_parameter->setEnabled(properties.format == 1);
@@ -87,14 +89,14 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
     connect(m_encoding, &QComboBox::currentIndexChanged, this, &CSmfPropDlg::Redecode);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("分解能(&D)"), m_resolution);
-    form->addRow(QStringLiteral("題名(&T)"), m_title);
-    form->addRow(QStringLiteral("著作権(&C)"), m_copyright);
+    form->addRow(QTr("CSmfPropDlg", "分解能(&D)"), m_resolution);
+    form->addRow(QTr("CSmfPropDlg", "題名(&T)"), m_title);
+    form->addRow(QTr("CSmfPropDlg", "著作権(&C)"), m_copyright);
     form->addRow(tr("文字コード(&E)"), m_encoding);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CSmfPropDlg", "ｷｬﾝｾﾙ"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CSmfPropDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSmfPropDlg::reject);
 
@@ -107,12 +109,14 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
 }
 
 void CSmfPropDlg::Refuse(QWidget* focus, const QString& text) {
-    m_asker.MessageBox(this, text, kCaption, QMessageBox::Ok, QMessageBox::Warning);
+    m_asker.MessageBox(this, text, QTr("CSmfPropDlg", kCaption), QMessageBox::Ok,
+                       QMessageBox::Warning);
     focus->setFocus();
 }
 
 bool CSmfPropDlg::Ask(const QString& text) {
-    return m_asker.MessageBox(this, text, kCaption, QMessageBox::Yes | QMessageBox::No,
+    return m_asker.MessageBox(this, text, QTr("CSmfPropDlg", kCaption),
+                              QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::Warning) == QMessageBox::Yes;
 }
 
@@ -144,7 +148,7 @@ bool CSmfPropDlg::TakeText(QLineEdit* edit, const std::string& original, const Q
     const std::optional<std::string> encoded =
         TextCodec::Encode(ChosenEncoding(), text.toStdString());
     if (!encoded) {
-        Refuse(edit, QStringLiteral("%1にSMFのテキストに使えない文字があります。").arg(name));
+        Refuse(edit, QTr("CSmfPropDlg", "%1にSMFのテキストに使えない文字があります。").arg(name));
         return false;
     }
     if (encoded->size() > static_cast<std::size_t>(kTextLimit)) {
@@ -152,9 +156,7 @@ bool CSmfPropDlg::TakeText(QLineEdit* edit, const std::string& original, const Q
         Refuse(edit,
                ChosenEncoding() == TextEncoding::kUtf8
                    ? tr("%1はUTF-8で%2バイト以内で入力してください。").arg(name).arg(kTextLimit)
-                   : QStringLiteral("%1は半角%2文字以内で入力してください。")
-                         .arg(name)
-                         .arg(kTextLimit));
+                   : tr("%1は半角%2文字以内で入力してください。").arg(name).arg(kTextLimit));
         return false;
     }
     bytes = *encoded;
@@ -164,20 +166,20 @@ bool CSmfPropDlg::TakeText(QLineEdit* edit, const std::string& original, const Q
 void CSmfPropDlg::accept() {
     std::string title;
     std::string copyright;
-    if (!TakeText(m_title, m_properties.title, m_shownTitle, QStringLiteral("題名"), title) ||
-        !TakeText(m_copyright, m_properties.copyright, m_shownCopyright, QStringLiteral("著作権"),
-                  copyright))
+    if (!TakeText(m_title, m_properties.title, m_shownTitle, QTr("CSmfPropDlg", "題名"), title) ||
+        !TakeText(m_copyright, m_properties.copyright, m_shownCopyright,
+                  QTr("CSmfPropDlg", "著作権"), copyright))
         return;
 
     const QString resolution = m_resolution->currentText();
-    const QString badResolution = QStringLiteral("分解能の指定に誤りがあります");
+    const QString badResolution = QTr("CSmfPropDlg", "分解能の指定に誤りがあります");
     if (resolution.isEmpty()) {
         Refuse(m_resolution, badResolution);
         return;
     }
     for (const QChar c : resolution)
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            Refuse(m_resolution, QStringLiteral("分解能に数字以外の文字が入力されています"));
+            Refuse(m_resolution, QTr("CSmfPropDlg", "分解能に数字以外の文字が入力されています"));
             return;
         }
     // At most four digits, so the value fits the header's 15 bits.
@@ -187,9 +189,9 @@ void CSmfPropDlg::accept() {
         return;
     }
     if (ticks != m_properties.ticksPerQuarter &&
-        !Ask(QStringLiteral("分解能の変更は各EVENTのTimeStampに反映されません\n"
-                            "新規作成時以外は分解能を変更しないでください\n"
-                            "この設定はファイルの属性としてのみ保存されます\n続けますか？"))) {
+        !Ask(QTr("CSmfPropDlg", "分解能の変更は各EVENTのTimeStampに反映されません\n"
+                                "新規作成時以外は分解能を変更しないでください\n"
+                                "この設定はファイルの属性としてのみ保存されます\n続けますか？"))) {
         m_resolution->setFocus();
         return;
     }
@@ -198,8 +200,8 @@ void CSmfPropDlg::accept() {
         if (m_format[i]->isChecked())
             format = i;
     if (format == 2 &&
-        !Ask(QStringLiteral("ZAV は フォーマット２のSMFをサポートしません\n"
-                            "この設定はファイルの属性としてのみ保存されます\n続けますか？"))) {
+        !Ask(QTr("CSmfPropDlg", "ZAV は フォーマット２のSMFをサポートしません\n"
+                                "この設定はファイルの属性としてのみ保存されます\n続けますか？"))) {
         m_format[2]->setFocus();
         return;
     }

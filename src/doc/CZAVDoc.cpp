@@ -16,7 +16,9 @@
 #include "ui/CProgressDlg.h"
 #include "ui/CommandIds.h"
 #include "ui/FileName.h"
+#include "ui/QTr.h"
 #include "util/TextCodec.h"
+#include "util/Tr.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,7 +47,7 @@ bool OpenEveryTrack(CSong& song, std::vector<CTrackGuard>& guards, const QString
     for (std::size_t i = 0; i < song.GetTrackCount(); ++i) {
         guards.emplace_back(song.GetTrack(i));
         if (!guards.back().IsLoaded()) {
-            why = QStringLiteral("Track %1 のデータを読めないので、%2。").arg(i).arg(notDone);
+            why = QTr("CZAVDoc", "Track %1 のデータを読めないので、%2。").arg(i).arg(notDone);
             return false;
         }
     }
@@ -82,7 +84,7 @@ bool CZAVDoc::OnNewDocument() {
 }
 
 QString CZAVDoc::GetTitle() const {
-    return m_path.empty() ? QStringLiteral("無題") : FileName::ToDisplay(m_path.filename());
+    return m_path.empty() ? QTr("CZAVDoc", "無題") : FileName::ToDisplay(m_path.filename());
 }
 
 void CZAVDoc::SetPathName(const QString& path, bool addToRecent) {
@@ -114,7 +116,7 @@ bool CZAVDoc::SaveModified() {
     if (!m_modified)
         return true;
     const auto answer = m_asker.MessageBox(
-        nullptr, QStringLiteral("%1 への変更を保存しますか?").arg(GetTitle()),
+        nullptr, QTr("CZAVDoc", "%1 への変更を保存しますか?").arg(GetTitle()),
         QStringLiteral("ZAV"), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
         QMessageBox::Warning, QMessageBox::Yes);
     if (answer == QMessageBox::Cancel)
@@ -135,8 +137,8 @@ bool CZAVDoc::OnOpenDocument(const std::filesystem::path& path) {
     if (!song) {
         m_asker.MessageBox(
             nullptr,
-            QStringLiteral("%1 を読み込めません。\n\n%2").arg(FileName::ToDisplay(path), error),
-            QStringLiteral("ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
+            QTr("CZAVDoc", "%1 を読み込めません。\n\n%2").arg(FileName::ToDisplay(path), error),
+            QTr("CZAVDoc", "ZAV:開く"), QMessageBox::Ok, QMessageBox::Warning);
         return false;
     }
     CloseAllWindows();
@@ -158,7 +160,7 @@ std::unique_ptr<CSong> CZAVDoc::ReadFile(const std::filesystem::path& path, QStr
         song = std::make_unique<CSong>();
     } catch (const std::exception& e) {
         // The text names the folder and keeps the system's reason.
-        error = QStringLiteral("作業用の一時フォルダを作れません。\n%1")
+        error = QTr("CZAVDoc", "作業用の一時フォルダを作れません。\n%1")
                     .arg(QString::fromUtf8(e.what()));
         return nullptr;
     }
@@ -167,30 +169,30 @@ std::unique_ptr<CSong> CZAVDoc::ReadFile(const std::filesystem::path& path, QStr
     options.encoding = m_textEncodingSetting;
     if (m_logFlag) {
         const QString log = m_host.PromptFileName(
-            nullptr, {CAsker::FileDialog::SaveLog, QStringLiteral("ログ出力"),
+            nullptr, {CAsker::FileDialog::SaveLog, QTr("CZAVDoc", "ログ出力"),
                       FileName::ToDisplay(path.stem()) + QStringLiteral(".log"),
                       QStringLiteral("Log Files (*.log);;All Files (*.*)"), QStringLiteral("log")});
         if (!log.isEmpty())
             options.logPath = FileName::FromQt(log);
     }
-    CProgressDlg progress(nullptr, QStringLiteral("%1 を読み込んでいます...").arg(shownName));
+    CProgressDlg progress(nullptr, QTr("CZAVDoc", "%1 を読み込んでいます...").arg(shownName));
     options.progress = [&progress](uint64_t done, uint64_t total) {
         return progress.Step(done, total);
     };
     const SmfFile::ReadResult result = SmfFile::Read(path, *song, options);
     if (!result.logError.empty())
-        warnings << QStringLiteral("ログを書き込めません: %1")
+        warnings << QTr("CZAVDoc", "ログを書き込めません: %1")
                         .arg(QString::fromUtf8(result.logError.c_str()));
     if (!result.ok) {
         const SmfProblem* fatal = result.GetFatal();
         error = fatal ? QString::fromStdString(fatal->Format())
-                      : QStringLiteral("SMFとして読み込めません。");
+                      : QTr("CZAVDoc", "SMFとして読み込めません。");
         return nullptr;
     }
     if (!result.problems.empty()) {
         QString text = QString::fromStdString(result.problems.front().Format());
         if (result.problemCount > 1)
-            text += QStringLiteral(" (ほか %1 件)").arg(result.problemCount - 1);
+            text += QTr("CZAVDoc", " (ほか %1 件)").arg(result.problemCount - 1);
         warnings.prepend(text);
     }
     return song;
@@ -206,15 +208,15 @@ bool CZAVDoc::OnSaveDocument(const std::filesystem::path& path) {
         return true;
     m_asker.MessageBox(
         nullptr,
-        QStringLiteral("%1 を保存できません。\n\n%2").arg(FileName::ToDisplay(path), error),
-        QStringLiteral("ZAV:保存"), QMessageBox::Ok, QMessageBox::Warning);
+        QTr("CZAVDoc", "%1 を保存できません。\n\n%2").arg(FileName::ToDisplay(path), error),
+        QTr("CZAVDoc", "ZAV:保存"), QMessageBox::Ok, QMessageBox::Warning);
     return false;
 }
 
 bool CZAVDoc::WriteFile(const std::filesystem::path& path, QString& error) {
     CProgressDlg progress(
         nullptr,
-        QStringLiteral("%1 を保存しています...").arg(FileName::ToDisplay(path.filename())));
+        QTr("CZAVDoc", "%1 を保存しています...").arg(FileName::ToDisplay(path.filename())));
     const SmfFile::SaveResult result =
         SmfFile::Save(*m_song, path, [&progress](uint64_t done, uint64_t total) {
             return progress.Step(done, total);
@@ -225,7 +227,7 @@ bool CZAVDoc::WriteFile(const std::filesystem::path& path, QString& error) {
                 QString::fromStdString(SmfFile::ShortenedNotesText(result.shortenedNotes)));
         return true;
     }
-    error = progress.WasCancelled() ? QStringLiteral("保存を中断しました。")
+    error = progress.WasCancelled() ? QTr("CZAVDoc", "保存を中断しました。")
                                     : QString::fromUtf8(result.error.c_str());
     return false;
 }
@@ -249,7 +251,7 @@ bool CZAVDoc::DoSave(const std::filesystem::path& path) {
                                     ? QDir::current().filePath(GetTitle() + QStringLiteral(".mid"))
                                     : m_pathName;
         const QString chosen = m_host.PromptFileName(
-            nullptr, {CAsker::FileDialog::Save, QStringLiteral("名前を付けて保存"), initial,
+            nullptr, {CAsker::FileDialog::Save, QTr("CZAVDoc", "名前を付けて保存"), initial,
                       kSmfFilter, QStringLiteral("mid")});
         if (chosen.isEmpty())
             return false;
@@ -398,7 +400,7 @@ bool CZAVDoc::SetTimeSignatures(std::vector<TimeSigEntry> entries) {
     // A track whose file cannot be read keeps its old summary; the problem
     // shows when the track itself is opened.
     m_song->RebuildAllCaches();
-    Record(FieldsStep("拍子の変更", std::move(before), *m_song));
+    Record(FieldsStep(Tr("CZAVDoc", "拍子の変更"), std::move(before), *m_song));
     SongChanged(nullptr, 0);
     return true;
 }
@@ -410,7 +412,7 @@ bool CZAVDoc::EditText(uint32_t& slot, const QString& caption, QWidget* parent) 
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (!m_song->GetPool().SetString(slot, dlg.GetData()))
-        m_asker.MessageBox(parent, QStringLiteral("テキストを保存できません。"), caption,
+        m_asker.MessageBox(parent, QTr("CZAVDoc", "テキストを保存できません。"), caption,
                            QMessageBox::Ok, QMessageBox::Warning);
     return true;
 }
@@ -423,7 +425,7 @@ bool CZAVDoc::SetTrackSettings(CDocView* sender, int trackIndex, const TrackSett
     // The settings live in the track itself, not among its events.
     SongFields before = SongFields::Of(*m_song);
     settings.ApplyTo(*track);
-    Record(FieldsStep("トラックの設定", std::move(before), *m_song));
+    Record(FieldsStep(Tr("CZAVDoc", "トラックの設定"), std::move(before), *m_song));
     SongChanged(sender, kTrackHint | trackIndex);
     return true;
 }
@@ -432,7 +434,7 @@ int CZAVDoc::MoveTrack(CDocView* sender, int from, int to) {
     const int at = m_song->MoveTrack(from, to);
     if (at != from) {
         UndoStep step;
-        step.name = "トラックの移動";
+        step.name = Tr("CZAVDoc", "トラックの移動");
         step.move = UndoStep::Move{from, to, at};
         Record(std::move(step));
         SongChanged(sender, 0);
@@ -451,7 +453,8 @@ bool CZAVDoc::EditTrackName(CDocView* sender, int trackIndex, const QString& cap
     if (!EditText(slot, caption, parent))
         return false;
     track->SetNameIndex(slot);
-    Record(FieldsStep(trackIndex == 0 ? "題名" : "トラック名", std::move(before), *m_song));
+    Record(FieldsStep(trackIndex == 0 ? Tr("CZAVDoc", "題名") : Tr("CZAVDoc", "トラック名"),
+                      std::move(before), *m_song));
     SongChanged(sender, kTrackHint | trackIndex);
     return true;
 }
@@ -462,7 +465,7 @@ bool CZAVDoc::EditCopyright(CDocView* sender, const QString& caption, QWidget* p
     if (!EditText(slot, caption, parent))
         return false;
     m_song->SetCopyrightIndex(slot);
-    Record(FieldsStep("著作権", std::move(before), *m_song));
+    Record(FieldsStep(Tr("CZAVDoc", "著作権"), std::move(before), *m_song));
     SongChanged(sender, 0);
     return true;
 }
@@ -507,7 +510,7 @@ bool CZAVDoc::SetSongProperties(const SongProperties& properties) {
     // Another resolution moves every measure boundary (as its undo does).
     if (remeasured)
         m_song->RebuildAllCaches();
-    Record(FieldsStep("SMFのプロパティ", std::move(before), *m_song));
+    Record(FieldsStep(Tr("CZAVDoc", "SMFのプロパティ"), std::move(before), *m_song));
     SongChanged(nullptr, 0);
     return true;
 }
@@ -518,34 +521,34 @@ bool CZAVDoc::EditSongProperties(QWidget* parent) {
         return false;
     if (SetSongProperties(dlg.GetProperties()))
         return true;
-    m_asker.MessageBox(parent, QStringLiteral("題名と著作権を保存できません。"),
-                       QStringLiteral("ZAV:SMFのプロパティ"), QMessageBox::Ok,
+    m_asker.MessageBox(parent, QTr("CZAVDoc", "題名と著作権を保存できません。"),
+                       QTr("CZAVDoc", "ZAV:SMFのプロパティ"), QMessageBox::Ok,
                        QMessageBox::Warning);
     return false;
 }
 
 bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
     if (values.count <= 0) {
-        why = QStringLiteral("小節数が 0 なので、何も挿入しません。");
+        why = QTr("CZAVDoc", "小節数が 0 なので、何も挿入しません。");
         return false;
     }
     if (values.numerator <= 0 || values.numerator > 127) {
-        why = QStringLiteral("拍子の分子が 0 なので、小節を挿入しません。");
+        why = QTr("CZAVDoc", "拍子の分子が 0 なので、小節を挿入しません。");
         return false;
     }
     if (values.position < 0 || values.denominatorIndex < 0 || values.denominatorIndex > 7) {
-        why = QStringLiteral("挿入位置か拍子の指定に誤りがあります。");
+        why = QTr("CZAVDoc", "挿入位置か拍子の指定に誤りがあります。");
         return false;
     }
     // Held open here, every track is read before the map changes, and the
     // song's own guards inside leave saving to these.
     std::vector<CTrackGuard> guards;
-    if (!OpenEveryTrack(*m_song, guards, QStringLiteral("小節を挿入しません"), why))
+    if (!OpenEveryTrack(*m_song, guards, QTr("CZAVDoc", "小節を挿入しません"), why))
         return false;
     // The insert moves every event from the measure's start on by the same
     // ticks, so each track's step is that shift alone.
     UndoStep step;
-    step.name = "小節挿入";
+    step.name = Tr("CZAVDoc", "小節挿入");
     step.fieldsBefore = SongFields::Of(*m_song);
     const uint32_t start = m_song->GetTimeSigMap().MeasureToTick(values.position);
     for (CTrackGuard& guard : guards)
@@ -555,7 +558,7 @@ bool CZAVDoc::InsertMeasures(const MeasureInsertValues& values, QString& why) {
     if (!m_song->InsertMeasures(values.position, values.count,
                                 static_cast<uint8_t>(values.numerator),
                                 static_cast<uint8_t>(values.denominatorIndex), &shift)) {
-        why = QStringLiteral("挿入すると曲の最後の Tick (4294967295) を越えるので、"
+        why = QTr("CZAVDoc", "挿入すると曲の最後の Tick (4294967295) を越えるので、"
                              "小節を挿入しません。");
         return false;
     }
@@ -576,13 +579,13 @@ void CZAVDoc::SaveChangedTracks(std::vector<CTrackGuard>& guards) {
     }
     if (!saved)
         m_host.ShowStatusMessage(
-            QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。"));
+            QTr("CZAVDoc", "トラックのファイルを書けません。変更はメモリーに残っています。"));
 }
 
 int CZAVDoc::InsertTrack(int index) {
     const int at = m_song->InsertTrack(index);
     UndoStep step;
-    step.name = "トラック挿入";
+    step.name = Tr("CZAVDoc", "トラック挿入");
     step.trackList = UndoStep::TrackList{
         at, true, SongFields::Track::Of(*m_song->GetTrack(static_cast<std::size_t>(at)))};
     Record(std::move(step));
@@ -607,7 +610,7 @@ bool CZAVDoc::DeleteTrack(int index) {
             return false;
         if (guard.IsLoaded()) {
             UndoStep step;
-            step.name = "トラック削除";
+            step.name = Tr("CZAVDoc", "トラック削除");
             step.trackList = UndoStep::TrackList{index, false, SongFields::Track::Of(*track)};
             step.changes.push_back(RecordBefore(*guard, 0, guard->GetCount(), &m_freed));
             track->ClearTrack();
@@ -627,13 +630,13 @@ bool CZAVDoc::DeleteMeasures(int32_t first, int32_t last, QString& why) {
     if (first > last)
         std::swap(first, last);
     if (first < 0) {
-        why = QStringLiteral("削除する小節の指定に誤りがあります。");
+        why = QTr("CZAVDoc", "削除する小節の指定に誤りがあります。");
         return false;
     }
     // Held open here, every track is read before the map changes; the song's
     // own guards inside leave saving to these.
     std::vector<CTrackGuard> guards;
-    if (!OpenEveryTrack(*m_song, guards, QStringLiteral("小節を削除しません"), why))
+    if (!OpenEveryTrack(*m_song, guards, QTr("CZAVDoc", "小節を削除しません"), why))
         return false;
     // Each track loses the events of [start, end) and the later ones move
     // back by its length: its step is that run with the negative shift.
@@ -641,7 +644,7 @@ bool CZAVDoc::DeleteMeasures(int32_t first, int32_t last, QString& why) {
     const uint32_t start = map.MeasureToTick(first);
     const uint32_t end = map.MeasureToTick(static_cast<int64_t>(last) + 1);
     UndoStep step;
-    step.name = "小節削除";
+    step.name = Tr("CZAVDoc", "小節削除");
     step.fieldsBefore = SongFields::Of(*m_song);
     for (CTrackGuard& guard : guards) {
         const CEventArray& events = guard->GetEvents();
@@ -667,7 +670,7 @@ bool CZAVDoc::RunMeasureInsert(QWidget* parent, int32_t currentMeasure) {
     QString why;
     if (InsertMeasures(dlg.GetValues(), why))
         return true;
-    m_asker.MessageBox(parent, why, QStringLiteral("ZAV:小節挿入"), QMessageBox::Ok,
+    m_asker.MessageBox(parent, why, QTr("CZAVDoc", "ZAV:小節挿入"), QMessageBox::Ok,
                        QMessageBox::Warning);
     return false;
 }
@@ -686,12 +689,12 @@ bool CZAVDoc::ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& mak
     for (int t = first; t <= last; ++t) {
         guards.emplace_back(m_song->GetTrack(static_cast<std::size_t>(t)));
         if (!guards.back().IsLoaded()) {
-            why = QStringLiteral("Track %1 のデータを読めないので、何も変更しません。").arg(t);
+            why = QTr("CZAVDoc", "Track %1 のデータを読めないので、何も変更しません。").arg(t);
             return false;
         }
     }
     UndoStep step;
-    step.name = name.isEmpty() ? std::string("ツール") : name.toStdString();
+    step.name = name.isEmpty() ? std::string(Tr("CZAVDoc", "ツール")) : name.toStdString();
     const ToolWalkResult result = WalkEditRange(*m_song, range, make, RecordingApplier(step));
     Record(std::move(step));
     bool saved = true;
@@ -702,9 +705,9 @@ bool CZAVDoc::ApplyTrackEdits(const CEditRange& range, const TrackEditMaker& mak
     }
     guards.clear();
     if (!result.failedTracks.empty())
-        why = QStringLiteral("Track %1 を変更できませんでした。").arg(result.failedTracks.front());
+        why = QTr("CZAVDoc", "Track %1 を変更できませんでした。").arg(result.failedTracks.front());
     else if (!saved)
-        why = QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。");
+        why = QTr("CZAVDoc", "トラックのファイルを書けません。変更はメモリーに残っています。");
     if (!result.Changed())
         return false;
     SongChanged(nullptr,
@@ -719,7 +722,7 @@ int ClipHint(const std::vector<int>& tracks) {
 }
 
 QString UnsavedText() {
-    return QStringLiteral("トラックのファイルを書けません。変更はメモリーに残っています。");
+    return QTr("CZAVDoc", "トラックのファイルを書けません。変更はメモリーに残っています。");
 }
 
 } // namespace
@@ -728,7 +731,7 @@ bool CZAVDoc::CopyRange(const CEditRange& range, int flags, QString& why) {
     why.clear();
     CClipRange clip(*m_song, range);
     UndoStep step;
-    step.name = (flags & CClipRange::kNoCopy) ? "削除" : "切り取り";
+    step.name = (flags & CClipRange::kNoCopy) ? Tr("CZAVDoc", "削除") : Tr("CZAVDoc", "切り取り");
     const CClipRange::Result result = clip.CopyCut(flags, RecordingApplier(step));
     if (result.Changed())
         Record(std::move(step));
@@ -738,7 +741,7 @@ bool CZAVDoc::CopyRange(const CEditRange& range, int flags, QString& why) {
     }
     if (!(flags & CClipRange::kNoCopy) &&
         !ZavClipboard::Put(result.payload, m_song->GetTicksPerQuarter(), m_song->GetTextEncoding()))
-        why = QStringLiteral("クリップボードを使えません。");
+        why = QTr("CZAVDoc", "クリップボードを使えません。");
     if (!result.error.empty())
         why = QString::fromStdString(result.error);
     else if (!result.unsavedTracks.empty())
@@ -746,7 +749,7 @@ bool CZAVDoc::CopyRange(const CEditRange& range, int flags, QString& why) {
     if (!result.Changed()) {
         if (why.isEmpty() && (flags & CClipRange::kDelete))
             m_host.ShowStatusMessage(
-                QStringLiteral("選択範囲にイベントがないため、何も変わりません"));
+                QTr("CZAVDoc", "選択範囲にイベントがないため、何も変わりません"));
         return false;
     }
     SongChanged(nullptr, ClipHint(result.changedTracks));
@@ -763,15 +766,15 @@ bool CZAVDoc::PasteRange(const CEditRange& range, int flags, QString& why) {
     std::string problem;
     if (!payload.Parse(bytes, &problem)) {
         m_host.ShowStatusMessage(
-            QStringLiteral("クリップボードのデータが壊れているので貼り付けません: %1")
+            QTr("CZAVDoc", "クリップボードのデータが壊れているので貼り付けません: %1")
                 .arg(QString::fromStdString(problem)));
         return false;
     }
     CClipRange clip(*m_song, range);
     UndoStep step;
-    step.name = (flags & CClipRange::kReplace)  ? "貼り付け"
-                : (flags & CClipRange::kInsert) ? "挿入貼り付け"
-                                                : "混合";
+    step.name = (flags & CClipRange::kReplace)  ? Tr("CZAVDoc", "貼り付け")
+                : (flags & CClipRange::kInsert) ? Tr("CZAVDoc", "挿入貼り付け")
+                                                : Tr("CZAVDoc", "混合");
     const CClipRange::Result result = clip.Paste(flags, payload, ticks, RecordingApplier(step));
     if (result.Changed())
         Record(std::move(step));
@@ -785,17 +788,17 @@ bool CZAVDoc::PasteRange(const CEditRange& range, int flags, QString& why) {
         why = UnsavedText();
     QStringList notes;
     if (result.resolutionDiffers)
-        notes << QStringLiteral("分解能の異なる曲のデータです。Tick はそのまま貼り付けました。");
+        notes << QTr("CZAVDoc", "分解能の異なる曲のデータです。Tick はそのまま貼り付けました。");
     // A payload wider than the tracks from the first target on is cut off.
     const int64_t room = static_cast<int64_t>(m_song->GetTrackCount()) - range.firstTrack;
     const int64_t copied = payload.GetTrackCount();
     if (result.ok && room > 0 && copied > room)
-        notes << QStringLiteral("クリップボードの %1 トラックのうち、曲にトラックがない %2 "
+        notes << QTr("CZAVDoc", "クリップボードの %1 トラックのうち、曲にトラックがない %2 "
                                 "トラックは貼り付けませんでした")
                      .arg(copied)
                      .arg(copied - room);
     else if (!result.Changed() && why.isEmpty())
-        notes << QStringLiteral("クリップボードのデータにイベントがないため、何も変わりません");
+        notes << QTr("CZAVDoc", "クリップボードのデータにイベントがないため、何も変わりません");
     if (!notes.isEmpty())
         m_host.ShowStatusMessage(notes.join(QStringLiteral(" / ")));
     if (!result.Changed())

@@ -5,6 +5,7 @@
 #include "model/CSong.h"
 #include "model/CTrack.h"
 #include "model/ITrackEdits.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 
@@ -16,7 +17,7 @@ void CZAVDoc::ChangeEvent(CTrack& track, std::size_t index, const CMidiEvent& ev
     UndoTrackChange change = RecordBefore(track, index, 1, &m_freed);
     TrackEdits::Change(track, index, event);
     RecordAfter(change, track, index < track.GetCount() ? 1 : 0);
-    AnnounceTrackChange(track, std::move(change), "イベントの変更", sender);
+    AnnounceTrackChange(track, std::move(change), Tr("CZAVDocEdits", "イベントの変更"), sender);
 }
 
 void CZAVDoc::InsertEvent(CTrack& track, std::size_t index, const CMidiEvent& event,
@@ -25,14 +26,14 @@ void CZAVDoc::InsertEvent(CTrack& track, std::size_t index, const CMidiEvent& ev
     UndoTrackChange change = RecordBefore(track, index, 0, &m_freed);
     TrackEdits::Insert(track, index, event);
     RecordAfter(change, track, 1);
-    AnnounceTrackChange(track, std::move(change), "イベントの挿入", sender);
+    AnnounceTrackChange(track, std::move(change), Tr("CZAVDocEdits", "イベントの挿入"), sender);
 }
 
 void CZAVDoc::DeleteEvent(CTrack& track, std::size_t index, CChildWindow* sender) {
     UndoTrackChange change = RecordBefore(track, index, 1, &m_freed);
     TrackEdits::Delete(track, index);
     RecordAfter(change, track, 0);
-    AnnounceTrackChange(track, std::move(change), "イベントの削除", sender);
+    AnnounceTrackChange(track, std::move(change), Tr("CZAVDocEdits", "イベントの削除"), sender);
 }
 
 void CZAVDoc::MoveEvent(CTrack& track, std::size_t from, std::size_t to, const CMidiEvent& event,
@@ -44,13 +45,14 @@ void CZAVDoc::MoveEvent(CTrack& track, std::size_t from, std::size_t to, const C
     UndoTrackChange change = RecordBefore(track, first, run, &m_freed);
     TrackEdits::Move(track, from, to, event);
     RecordAfter(change, track, run);
-    AnnounceTrackChange(track, std::move(change), "イベントの移動", sender);
+    AnnounceTrackChange(track, std::move(change), Tr("CZAVDocEdits", "イベントの移動"), sender);
 }
 
 void CZAVDoc::ReplaceRange(CTrack& track, std::size_t first, std::size_t count,
                            std::span<const CMidiEvent> events, std::optional<uint32_t> endTime,
                            CChildWindow* sender) {
-    ReplaceRange(track, first, count, events, endTime, sender, "イベントの入力");
+    ReplaceRange(track, first, count, events, endTime, sender,
+                 Tr("CZAVDocEdits", "イベントの入力"));
 }
 
 void CZAVDoc::ReplaceRange(CTrack& track, std::size_t first, std::size_t count,

@@ -8,6 +8,7 @@
 #include "model/CTrack.h"
 #include "ui/CAsker.h"
 #include "ui/CCmdUI.h"
+#include "ui/QTr.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -82,7 +83,8 @@ void CZAVDoc::FlushPending() {
     const std::size_t dropped = m_history.Push(std::move(step));
     if (dropped > 0)
         m_host.ShowStatusMessage(
-            QStringLiteral("元に戻すための記憶域が足りないので、古い操作を %1 個忘れました。")
+            QTr("CZAVDocHistory",
+                "元に戻すための記憶域が足りないので、古い操作を %1 個忘れました。")
                 .arg(dropped));
 }
 
@@ -127,7 +129,7 @@ QString CZAVDoc::GetRedoName() const {
 bool CZAVDoc::Undo(QString& why) {
     FlushPending();
     if (!m_history.CanUndo()) {
-        why = QStringLiteral("元に戻す操作がありません。");
+        why = QTr("CZAVDocHistory", "元に戻す操作がありません。");
         return false;
     }
     const UndoStep& step = m_history.PeekUndo();
@@ -146,7 +148,7 @@ bool CZAVDoc::Undo(QString& why) {
 bool CZAVDoc::Redo(QString& why) {
     FlushPending();
     if (!m_history.CanRedo()) {
-        why = QStringLiteral("やり直す操作がありません。");
+        why = QTr("CZAVDocHistory", "やり直す操作がありません。");
         return false;
     }
     const UndoStep& step = m_history.PeekRedo();
@@ -186,31 +188,31 @@ void CZAVDoc::AfterHistoryMove(const UndoStep& step, const std::vector<int>& tou
 void CZAVDoc::OnEditUndo() {
     QString why;
     if (!Undo(why) && !why.isEmpty())
-        m_asker.MessageBox(QApplication::activeWindow(), why, QStringLiteral("ZAV:元に戻す"),
+        m_asker.MessageBox(QApplication::activeWindow(), why, QTr("CZAVDocHistory", "ZAV:元に戻す"),
                            QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void CZAVDoc::OnEditRedo() {
     QString why;
     if (!Redo(why) && !why.isEmpty())
-        m_asker.MessageBox(QApplication::activeWindow(), why, QStringLiteral("ZAV:やり直し"),
+        m_asker.MessageBox(QApplication::activeWindow(), why, QTr("CZAVDocHistory", "ZAV:やり直し"),
                            QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void CZAVDoc::OnUpdateEditUndo(CCmdUI& ui) {
     const QString name = GetUndoName();
     if (!CanUndo())
-        ui.Disable(QStringLiteral("元に戻す操作がありません"));
-    ui.SetText(CanUndo() ? QStringLiteral("元に戻す: %1(&U)\tCtrl+Z").arg(name)
-                         : QStringLiteral("元に戻す(&U)\tCtrl+Z"));
+        ui.Disable(QTr("CZAVDocHistory", "元に戻す操作がありません"));
+    ui.SetText(CanUndo() ? QTr("CZAVDocHistory", "元に戻す: %1(&U)\tCtrl+Z").arg(name)
+                         : QTr("CZAVDocHistory", "元に戻す(&U)\tCtrl+Z"));
 }
 
 void CZAVDoc::OnUpdateEditRedo(CCmdUI& ui) {
     const QString name = GetRedoName();
     if (!CanRedo())
-        ui.Disable(QStringLiteral("やり直す操作がありません"));
-    ui.SetText(CanRedo() ? QStringLiteral("やり直し: %1(&R)\tCtrl+Y").arg(name)
-                         : QStringLiteral("やり直し(&R)\tCtrl+Y"));
+        ui.Disable(QTr("CZAVDocHistory", "やり直す操作がありません"));
+    ui.SetText(CanRedo() ? QTr("CZAVDocHistory", "やり直し: %1(&R)\tCtrl+Y").arg(name)
+                         : QTr("CZAVDocHistory", "やり直し(&R)\tCtrl+Y"));
 }
 
 TrackEditApplier CZAVDoc::RecordingApplier(UndoStep& step) {

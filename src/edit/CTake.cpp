@@ -2,6 +2,7 @@
 
 #include "model/CTrack.h"
 #include "model/TempFiles.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -197,7 +198,7 @@ bool CTake::Collect(std::vector<CMidiEvent>& events, std::vector<CTrackEdit::New
             }
             if (!ok) {
                 std::fclose(in);
-                error = m_file.string() + ": 録音データを読めません";
+                error = m_file.string() + Tr("CTake", ": 録音データを読めません");
                 return false;
             }
             c.events.resize(n);

@@ -3,6 +3,7 @@
 #include "model/CSong.h"
 #include "model/CTrack.h"
 #include "model/CTrackEdit.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 
@@ -26,18 +27,18 @@ int ScaleStep(int letter, int octave) {
 
 std::string Glissando::Check() const {
     if (!InRange(startLetter, 0, 6) || !InRange(endLetter, 0, 6))
-        return "音名は C から B で指定してください。";
+        return Tr("GlissandoTool", "音名は C から B で指定してください。");
     if (!InRange(startOctave, -1, 9) || !InRange(endOctave, -1, 9))
-        return "オクターブは -1 から 9 までで指定してください。";
+        return Tr("GlissandoTool", "オクターブは -1 から 9 までで指定してください。");
     if (!InRange(velocity, 0, 127))
-        return "ベロシティは 0 から 127 までで指定してください。";
+        return Tr("GlissandoTool", "ベロシティは 0 から 127 までで指定してください。");
     for (int k : keySignature)
         if (!InRange(k, -1, 1))
-            return "調号が正しくありません。";
+            return Tr("GlissandoTool", "調号が正しくありません。");
     if (start >= end)
-        return "開始時刻が終了時刻より前になっていません。";
+        return Tr("GlissandoTool", "開始時刻が終了時刻より前になっていません。");
     if (GetNotes().size() < 2)
-        return "開始と終了が同じ音です。";
+        return Tr("GlissandoTool", "開始と終了が同じ音です。");
     return {};
 }
 
@@ -137,7 +138,7 @@ ToolWalkResult AddGlissando(CSong& song, const Glissando& tool, std::string* why
     std::string reason = tool.Check();
     if (reason.empty() &&
         (tool.track < 0 || static_cast<std::size_t>(tool.track) >= song.GetTrackCount()))
-        reason = "Track " + std::to_string(tool.track) + " は曲にありません。";
+        reason = "Track " + std::to_string(tool.track) + Tr("GlissandoTool", " は曲にありません。");
     if (!reason.empty()) {
         if (why)
             *why = reason;

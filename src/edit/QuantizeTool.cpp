@@ -3,6 +3,7 @@
 #include "model/CTimeSigMap.h"
 #include "model/CTrack.h"
 #include "model/CTrackEdit.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <charconv>
@@ -10,13 +11,13 @@
 
 std::string Quantize::Check() const {
     if (division != 4 && division != 8 && division != 16 && division != 32 && division != 64)
-        return "グリッドは 1/4, 1/8, 1/16, 1/32, 1/64 のどれかです。";
+        return Tr("Quantize", "グリッドは 1/4, 1/8, 1/16, 1/32, 1/64 のどれかです。");
     if (strength < 0 || strength > 100)
-        return "強さは 0 から 100 % です。";
+        return Tr("Quantize", "強さは 0 から 100 % です。");
     if (swing < 0 || swing > 100)
-        return "スウィングは 0 から 100 % です。";
+        return Tr("Quantize", "スウィングは 0 から 100 % です。");
     if (window < 1 || window > 100)
-        return "範囲は 1 から 100 % です。";
+        return Tr("Quantize", "範囲は 1 から 100 % です。");
     return {};
 }
 

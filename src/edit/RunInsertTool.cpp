@@ -2,6 +2,7 @@
 
 #include "model/CTrack.h"
 #include "model/CTrackEdit.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 
@@ -12,29 +13,33 @@ bool InRange(int v, int lo, int hi) {
 }
 
 std::string OutOfRange(const char* what, int lo, int hi) {
-    return std::string(what) + "は " + std::to_string(lo) + " から " + std::to_string(hi) +
-           " までで指定してください。";
+    return std::string(what) + Tr("RunInsertTool", "は ") + std::to_string(lo) +
+           Tr("RunInsertTool", " から ") + std::to_string(hi) +
+           Tr("RunInsertTool", " までで指定してください。");
 }
 
 } // namespace
 
 std::string RunInsert::Check(uint32_t span) const {
     if (!InRange(step, 1, 999))
-        return OutOfRange("時分割 (Step)", 1, 999);
+        return OutOfRange(Tr("RunInsertTool", "時分割 (Step)"), 1, 999);
     if (bend) {
         const bool direct = bendInput == BendInput::kDirect;
         const int lo = direct ? -8192 : -100, hi = direct ? 8191 : 100;
         if (!InRange(first, lo, hi) || !InRange(second, lo, hi))
-            return OutOfRange(direct ? "ベンド値" : "ベンド値 (%)", lo, hi);
+            return OutOfRange(direct ? Tr("RunInsertTool", "ベンド値")
+                                     : Tr("RunInsertTool", "ベンド値 (%)"),
+                              lo, hi);
     } else {
         if (!InRange(controller, 0, 127))
-            return OutOfRange("コントロール番号", 0, 127);
+            return OutOfRange(Tr("RunInsertTool", "コントロール番号"), 0, 127);
         if (!InRange(first, 0, 127) || !InRange(second, 0, 127))
-            return OutOfRange("値", 0, 127);
+            return OutOfRange(Tr("RunInsertTool", "値"), 0, 127);
     }
     if ((uint64_t{span} + static_cast<uint64_t>(step) - 1) / static_cast<uint64_t>(step) >
         kMaxEvents)
-        return "範囲が長すぎます。時分割を大きくするか、範囲を短くしてください。";
+        return Tr("RunInsertTool",
+                  "範囲が長すぎます。時分割を大きくするか、範囲を短くしてください。");
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "model/CTrack.h"
 #include "model/CTrackEdit.h"
 #include "model/EventNames.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <limits>
@@ -11,8 +12,9 @@
 namespace {
 
 std::string OutOfRange(const char* what, int lo, int hi) {
-    return std::string(what) + "は " + std::to_string(lo) + " から " + std::to_string(hi) +
-           " までで指定してください。";
+    return std::string(what) + Tr("ValueTools", "は ") + std::to_string(lo) +
+           Tr("ValueTools", " から ") + std::to_string(hi) +
+           Tr("ValueTools", " までで指定してください。");
 }
 
 bool InRange(int v, int lo, int hi) {
@@ -52,7 +54,7 @@ int ValueSelector::Lowest(const CMidiEvent& e) const {
 
 std::string ValueSelector::Check() const {
     if (target == ValueTarget::kControl && !InRange(controller, 0, 127))
-        return OutOfRange("コントロール番号", 0, 127);
+        return OutOfRange(Tr("ValueTools", "コントロール番号"), 0, 127);
     return {};
 }
 
@@ -60,9 +62,10 @@ std::string ValueModify::Check() const {
     if (auto why = selector.Check(); !why.empty())
         return why;
     if (operation == ValueOperation::kShift)
-        return InRange(shift, -127, 127) ? std::string() : OutOfRange("シフト量", -127, 127);
+        return InRange(shift, -127, 127) ? std::string()
+                                         : OutOfRange(Tr("ValueTools", "シフト量"), -127, 127);
     if (!InRange(first, 0, 127) || !InRange(second, 0, 127))
-        return OutOfRange("値", 0, 127);
+        return OutOfRange(Tr("ValueTools", "値"), 0, 127);
     return {};
 }
 
@@ -73,9 +76,11 @@ std::string ValueSymbol(ValueOperation operation, int first, int second) {
     case ValueOperation::kSet:
         return "→";
     case ValueOperation::kFade:
-        return second < first ? "＞" : second > first ? "＜" : "－";
+        return second < first   ? Tr("ValueTools", "＞")
+               : second > first ? Tr("ValueTools", "＜")
+                                : Tr("ValueTools", "－");
     case ValueOperation::kRandom:
-        return "～";
+        return Tr("ValueTools", "～");
     }
     return {};
 }
@@ -94,9 +99,9 @@ std::string ValueExpand::Check() const {
     if (auto why = selector.Check(); !why.empty())
         return why;
     if (!InRange(threshold, 0, 127))
-        return OutOfRange("閾値", 0, 127);
+        return OutOfRange(Tr("ValueTools", "閾値"), 0, 127);
     if (!InRange(above, 10, 400) || !InRange(below, 10, 400))
-        return OutOfRange("拡大/縮小率 (%)", 10, 400);
+        return OutOfRange(Tr("ValueTools", "拡大/縮小率 (%)"), 10, 400);
     return {};
 }
 
@@ -107,8 +112,10 @@ int ValueExpand::Apply(int v) const {
 
 std::string DurationAdjust::Check() const {
     if (scale)
-        return InRange(amount, 10, 400) ? std::string() : OutOfRange("拡大/縮小率 (%)", 10, 400);
-    return InRange(amount, -999, 999) ? std::string() : OutOfRange("加算/減算の量", -999, 999);
+        return InRange(amount, 10, 400) ? std::string()
+                                        : OutOfRange(Tr("ValueTools", "拡大/縮小率 (%)"), 10, 400);
+    return InRange(amount, -999, 999) ? std::string()
+                                      : OutOfRange(Tr("ValueTools", "加算/減算の量"), -999, 999);
 }
 
 uint32_t DurationAdjust::Apply(uint32_t duration) const {

@@ -7,6 +7,7 @@
 #include "ui/CAccelTable.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
+#include "ui/QTr.h"
 
 #include <QMenuBar>
 
@@ -33,7 +34,7 @@ CEventPreviewWnd::CEventPreviewWnd(CWindowContext& context, CTrack* track)
 
     const int index = doc.GetSong().GetTrackIndex(track);
     const QString number = index >= 0 ? QString::number(index) : QStringLiteral("??");
-    Create(QStringLiteral("MTrk[%1]: 表示のみ").arg(number));
+    Create(QTr("CEventPreviewWnd", "MTrk[%1]: 表示のみ").arg(number));
 }
 
 CEventPreviewWnd::~CEventPreviewWnd() = default;

@@ -1,4 +1,6 @@
 #include "eventlist/CFilterDlg.h"
+#include "ui/QTr.h"
+#include "util/Tr.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -21,7 +23,7 @@ constexpr Box kBoxes[9] = {
     {EventFilter::kNote, "NOTE(&1)"},
     {EventFilter::kProgram, "ProgramChange(&2)"},
     {EventFilter::kCtrlNumber, "No.(&3)"},
-    {EventFilter::kCtrlOther, "その他(&4)"},
+    {EventFilter::kCtrlOther, TR_NOOP("CFilterDlg", "その他(&4)")},
     {EventFilter::kKeyPressure, "KeyAfterTouch(&5)"},
     {EventFilter::kChPressure, "Ch.AfterTouch(&6)"},
     {EventFilter::kBend, "PitchBend(&7)"},
@@ -33,7 +35,7 @@ constexpr Box kBoxes[9] = {
 
 CFilterDlg::CFilterDlg(QWidget* parent, const EventFilter& filter) : QDialog(parent) {
     setObjectName(QStringLiteral("FilterDlg"));
-    setWindowTitle(QStringLiteral("ZAV:MTrk表示設定"));
+    setWindowTitle(QTr("CFilterDlg", "ZAV:MTrk表示設定"));
     auto* grid = new QGridLayout;
     m_controller = new QSpinBox(this);
     m_controller->setObjectName(QStringLiteral("controller"));
@@ -41,7 +43,7 @@ CFilterDlg::CFilterDlg(QWidget* parent, const EventFilter& filter) : QDialog(par
     m_controller->setValue(std::clamp(filter.controller, 0, 127));
     int row = 0;
     for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-        auto* box = new QCheckBox(QString::fromUtf8(kBoxes[i].text), this);
+        auto* box = new QCheckBox(QTr("CFilterDlg", kBoxes[i].text), this);
         box->setObjectName(QStringLiteral("filter%1").arg(kBoxes[i].bit));
         box->setChecked((filter.mask & kBoxes[i].bit) != 0);
         m_boxes[i] = box;
@@ -50,9 +52,9 @@ CFilterDlg::CFilterDlg(QWidget* parent, const EventFilter& filter) : QDialog(par
             grid->addWidget(m_controller, row, 1);
         ++row;
     }
-    auto* setAll = new QPushButton(QStringLiteral("全て設定(&A)"), this);
+    auto* setAll = new QPushButton(QTr("CFilterDlg", "全て設定(&A)"), this);
     setAll->setObjectName(QStringLiteral("setAll"));
-    auto* clearAll = new QPushButton(QStringLiteral("全て解除(&R)"), this);
+    auto* clearAll = new QPushButton(QTr("CFilterDlg", "全て解除(&R)"), this);
     clearAll->setObjectName(QStringLiteral("clearAll"));
     setAll->setAutoDefault(false);
     clearAll->setAutoDefault(false);
@@ -62,7 +64,7 @@ CFilterDlg::CFilterDlg(QWidget* parent, const EventFilter& filter) : QDialog(par
     grid->addWidget(clearAll, 1, 2);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CFilterDlg", "ｷｬﾝｾﾙ"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);

@@ -18,7 +18,9 @@
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
 #include "ui/KeyFunctions.h"
+#include "ui/QTr.h"
 #include "util/TextCodec.h"
+#include "util/Tr.h"
 
 #include <QEvent>
 #include <QMenu>
@@ -30,7 +32,7 @@
 namespace {
 
 const QString kPropertyCaption = QStringLiteral("ZAV:EVENT Property");
-const QString kEditCaption = QStringLiteral("ZAV:EVENT編集");
+const char* const kEditCaption = TR_NOOP("CMTrkWnd", "ZAV:EVENT編集");
 
 // The kind each Event menu item inserts, and the filter bits that show it.
 struct EventItem {
@@ -115,8 +117,8 @@ CChildWindow* CMTrkWnd::Make(CWindowContext& context, EventListShared& shared, i
     auto* window = new CMTrkWnd(context, shared, track);
     if (!window->m_guard.IsLoaded()) {
         context.asker.MessageBox(window,
-                                 QStringLiteral("トラックのデータを読み込めません。\n"
-                                                "このトラックは表示も編集もできません。"),
+                                 QTr("CMTrkWnd", "トラックのデータを読み込めません。\n"
+                                                 "このトラックは表示も編集もできません。"),
                                  QStringLiteral("ZAV:MTrk"), QMessageBox::Ok, QMessageBox::Warning);
         window->DestroyWindow();
         return nullptr;
@@ -163,8 +165,8 @@ CMTrkWnd::~CMTrkWnd() {
     if (!m_guard.Release())
         GetContext().asker.MessageBox(
             nullptr,
-            QStringLiteral("トラックのデータを一時ファイルに書き込めません。\n"
-                           "変更はメモリーに残してあります。"),
+            QTr("CMTrkWnd", "トラックのデータを一時ファイルに書き込めません。\n"
+                            "変更はメモリーに残してあります。"),
             QStringLiteral("ZAV:MTrk"), QMessageBox::Ok, QMessageBox::Warning);
 }
 
@@ -175,12 +177,12 @@ void CMTrkWnd::BuildMenus() {
     };
     QMenu* option = menuBar()->addMenu(QStringLiteral("&Option"));
     router.WatchMenu(option);
-    add(option, ID_EDIT_UNDO, QStringLiteral("元に戻す(&U)\tCtrl+Z"));
-    add(option, ID_EDIT_REDO, QStringLiteral("やり直し(&R)\tCtrl+Y"));
+    add(option, ID_EDIT_UNDO, QTr("CMTrkWnd", "元に戻す(&U)\tCtrl+Z"));
+    add(option, ID_EDIT_REDO, QTr("CMTrkWnd", "やり直し(&R)\tCtrl+Y"));
     option->addSeparator();
     add(option, ID_EVENT_DELETE, QStringLiteral("Delete"));
     add(option, ID_EVENT_PROPERTY, QStringLiteral("Property..."));
-    add(option, ID_TRACK_PIANO_ROLL, QStringLiteral("ピアノロール(&R)"));
+    add(option, ID_TRACK_PIANO_ROLL, QTr("CMTrkWnd", "ピアノロール(&R)"));
     if (!m_firstTrack) {
         add(option, ID_NOTE_VIEW, QStringLiteral("Note &View"));
         add(option, ID_EVENT_SHOW, QStringLiteral("&Show..."));
@@ -496,7 +498,7 @@ void CMTrkWnd::ShowProperty() {
         return;
     }
     const auto answer = GetContext().asker.MessageBox(
-        this, text + QStringLiteral("\nデータを修正しますか?"), kPropertyCaption,
+        this, text + QTr("CMTrkWnd", "\nデータを修正しますか?"), kPropertyCaption,
         QMessageBox::Yes | QMessageBox::No, QMessageBox::Information, QMessageBox::No);
     if (answer == QMessageBox::Yes) {
         EditData(line);
@@ -517,13 +519,13 @@ bool CMTrkWnd::EditData(int line) {
         TextCodec::RoundTrips(
             encoding, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     CEventDataDlg dlg(this, GetContext().asker, text ? CEditDataDlg::kText : CEditDataDlg::kHex,
-                      kEditCaption);
+                      QTr("CMTrkWnd", kEditCaption));
     dlg.SetEncoding(encoding);
     dlg.SetBytes(bytes);
     if (dlg.exec() != QDialog::Accepted)
         return false;
     if (!m_list->SetData(line, dlg.GetBytes())) {
-        GetContext().asker.MessageBox(this, QStringLiteral("入力したデータに誤りがありました"),
+        GetContext().asker.MessageBox(this, QTr("CMTrkWnd", "入力したデータに誤りがありました"),
                                       kPropertyCaption, QMessageBox::Ok, QMessageBox::Information);
         return false;
     }
@@ -537,7 +539,7 @@ void CMTrkWnd::InsertKind(int kind) {
 
 void CMTrkWnd::InsertText(int type) {
     CommitPendingInput();
-    CEventDataDlg dlg(this, GetContext().asker, CEditDataDlg::kText, kEditCaption);
+    CEventDataDlg dlg(this, GetContext().asker, CEditDataDlg::kText, QTr("CMTrkWnd", kEditCaption));
     dlg.SetEncoding(GetSong().GetTextEncoding());
     if (dlg.exec() != QDialog::Accepted)
         return;
@@ -558,8 +560,8 @@ void CMTrkWnd::InsertSysEx() {
         if (!comment) {
             GetContext().asker.MessageBox(
                 this,
-                QStringLiteral("コメントにSMFのテキストに使えない文字があります。\n"
-                               "SysExは挿入しませんでした。"),
+                QTr("CMTrkWnd", "コメントにSMFのテキストに使えない文字があります。\n"
+                                "SysExは挿入しませんでした。"),
                 QStringLiteral("ZAV:SysEx"), QMessageBox::Ok, QMessageBox::Warning);
             return;
         }

@@ -1,6 +1,7 @@
 #include "eventlist/CSysExDlg.h"
 
 #include "eventlist/CHexEntry.h"
+#include "ui/QTr.h"
 #include "util/CIniProfile.h"
 
 #include <QFontMetrics>
@@ -16,7 +17,7 @@
 
 CSysExDlg::CSysExDlg(QWidget* parent, CIniProfile& profile) : QDialog(parent), m_profile(profile) {
     setObjectName(QStringLiteral("SysExDlg"));
-    setWindowTitle(QStringLiteral("SysEx登録画面"));
+    setWindowTitle(QTr("CSysExDlg", "SysEx登録画面"));
     m_templates.Load(profile);
 
     m_commentEdit = new QLineEdit(this);
@@ -28,17 +29,17 @@ CSysExDlg::CSysExDlg(QWidget* parent, CIniProfile& profile) : QDialog(parent), m
     m_sysExEdit->setMinimumWidth(w * 40);
 
     auto* edits = new QGridLayout;
-    edits->addWidget(new QLabel(QStringLiteral("コメント"), this), 0, 0);
+    edits->addWidget(new QLabel(QTr("CSysExDlg", "コメント"), this), 0, 0);
     edits->addWidget(m_commentEdit, 0, 1);
     edits->addWidget(new QLabel(QStringLiteral("SysEx"), this), 1, 0);
     edits->addWidget(m_sysExEdit, 1, 1);
 
-    auto* group = new QGroupBox(QStringLiteral("テンプレート"), this);
-    auto* reg = new QPushButton(QStringLiteral("↓登録"), group);
+    auto* group = new QGroupBox(QTr("CSysExDlg", "テンプレート"), this);
+    auto* reg = new QPushButton(QTr("CSysExDlg", "↓登録"), group);
     reg->setObjectName(QStringLiteral("register"));
-    m_select = new QPushButton(QStringLiteral("↑選択"), group);
+    m_select = new QPushButton(QTr("CSysExDlg", "↑選択"), group);
     m_select->setObjectName(QStringLiteral("select"));
-    m_delete = new QPushButton(QStringLiteral("削除"), group);
+    m_delete = new QPushButton(QTr("CSysExDlg", "削除"), group);
     m_delete->setObjectName(QStringLiteral("delete"));
     for (QPushButton* b : {reg, m_select, m_delete})
         b->setAutoDefault(false);
@@ -46,7 +47,7 @@ CSysExDlg::CSysExDlg(QWidget* parent, CIniProfile& profile) : QDialog(parent), m
     m_list->setObjectName(QStringLiteral("templates"));
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setHeaderLabels({QStringLiteral("コメント"), QStringLiteral("SysEx")});
+    m_list->setHeaderLabels({QTr("CSysExDlg", "コメント"), QStringLiteral("SysEx")});
     m_list->setColumnWidth(0, w * 12);
     m_list->setColumnWidth(1, w * 30);
     m_list->setMinimumWidth(w * 44);
@@ -61,13 +62,13 @@ CSysExDlg::CSysExDlg(QWidget* parent, CIniProfile& profile) : QDialog(parent), m
     groupLayout->addLayout(groupButtons);
     groupLayout->addWidget(m_list);
 
-    auto* with = new QPushButton(QStringLiteral("コメントあり"), this);
+    auto* with = new QPushButton(QTr("CSysExDlg", "コメントあり"), this);
     with->setObjectName(QStringLiteral("withComment"));
     with->setDefault(true);
-    auto* without = new QPushButton(QStringLiteral("コメントなし"), this);
+    auto* without = new QPushButton(QTr("CSysExDlg", "コメントなし"), this);
     without->setObjectName(QStringLiteral("withoutComment"));
     without->setAutoDefault(false);
-    auto* close = new QPushButton(QStringLiteral("閉じる"), this);
+    auto* close = new QPushButton(QTr("CSysExDlg", "閉じる"), this);
     close->setObjectName(QStringLiteral("close"));
     close->setAutoDefault(false);
     auto* buttons = new QHBoxLayout;

@@ -6,6 +6,7 @@
 #include "model/CSong.h"
 #include "model/CTrack.h"
 #include "model/CTrackGuard.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <optional>
@@ -328,7 +329,7 @@ bool CPlayer::SetMetronome(const MetronomeSound& sound, int countInMeasures, boo
         const int index = devices.FindByName(name, false);
         auto device = std::make_unique<CMidiOutDev>();
         if (index < 0 || !device->Open(devices.GetOutput(static_cast<std::size_t>(index)))) {
-            error = index < 0 ? "デバイスが見つかりません: " + name
+            error = index < 0 ? Tr("CPlayer", "デバイスが見つかりません: ") + name
                               : name + ": " + device->GetLastError();
             return false;
         }

@@ -1,6 +1,7 @@
 #include "midi/CSteadyPlayClock.h"
 
 #include "midi/RealtimeKit.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <chrono>
@@ -61,9 +62,11 @@ CSteadyPlayClock::CSteadyPlayClock(int64_t spinMicros) : m_spin(std::max<int64_t
 
 std::string CSteadyPlayClock::DescribePriority(int priority) {
     if (priority > 0)
-        return "演奏スレッドはリアルタイム優先度 (SCHED_FIFO " + std::to_string(priority) +
-               ") で動いています";
-    return "演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)";
+        return TrArgs(Tr("CSteadyPlayClock",
+                         "演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています"),
+                      {std::to_string(priority)});
+    return Tr("CSteadyPlayClock",
+              "演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)");
 }
 
 CSteadyPlayClock::~CSteadyPlayClock() {

@@ -1,4 +1,5 @@
 #include "midi/MidiDeviceText.h"
+#include "util/Tr.h"
 
 #include <cstdio>
 
@@ -20,11 +21,21 @@ struct FlagName {
     const char* text;
 };
 constexpr FlagName kFlagNames[] = {
-    {1u << 0, "機種固有"},     {1u << 1, "汎用 MIDI"},      {1u << 2, "GM 対応"},
-    {1u << 3, "GS 対応"},      {1u << 4, "XG 対応"},        {1u << 5, "MT-32 対応"},
-    {1u << 6, "GM2 対応"},     {kSynth, "シンセサイザ"},    {kDirectSample, "サンプル直接再生"},
-    {kSample, "サンプル再生"}, {kHardware, "ハードウェア"}, {kSoftware, "ソフトウェア"},
-    {kSynthesizer, "音源"},    {kPort, "外部接続ポート"},   {kApplication, "アプリケーション"},
+    {1u << 0, TR_NOOP("MidiDeviceText", "機種固有")},
+    {1u << 1, TR_NOOP("MidiDeviceText", "汎用 MIDI")},
+    {1u << 2, TR_NOOP("MidiDeviceText", "GM 対応")},
+    {1u << 3, TR_NOOP("MidiDeviceText", "GS 対応")},
+    {1u << 4, TR_NOOP("MidiDeviceText", "XG 対応")},
+    {1u << 5, TR_NOOP("MidiDeviceText", "MT-32 対応")},
+    {1u << 6, TR_NOOP("MidiDeviceText", "GM2 対応")},
+    {kSynth, TR_NOOP("MidiDeviceText", "シンセサイザ")},
+    {kDirectSample, TR_NOOP("MidiDeviceText", "サンプル直接再生")},
+    {kSample, TR_NOOP("MidiDeviceText", "サンプル再生")},
+    {kHardware, TR_NOOP("MidiDeviceText", "ハードウェア")},
+    {kSoftware, TR_NOOP("MidiDeviceText", "ソフトウェア")},
+    {kSynthesizer, TR_NOOP("MidiDeviceText", "音源")},
+    {kPort, TR_NOOP("MidiDeviceText", "外部接続ポート")},
+    {kApplication, TR_NOOP("MidiDeviceText", "アプリケーション")},
 };
 
 bool IsAlsa(const MidiDeviceInfo& d) {
@@ -39,26 +50,30 @@ std::string Hex4(uint32_t v) {
 
 std::string Kind(const MidiDeviceInfo& d) {
     if (!IsAlsa(d))
-        return d.client == "Virtual" ? "仮想デバイス" : "JACK MIDI ポート";
+        return d.client == "Virtual" ? Tr("MidiDeviceText", "仮想デバイス")
+                                     : Tr("MidiDeviceText", "JACK MIDI ポート");
     if (d.alsaType & kSynthKinds)
-        return (d.alsaType & kHardware) ? "内蔵シンセサイザ" : "ソフトウェア シンセサイザ";
+        return (d.alsaType & kHardware) ? Tr("MidiDeviceText", "内蔵シンセサイザ")
+                                        : Tr("MidiDeviceText", "ソフトウェア シンセサイザ");
     if (d.alsaType & (kHardware | kPort))
-        return "MIDIハードウェア ポート";
+        return Tr("MidiDeviceText", "MIDIハードウェア ポート");
     if (d.alsaType & (kApplication | kSoftware))
-        return "アプリケーション";
+        return Tr("MidiDeviceText", "アプリケーション");
     return Hex4(d.alsaType);
 }
 
 std::string System(const MidiDeviceInfo& d) {
     if (IsAlsa(d))
-        return "ALSA シーケンサ";
-    return d.client == "Virtual" ? "仮想 MIDI" : "JACK MIDI";
+        return Tr("MidiDeviceText", "ALSA シーケンサ");
+    return d.client == "Virtual" ? Tr("MidiDeviceText", "仮想 MIDI") : "JACK MIDI";
 }
 
 // The facts of this platform that have no place in the classic layout.
 std::string Facts(const MidiDeviceInfo& d) {
-    return "方式 : " + System(d) + "\n方向 : " + (d.input ? "入力" : "出力") +
-           "\nクライアント : " + d.client + "\nポート : " + d.port + "\n";
+    return Tr("MidiDeviceText", "方式 : ") + System(d) + Tr("MidiDeviceText", "\n方向 : ") +
+           (d.input ? Tr("MidiDeviceText", "入力") : Tr("MidiDeviceText", "出力")) +
+           Tr("MidiDeviceText", "\nクライアント : ") + d.client +
+           Tr("MidiDeviceText", "\nポート : ") + d.port + "\n";
 }
 
 } // namespace
@@ -68,28 +83,31 @@ namespace MidiDeviceText {
 std::string FormatOutput(const MidiDeviceInfo& d) {
     std::string text = d.name + "\n";
     if (d.client == "ZAV Synth") {
-        text += "種類 : 内蔵シンセサイザ (General MIDI, libfluidsynth)\n";
+        text += Tr("MidiDeviceText", "種類 : 内蔵シンセサイザ (General MIDI, libfluidsynth)\n");
         if (!d.detail.empty())
             text += d.detail + "\n";
         if (!d.problem.empty())
-            text += "使用不可 : " + d.problem + "\n";
+            text += Tr("MidiDeviceText", "使用不可 : ") + d.problem + "\n";
         return text;
     }
     if (IsAlsa(d))
         text += "ID   : " + d.address + "\n";
-    text += "種類 : " + Kind(d) + "\n";
+    text += Tr("MidiDeviceText", "種類 : ") + Kind(d) + "\n";
     if (IsAlsa(d)) {
-        text += "機能 : " + Hex4(d.alsaType) + "\n";
+        text += Tr("MidiDeviceText", "機能 : ") + Hex4(d.alsaType) + "\n";
         for (const FlagName& f : kFlagNames)
             if (d.alsaType & f.bit)
-                text += std::string("　") + f.text + "\n";
+                text +=
+                    std::string(Tr("MidiDeviceText", "　")) + Tr("MidiDeviceText", f.text) + "\n";
         if (d.alsaType & kSynthKinds) {
             const uint32_t mask = d.midiChannels >= 16
                                       ? 0xFFFFu
                                       : (1u << (d.midiChannels > 0 ? d.midiChannels : 0)) - 1;
             char buf[96];
-            std::snprintf(buf, sizeof buf, "音声数     : %d\n同時発音数 : %d\n有効 ch.   : %04X\n",
-                          d.synthVoices, d.midiVoices, mask);
+            std::snprintf(
+                buf, sizeof buf,
+                Tr("MidiDeviceText", "音声数     : %d\n同時発音数 : %d\n有効 ch.   : %04X\n"),
+                d.synthVoices, d.midiVoices, mask);
             text += buf;
         }
     }

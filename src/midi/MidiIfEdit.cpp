@@ -1,4 +1,5 @@
 #include "midi/MidiIfEdit.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -74,10 +75,12 @@ int DeletePort(std::vector<MidiPortRow>& rows, std::size_t row) {
 }
 
 std::vector<ListRow> MakeListRows(const MidiDeviceSettings& settings) {
-    const auto device = [](const std::string& n) { return n.empty() ? std::string(kNoDevice) : n; };
+    const auto device = [](const std::string& n) {
+        return n.empty() ? std::string(Tr("MidiIfEdit", kNoDevice)) : n;
+    };
     std::vector<ListRow> out;
     out.reserve(settings.ports.size() + 1);
-    out.push_back({kDefaultPort, device(settings.nameOut)});
+    out.push_back({Tr("MidiIfEdit", kDefaultPort), device(settings.nameOut)});
     for (const MidiPortRow& r : settings.ports) {
         char port[16];
         std::snprintf(port, sizeof port, "%02d", r.port);
@@ -89,7 +92,7 @@ std::vector<ListRow> MakeListRows(const MidiDeviceSettings& settings) {
 DeviceChoices MakeDeviceChoices(const std::vector<MidiDeviceInfo>& devices,
                                 const std::string& current) {
     DeviceChoices c;
-    c.items.push_back(kNoDevice);
+    c.items.push_back(Tr("MidiIfEdit", kNoDevice));
     c.names.emplace_back();
     for (const MidiDeviceInfo& d : devices) {
         if (c.selected == 0 && !current.empty() && d.name == current)
@@ -99,7 +102,7 @@ DeviceChoices MakeDeviceChoices(const std::vector<MidiDeviceInfo>& devices,
     }
     if (c.selected == 0 && !current.empty()) {
         c.selected = static_cast<int>(c.items.size());
-        c.items.push_back(current + " (未接続)");
+        c.items.push_back(current + Tr("MidiIfEdit", " (未接続)"));
         c.names.push_back(current);
     }
     return c;

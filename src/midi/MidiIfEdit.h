@@ -3,8 +3,10 @@
 #include "midi/MidiDeviceInfo.h"
 #include "midi/MidiDeviceSettings.h"
 
+#include "util/Tr.h"
 #include <cstddef>
 #include <functional>
+
 #include <string>
 #include <vector>
 
@@ -15,10 +17,12 @@
 // port row i is list row i + 1.
 namespace MidiIfEdit {
 
-inline constexpr const char* kNoDevice = "(なし)";
-inline constexpr const char* kDefaultPort = "通常";
-inline constexpr const char* kDuplicateQuestion = "PORT番号が重複しました。\n上書きしますか？";
-inline constexpr const char* kDuplicateCaption = "ZAV:出力デバイス変更";
+// Shown through Tr("MidiIfEdit", ...).
+inline constexpr const char* kNoDevice = TR_NOOP("MidiIfEdit", "(なし)");
+inline constexpr const char* kDefaultPort = TR_NOOP("MidiIfEdit", "通常");
+inline constexpr const char* kDuplicateQuestion =
+    TR_NOOP("MidiIfEdit", "PORT番号が重複しました。\n上書きしますか？");
+inline constexpr const char* kDuplicateCaption = TR_NOOP("MidiIfEdit", "ZAV:出力デバイス変更");
 inline constexpr int kMaxPort = 127;
 
 // Asks whether the row that already has the port may take the new device.

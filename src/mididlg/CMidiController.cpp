@@ -5,6 +5,7 @@
 #include "midi/backend/CSynthBackend.h"
 #include "midi/synth/SynthSettings.h"
 #include "model/CSong.h"
+#include "ui/QTr.h"
 #include "util/CIniProfile.h"
 
 #include <QMetaObject>
@@ -107,11 +108,11 @@ CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Pr
         const int priority = player ? player->GetClockPriority() : -1;
         if (!m_priorityTold && priority >= 0) {
             m_priorityTold = true;
-            emit StatusText(priority > 0
-                                ? tr("演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています")
-                                      .arg(priority)
-                                : tr("演奏スレッドは通常の優先度で動いています "
-                                     "(リアルタイム優先度を使えません)"));
+            emit StatusText(
+                priority > 0 ? tr("演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています")
+                                   .arg(priority)
+                             : tr("演奏スレッドは通常の優先度で動いています "
+                                  "(リアルタイム優先度を使えません)"));
         }
         // After the priority: a device that plays worse than it should matters more.
         for (std::size_t d = 0; player && d < player->GetPortMap().GetDeviceCount(); ++d) {
@@ -124,18 +125,19 @@ CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Pr
 }
 
 QString CMidiController::GetNoDeviceText() const {
-    QString text = QString::fromUtf8(kNoDeviceText);
+    QString text = QTr("CMidiController", kNoDeviceText);
     if (const auto& missing = m_session.GetMissingDevices(); !missing.empty()) {
         QString names;
         for (const std::string& name : missing)
-            names += QStringLiteral("「%1」").arg(QString::fromStdString(name));
-        text += QStringLiteral("\n\nMIDI 出力デバイス%1が見つかりません。").arg(names);
+            names += QTr("CMidiController", "「%1」").arg(QString::fromStdString(name));
+        text += QTr("CMidiController", "\n\nMIDI 出力デバイス%1が見つかりません。").arg(names);
     }
     const QString device = QString::fromStdString(GetFailedDevice());
     const QString reason = QString::fromStdString(GetFailedReason());
     if (!device.isEmpty())
-        text += reason.isEmpty() ? QStringLiteral("\n\n%1 を開けません。").arg(device)
-                                 : QStringLiteral("\n\n%1 を開けません: %2").arg(device, reason);
+        text += reason.isEmpty()
+                    ? QTr("CMidiController", "\n\n%1 を開けません。").arg(device)
+                    : QTr("CMidiController", "\n\n%1 を開けません: %2").arg(device, reason);
     return text;
 }
 
@@ -312,29 +314,31 @@ void CMidiController::OnDeviceLost(const CMidiDeviceWatch::Device& device) {
     case CPlaySession::LostAction::kNone:
         return;
     case CPlaySession::LostAction::kStoppedRecording:
-        text = QStringLiteral("MIDI 入力デバイス「%1」が見つからないため、録音を止めました。"
-                              "それまでの演奏は取り込みます")
+        text = tr("MIDI 入力デバイス「%1」が見つからないため、録音を止めました。"
+                  "それまでの演奏は取り込みます")
                    .arg(name);
         UpdateWatch();
         emit PlayingChanged(false);
         emit InputChanged(m_input.IsOpen());
         break;
     case CPlaySession::LostAction::kStoppedPlayback:
-        text = QStringLiteral("MIDI 出力デバイス「%1」が見つからないため、演奏を中断しました")
-                   .arg(name);
+        text =
+            QTr("CMidiController", "MIDI 出力デバイス「%1」が見つからないため、演奏を中断しました")
+                .arg(name);
         UpdateWatch();
         emit PlayingChanged(false);
         emit InputChanged(m_input.IsOpen());
         break;
     case CPlaySession::LostAction::kClosedInput:
-        text =
-            QStringLiteral("MIDI 入力デバイス「%1」が見つからないため、入力を閉じました").arg(name);
+        text = QTr("CMidiController", "MIDI 入力デバイス「%1」が見つからないため、入力を閉じました")
+                   .arg(name);
         UpdateWatch();
         emit InputChanged(false);
         break;
     case CPlaySession::LostAction::kDroppedThru:
-        text = QStringLiteral("MIDI Thru デバイス「%1」が見つからないため、Thru を止めました")
-                   .arg(name);
+        text =
+            QTr("CMidiController", "MIDI Thru デバイス「%1」が見つからないため、Thru を止めました")
+                .arg(name);
         UpdateWatch();
         break;
     }

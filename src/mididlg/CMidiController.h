@@ -6,6 +6,7 @@
 #include "midi/CMidiInputRing.h"
 #include "midi/CPlaySession.h"
 #include "midi/MidiDeviceSettings.h"
+#include "util/Tr.h"
 
 #include <QObject>
 #include <QString>
@@ -35,11 +36,14 @@ class CMidiController : public QObject {
 public:
     using StartError = CPlaySession::StartError;
 
-    static constexpr const char* kNoDeviceText = "有効な MIDI 出力デバイスが設定されていません";
-    static constexpr const char* kPlayCaption = "ZAV:MIDI演奏";
-    static constexpr const char* kNoInputText = "MIDI 入力デバイスが使用できません";
-    static constexpr const char* kRecordCaption = "ZAV:MIDI録音";
-    static constexpr const char* kRealtimeCaption = "ZAV:リアルタイム録音";
+    static constexpr const char* kNoDeviceText =
+        TR_NOOP("CMidiController", "有効な MIDI 出力デバイスが設定されていません");
+    static constexpr const char* kPlayCaption = TR_NOOP("CMidiController", "ZAV:MIDI演奏");
+    static constexpr const char* kNoInputText =
+        TR_NOOP("CMidiController", "MIDI 入力デバイスが使用できません");
+    static constexpr const char* kRecordCaption = TR_NOOP("CMidiController", "ZAV:MIDI録音");
+    static constexpr const char* kRealtimeCaption =
+        TR_NOOP("CMidiController", "ZAV:リアルタイム録音");
 
     // `watchInterval` 0: devices are checked only through CheckDevices().
     explicit CMidiController(MidiDeviceSettings& settings, QObject* parent = nullptr,

@@ -1,6 +1,7 @@
 #include "mididlg/CMidiIfDlg.h"
 
 #include "midi/MidiDeviceText.h"
+#include "ui/QTr.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -38,20 +39,20 @@ CMidiIfDlg::CMidiIfDlg(QWidget* parent, const MidiDeviceSettings& settings,
     : QDialog(parent), m_hooks(hooks), m_work(settings),
       m_devices(std::vector<MidiDeviceInfo>{}, std::vector<MidiDeviceInfo>{}) {
     setObjectName(QStringLiteral("MidiIfDlg"));
-    setWindowTitle(QStringLiteral("MIDI I/F 設定"));
+    setWindowTitle(QTr("CMidiIfDlg", "MIDI I/F 設定"));
 
-    auto* record = new QGroupBox(QStringLiteral("録音"), this);
+    auto* record = new QGroupBox(QTr("CMidiIfDlg", "録音"), this);
     m_inCombo = new QComboBox(record);
     m_inCombo->setObjectName(QStringLiteral("inCombo"));
     m_inCombo->setMinimumContentsLength(32);
     m_thruCombo = new QComboBox(record);
     m_thruCombo->setObjectName(QStringLiteral("thruCombo"));
     m_thruCombo->setMinimumContentsLength(32);
-    m_inInfo = MakeButton(QStringLiteral("情報..."), "inInfoButton", record);
-    m_thruInfo = MakeButton(QStringLiteral("情報..."), "thruInfoButton", record);
-    auto* refresh = MakeButton(QStringLiteral("最新表示"), "refreshButton", record);
+    m_inInfo = MakeButton(QTr("CMidiIfDlg", "情報..."), "inInfoButton", record);
+    m_thruInfo = MakeButton(QTr("CMidiIfDlg", "情報..."), "thruInfoButton", record);
+    auto* refresh = MakeButton(QTr("CMidiIfDlg", "最新表示"), "refreshButton", record);
     auto* recordGrid = new QGridLayout(record);
-    recordGrid->addWidget(new QLabel(QStringLiteral("入力"), record), 0, 0);
+    recordGrid->addWidget(new QLabel(QTr("CMidiIfDlg", "入力"), record), 0, 0);
     recordGrid->addWidget(m_inCombo, 0, 1);
     recordGrid->addWidget(m_inInfo, 0, 2);
     recordGrid->addWidget(new QLabel(QStringLiteral("Thru"), record), 1, 0);
@@ -60,20 +61,20 @@ CMidiIfDlg::CMidiIfDlg(QWidget* parent, const MidiDeviceSettings& settings,
     recordGrid->addWidget(refresh, 2, 2);
     recordGrid->setColumnStretch(1, 1);
 
-    auto* play = new QGroupBox(QStringLiteral("再生"), this);
+    auto* play = new QGroupBox(QTr("CMidiIfDlg", "再生"), this);
     m_list = new QTreeWidget(play);
     m_list->setObjectName(QStringLiteral("portList"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);
-    m_list->setHeaderLabels({QStringLiteral("PORT"), QStringLiteral("デバイス")});
+    m_list->setHeaderLabels({QStringLiteral("PORT"), QTr("CMidiIfDlg", "デバイス")});
     const int w = fontMetrics().averageCharWidth();
     m_list->setColumnWidth(0, 7 * w);
     m_list->header()->setStretchLastSection(true);
     m_list->setMinimumWidth(27 * w + 8);
-    m_update = MakeButton(QStringLiteral("更新..."), "updateButton", play);
-    auto* add = MakeButton(QStringLiteral("追加..."), "addButton", play);
-    m_delete = MakeButton(QStringLiteral("削除"), "deleteButton", play);
+    m_update = MakeButton(QTr("CMidiIfDlg", "更新..."), "updateButton", play);
+    auto* add = MakeButton(QTr("CMidiIfDlg", "追加..."), "addButton", play);
+    m_delete = MakeButton(QTr("CMidiIfDlg", "削除"), "deleteButton", play);
     auto* playButtons = new QVBoxLayout;
     playButtons->addWidget(m_update);
     playButtons->addWidget(add);
@@ -86,7 +87,7 @@ CMidiIfDlg::CMidiIfDlg(QWidget* parent, const MidiDeviceSettings& settings,
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
         ->setObjectName(QStringLiteral("okButton"));
-    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole)
+    buttons->addButton(QTr("CMidiIfDlg", "ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancelButton"));
 
     auto* layout = new QVBoxLayout(this);
@@ -112,7 +113,7 @@ CMidiIfDlg::CMidiIfDlg(QWidget* parent, const MidiDeviceSettings& settings,
 }
 
 QString CMidiIfDlg::DuplicateCaption() const {
-    return QString::fromUtf8(MidiIfEdit::kDuplicateCaption);
+    return QTr("MidiIfEdit", MidiIfEdit::kDuplicateCaption);
 }
 
 void CMidiIfDlg::OnRefresh() {
@@ -177,7 +178,7 @@ void CMidiIfDlg::OnInputInfo() {
         m_hooks.Inform(this,
                        QString::fromStdString(MidiDeviceText::FormatInput(
                            m_devices.GetInput(static_cast<std::size_t>(i)))),
-                       QString::fromUtf8(MidiDeviceText::kCaption));
+                       QTr("MidiDeviceText", MidiDeviceText::kCaption));
 }
 
 void CMidiIfDlg::OnThruInfo() {
@@ -186,7 +187,7 @@ void CMidiIfDlg::OnThruInfo() {
         m_hooks.Inform(this,
                        QString::fromStdString(MidiDeviceText::FormatOutput(
                            m_devices.GetOutput(static_cast<std::size_t>(i)))),
-                       QString::fromUtf8(MidiDeviceText::kCaption));
+                       QTr("MidiDeviceText", MidiDeviceText::kCaption));
 }
 
 void CMidiIfDlg::OnUpdate() {
@@ -194,7 +195,7 @@ void CMidiIfDlg::OnUpdate() {
     if (row < 0)
         return;
     const auto ask = [this] {
-        return m_hooks.Ask(this, QString::fromUtf8(MidiIfEdit::kDuplicateQuestion),
+        return m_hooks.Ask(this, QTr("MidiIfEdit", MidiIfEdit::kDuplicateQuestion),
                            DuplicateCaption());
     };
     if (row == 0) {
@@ -224,7 +225,7 @@ void CMidiIfDlg::OnAdd() {
     if (!m_hooks.EditPort(this, true, port, name))
         return;
     const int select = MidiIfEdit::AddPort(m_work.ports, port, name, [this] {
-        return m_hooks.Ask(this, QString::fromUtf8(MidiIfEdit::kDuplicateQuestion),
+        return m_hooks.Ask(this, QTr("MidiIfEdit", MidiIfEdit::kDuplicateQuestion),
                            DuplicateCaption());
     });
     if (select >= 0)

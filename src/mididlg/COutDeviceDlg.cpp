@@ -1,6 +1,7 @@
 #include "mididlg/COutDeviceDlg.h"
 
 #include "midi/MidiDeviceText.h"
+#include "ui/QTr.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,7 +16,7 @@ COutDeviceDlg::COutDeviceDlg(QWidget* parent, const MidiDlgHooks& hooks, bool po
     : QDialog(parent), m_hooks(hooks), m_portEditable(portEditable), m_name(deviceName),
       m_devices(std::vector<MidiDeviceInfo>{}, std::vector<MidiDeviceInfo>{}) {
     setObjectName(QStringLiteral("OutDeviceDlg"));
-    setWindowTitle(QStringLiteral("出力デバイス変更"));
+    setWindowTitle(QTr("COutDeviceDlg", "出力デバイス変更"));
 
     m_port = new QSpinBox(this);
     m_port->setObjectName(QStringLiteral("portEdit"));
@@ -24,7 +25,7 @@ COutDeviceDlg::COutDeviceDlg(QWidget* parent, const MidiDlgHooks& hooks, bool po
         m_port->setValue(port);
     } else {
         // The default output has no port number: the edit only says so.
-        m_port->setSpecialValueText(QString::fromUtf8(MidiIfEdit::kDefaultPort));
+        m_port->setSpecialValueText(QTr("MidiIfEdit", MidiIfEdit::kDefaultPort));
         m_port->setValue(0);
         m_port->setButtonSymbols(QAbstractSpinBox::NoButtons);
         m_port->setEnabled(false);
@@ -33,21 +34,21 @@ COutDeviceDlg::COutDeviceDlg(QWidget* parent, const MidiDlgHooks& hooks, bool po
     m_combo = new QComboBox(this);
     m_combo->setObjectName(QStringLiteral("deviceCombo"));
     m_combo->setMinimumContentsLength(32);
-    m_info = new QPushButton(QStringLiteral("情報..."), this);
+    m_info = new QPushButton(QTr("COutDeviceDlg", "情報..."), this);
     m_info->setObjectName(QStringLiteral("infoButton"));
-    auto* refresh = new QPushButton(QStringLiteral("最新表示"), this);
+    auto* refresh = new QPushButton(QTr("COutDeviceDlg", "最新表示"), this);
     refresh->setObjectName(QStringLiteral("refreshButton"));
 
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
         ->setObjectName(QStringLiteral("okButton"));
-    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole)
+    buttons->addButton(QTr("COutDeviceDlg", "ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancelButton"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(QStringLiteral("PORT"), this), 0, 0);
     grid->addWidget(m_port, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("デバイス"), this), 1, 0);
+    grid->addWidget(new QLabel(QTr("COutDeviceDlg", "デバイス"), this), 1, 0);
     grid->addWidget(m_combo, 1, 1, 1, 2);
     grid->addWidget(m_info, 2, 1, Qt::AlignLeft);
     grid->addWidget(refresh, 2, 2, Qt::AlignRight);
@@ -98,5 +99,5 @@ void COutDeviceDlg::OnInfo() {
     m_hooks.Inform(this,
                    QString::fromStdString(MidiDeviceText::FormatOutput(
                        m_devices.GetOutput(static_cast<std::size_t>(i)))),
-                   QString::fromUtf8(MidiDeviceText::kCaption));
+                   QTr("MidiDeviceText", MidiDeviceText::kCaption));
 }

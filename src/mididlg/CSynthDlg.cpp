@@ -3,6 +3,7 @@
 #include "midi/synth/CSynthEngine.h"
 #include "ui/CAsker.h"
 #include "ui/FileName.h"
+#include "ui/QTr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,20 +31,20 @@ CSynthDlg::CSynthDlg(QWidget* parent, const SynthSettings& settings, CAsker& ask
     : QDialog(parent), m_asker(asker), m_work(settings), m_loadedSoundFont(settings.soundFont),
       m_loadedText(FileName::ToDisplay(settings.soundFont)) {
     setObjectName(QStringLiteral("SynthDlg"));
-    setWindowTitle(QStringLiteral("ZAV Synth 設定"));
+    setWindowTitle(QTr("CSynthDlg", "ZAV Synth 設定"));
 
     m_soundFont = new QLineEdit(m_loadedText, this);
     m_soundFont->setObjectName(QStringLiteral("soundFontEdit"));
-    m_soundFont->setPlaceholderText(QStringLiteral("空欄: 既定の SoundFont"));
+    m_soundFont->setPlaceholderText(QTr("CSynthDlg", "空欄: 既定の SoundFont"));
     m_soundFont->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
-    auto* browse = new QPushButton(QStringLiteral("参照..."), this);
+    auto* browse = new QPushButton(QTr("CSynthDlg", "参照..."), this);
     browse->setObjectName(QStringLiteral("browseButton"));
     browse->setAutoDefault(false);
 
     const std::string system = SynthSettings::FindSystemSoundFont();
     m_default =
-        new QLabel(system.empty() ? QStringLiteral("既定の SoundFont が見つかりません")
-                                  : QStringLiteral("既定: %1").arg(FileName::ToDisplay(system)),
+        new QLabel(system.empty() ? QTr("CSynthDlg", "既定の SoundFont が見つかりません")
+                                  : QTr("CSynthDlg", "既定: %1").arg(FileName::ToDisplay(system)),
                    this);
     m_default->setObjectName(QStringLiteral("defaultLabel"));
     m_default->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -54,26 +55,26 @@ CSynthDlg::CSynthDlg(QWidget* parent, const SynthSettings& settings, CAsker& ask
     m_gain->setSuffix(QStringLiteral(" %"));
     m_gain->setValue(std::clamp(settings.gainPercent, 0, 1000));
     auto* gainDefault =
-        new QLabel(QStringLiteral("既定: %1 %").arg(SynthSettings::kDefaultGain), this);
+        new QLabel(QTr("CSynthDlg", "既定: %1 %").arg(SynthSettings::kDefaultGain), this);
     gainDefault->setObjectName(QStringLiteral("gainDefaultLabel"));
 
-    m_reverb = new QCheckBox(QStringLiteral("リバーブ"), this);
+    m_reverb = new QCheckBox(QTr("CSynthDlg", "リバーブ"), this);
     m_reverb->setObjectName(QStringLiteral("reverbCheck"));
     m_reverb->setChecked(settings.reverb);
-    m_chorus = new QCheckBox(QStringLiteral("コーラス"), this);
+    m_chorus = new QCheckBox(QTr("CSynthDlg", "コーラス"), this);
     m_chorus->setObjectName(QStringLiteral("chorusCheck"));
     m_chorus->setChecked(settings.chorus);
 
     m_driver = new QComboBox(this);
     m_driver->setObjectName(QStringLiteral("driverCombo"));
-    m_driver->addItem(QStringLiteral("自動"), QString());
+    m_driver->addItem(QTr("CSynthDlg", "自動"), QString());
     for (const std::string& name : CSynthEngine::ListAudioDrivers())
         m_driver->addItem(QString::fromStdString(name), QString::fromStdString(name));
     const QString driver = QString::fromStdString(settings.audioDriver);
     int selected = m_driver->findData(driver);
     if (selected < 0) {
         // Kept, so that OK does not drop a driver this build lacks.
-        m_driver->addItem(QStringLiteral("%1 (この環境にはありません)").arg(driver), driver);
+        m_driver->addItem(QTr("CSynthDlg", "%1 (この環境にはありません)").arg(driver), driver);
         selected = m_driver->count() - 1;
     }
     m_driver->setCurrentIndex(selected);
@@ -82,7 +83,7 @@ CSynthDlg::CSynthDlg(QWidget* parent, const SynthSettings& settings, CAsker& ask
     m_period->setObjectName(QStringLiteral("periodEdit"));
     m_period->setRange(64, 8192);
     m_period->setSingleStep(64);
-    m_period->setSuffix(QStringLiteral(" フレーム"));
+    m_period->setSuffix(QTr("CSynthDlg", " フレーム"));
     m_period->setValue(std::clamp(settings.period, 64, 8192));
 
     // The three short fields line up at one width.
@@ -95,7 +96,7 @@ CSynthDlg::CSynthDlg(QWidget* parent, const SynthSettings& settings, CAsker& ask
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)
         ->setObjectName(QStringLiteral("okButton"));
-    buttons->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole)
+    buttons->addButton(QTr("CSynthDlg", "ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancelButton"));
 
     QPalette grey = m_default->palette();
@@ -118,13 +119,13 @@ CSynthDlg::CSynthDlg(QWidget* parent, const SynthSettings& settings, CAsker& ask
     grid->addWidget(m_soundFont, 0, 1);
     grid->addWidget(browse, 0, 2);
     grid->addWidget(m_default, 1, 1, 1, 2);
-    grid->addWidget(MakeLabel(QStringLiteral("音量"), m_gain, this), 2, 0);
+    grid->addWidget(MakeLabel(QTr("CSynthDlg", "音量"), m_gain, this), 2, 0);
     grid->addLayout(gainRow, 2, 1, 1, 2);
-    grid->addWidget(new QLabel(QStringLiteral("エフェクト"), this), 3, 0);
+    grid->addWidget(new QLabel(QTr("CSynthDlg", "エフェクト"), this), 3, 0);
     grid->addLayout(effects, 3, 1, 1, 2);
-    grid->addWidget(MakeLabel(QStringLiteral("オーディオ ドライバ"), m_driver, this), 4, 0);
+    grid->addWidget(MakeLabel(QTr("CSynthDlg", "オーディオ ドライバ"), m_driver, this), 4, 0);
     grid->addWidget(m_driver, 4, 1, Qt::AlignLeft);
-    grid->addWidget(MakeLabel(QStringLiteral("周期"), m_period, this), 5, 0);
+    grid->addWidget(MakeLabel(QTr("CSynthDlg", "周期"), m_period, this), 5, 0);
     grid->addWidget(m_period, 5, 1, Qt::AlignLeft);
     grid->setRowMinimumHeight(6, fontMetrics().height() / 2);
     grid->addWidget(buttons, 7, 0, 1, 3);
@@ -150,8 +151,9 @@ void CSynthDlg::OnBrowse() {
     if (start.isEmpty())
         start = FileName::ToDisplay(SynthSettings::FindSystemSoundFont());
     const QString path = m_asker.PromptFileName(
-        this, {CAsker::FileDialog::Open, QStringLiteral("SoundFont の選択"), start,
-               QStringLiteral("SoundFont (*.sf2 *.sf3);;すべてのﾌｧｲﾙ (*)"), QStringLiteral("sf2")});
+        this,
+        {CAsker::FileDialog::Open, QTr("CSynthDlg", "SoundFont の選択"), start,
+         QTr("CSynthDlg", "SoundFont (*.sf2 *.sf3);;すべてのﾌｧｲﾙ (*)"), QStringLiteral("sf2")});
     if (!path.isEmpty())
         m_soundFont->setText(path);
 }
@@ -161,10 +163,10 @@ void CSynthDlg::accept() {
     std::string error;
     if (!path.empty() && !CSynthEngine::CheckSoundFont(path, error)) {
         m_asker.MessageBox(this,
-                           QStringLiteral("%1\n\nSoundFont のファイル (.sf2、.sf3) を指定するか、"
-                                          "空欄にして既定の SoundFont を使ってください。")
+                           QTr("CSynthDlg", "%1\n\nSoundFont のファイル (.sf2、.sf3) を指定するか、"
+                                            "空欄にして既定の SoundFont を使ってください。")
                                .arg(QString::fromStdString(error)),
-                           QString::fromUtf8(kCaption), QMessageBox::Ok, QMessageBox::Warning);
+                           QTr("CSynthDlg", kCaption), QMessageBox::Ok, QMessageBox::Warning);
         m_soundFont->setFocus();
         m_soundFont->selectAll();
         return;

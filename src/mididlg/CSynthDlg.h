@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/synth/SynthSettings.h"
+#include "util/Tr.h"
 
 #include <QDialog>
 #include <QString>
@@ -23,7 +24,7 @@ class QSpinBox;
 class CSynthDlg : public QDialog {
     Q_OBJECT
 public:
-    static constexpr const char* kCaption = "ZAV:ZAV Synth 設定";
+    static constexpr const char* kCaption = TR_NOOP("CSynthDlg", "ZAV:ZAV Synth 設定");
 
     CSynthDlg(QWidget* parent, const SynthSettings& settings, CAsker& asker);
 

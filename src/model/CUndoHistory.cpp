@@ -6,6 +6,7 @@
 #include "model/CTrack.h"
 #include "model/CTrackGuard.h"
 #include "model/CUndoSpill.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <limits>
@@ -289,7 +290,7 @@ bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, G
             std::all_of(step.changes.begin(), step.changes.end(),
                         [&](const UndoTrackChange& c) { return c.track == list->index; });
         if (!fits) {
-            why = "履歴が曲と合わないので、元に戻せません。";
+            why = Tr("CUndoHistory", "履歴が曲と合わないので、元に戻せません。");
             return false;
         }
     }
@@ -297,7 +298,7 @@ bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, G
         const int at = song.InsertTrack(list->index);
         if (!list->fields.ApplyTo(*song.GetTrack(static_cast<std::size_t>(at)))) {
             RemoveTrack(song, at);
-            why = "トラック名を保存できません。";
+            why = Tr("CUndoHistory", "トラック名を保存できません。");
             return false;
         }
     }
@@ -319,13 +320,14 @@ bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, G
             continue;
         CTrack* track = song.GetTrack(static_cast<std::size_t>(std::max(index, 0)));
         if (!track || index < 0)
-            return fail(TrackText(index) + " がありません。");
+            return fail(TrackText(index) + Tr("CUndoHistory", " がありません。"));
         CTrackGuard guard(track);
         if (!guard.IsLoaded())
-            return fail(TrackText(index) + " のデータを読めません。");
+            return fail(TrackText(index) + Tr("CUndoHistory", " のデータを読めません。"));
         // A window showing the track would be left with nothing.
         if (removes && index == list->index && guard.WasOpen())
-            return fail(TrackText(index) + " は開かれているので、削除できません。");
+            return fail(TrackText(index) +
+                        Tr("CUndoHistory", " は開かれているので、削除できません。"));
         guards.emplace(index, std::move(guard));
     }
     CLoadedRuns runs;
@@ -354,13 +356,13 @@ bool ApplySide(CSong& song, const UndoStep& step, bool undo, std::string& why, G
         const std::optional<SongFields>& fields = undo ? step.fieldsBefore : step.fieldsAfter;
         if (fields && !fields->ApplyTo(song)) {
             ok = false;
-            reason = "題名・トラック名か著作権を保存できません。";
+            reason = Tr("CUndoHistory", "題名・トラック名か著作権を保存できません。");
         } else if (removes && guards.at(list->index)->GetCount() != 0) {
             ok = false;
-            reason = "履歴が曲と合わないので、元に戻せません。";
+            reason = Tr("CUndoHistory", "履歴が曲と合わないので、元に戻せません。");
         }
     } else {
-        reason = "履歴が曲と合わないので、元に戻せません。";
+        reason = Tr("CUndoHistory", "履歴が曲と合わないので、元に戻せません。");
     }
     if (!ok) {
         const bool applied = done > 0;
@@ -442,14 +444,14 @@ bool ApplyUndoStep(CSong& song, const UndoStep& step, bool undo, std::string& wh
     std::string ignored;
     if (ApplySide(song, step, !undo, ignored, guards)) {
         WriteTracks(guards, nullptr);
-        why = undo ? "トラックのファイルを書けないので、元に戻せません。"
-                   : "トラックのファイルを書けないので、やり直せません。";
+        why = undo ? Tr("CUndoHistory", "トラックのファイルを書けないので、元に戻せません。")
+                   : Tr("CUndoHistory", "トラックのファイルを書けないので、やり直せません。");
         return false;
     }
     // Not even that: the step stays applied and the history moves with it.
     if (touched)
         touched->insert(touched->end(), written.begin(), written.end());
-    why = "トラックのファイルを書けません。変更はメモリーに残っています。";
+    why = Tr("CUndoHistory", "トラックのファイルを書けません。変更はメモリーに残っています。");
     return true;
 }
 
@@ -515,7 +517,7 @@ const std::string& CUndoHistory::GetRedoName() const {
 
 bool CUndoHistory::Undo(CSong& song, std::string& why, std::vector<int>* touched) {
     if (!CanUndo()) {
-        why = "元に戻す操作がありません。";
+        why = Tr("CUndoHistory", "元に戻す操作がありません。");
         return false;
     }
     if (!ApplyUndoStep(song, m_steps[m_position - 1], true, why, touched))
@@ -526,7 +528,7 @@ bool CUndoHistory::Undo(CSong& song, std::string& why, std::vector<int>* touched
 
 bool CUndoHistory::Redo(CSong& song, std::string& why, std::vector<int>* touched) {
     if (!CanRedo()) {
-        why = "やり直す操作がありません。";
+        why = Tr("CUndoHistory", "やり直す操作がありません。");
         return false;
     }
     if (!ApplyUndoStep(song, m_steps[m_position], false, why, touched))

@@ -3,6 +3,7 @@
 #include "model/CTrackEdit.h"
 #include "model/CUndoHistory.h"
 #include "model/TempFiles.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <bit>
@@ -223,7 +224,7 @@ bool CUndoSpill::Read(CTrackEdit& undo, CTrackEdit& redo, std::string& why) cons
     struct stat st {};
     if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != m_fileBytes) {
         ::close(fd);
-        return fail("大きさが違います");
+        return fail(Tr("CUndoSpill", "大きさが違います"));
     }
     CSpillReader in(fd);
     std::vector<PackedNewData> packed;
@@ -243,9 +244,9 @@ bool CUndoSpill::Read(CTrackEdit& undo, CTrackEdit& redo, std::string& why) cons
     const int err = in.GetErrno();
     ::close(fd);
     if (!ok)
-        return fail(err ? std::strerror(err) : "途中で終わっています");
+        return fail(err ? std::strerror(err) : Tr("CUndoSpill", "途中で終わっています"));
     if (in.GetSum() != m_checksum)
-        return fail("内容が書いたときと違います");
+        return fail(Tr("CUndoSpill", "内容が書いたときと違います"));
 
     // A literal for every differing event and every one behind the shorter
     // side: anything else is a damaged file the checksum let through.
@@ -253,7 +254,7 @@ bool CUndoSpill::Read(CTrackEdit& undo, CTrackEdit& redo, std::string& why) cons
     for (uint8_t b : differs)
         needed += static_cast<std::size_t>(std::popcount(b));
     if (needed != m_redoLiterals)
-        return fail("内容が書いたときと違います");
+        return fail(Tr("CUndoSpill", "内容が書いたときと違います"));
     redo.events.assign(undo.events.begin(),
                        undo.events.begin() + static_cast<std::ptrdiff_t>(common));
     std::size_t next = 0;
@@ -284,8 +285,8 @@ bool CLoadedRuns::Load(const UndoStep& step, bool undo, std::string& why) {
         auto loaded = std::make_unique<UndoTrackChange>();
         std::string reason;
         if (!c.Load(*loaded, reason)) {
-            why = std::string(undo ? "元に戻すためのデータを読めません。"
-                                   : "やり直すためのデータを読めません。") +
+            why = std::string(undo ? Tr("CUndoSpill", "元に戻すためのデータを読めません。")
+                                   : Tr("CUndoSpill", "やり直すためのデータを読めません。")) +
                   "\n" + reason;
             m_loaded.clear();
             return false;

@@ -1,6 +1,7 @@
 #include "model/TempFiles.h"
 
 #include "util/RegularFile.h"
+#include "util/Tr.h"
 
 #include <atomic>
 #include <cerrno>
@@ -118,15 +119,16 @@ fs::path CreateSongDirectory() {
         const fs::path shown = env && *env ? env : "/tmp";
         std::error_code why;
         (void)fs::status(shown, why);
-        throw std::runtime_error("一時フォルダ " + shown.string() +
-                                 " を使えません: " + (why ? why : ec).message());
+        throw std::runtime_error(Tr("TempFiles", "一時フォルダ ") + shown.string() +
+                                 Tr("TempFiles", " を使えません: ") + (why ? why : ec).message());
     }
     std::string pattern = (base / "ZAVXXXXXX").string();
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (!mkdtemp(buf.data()))
-        throw std::runtime_error("一時フォルダ " + base.string() +
-                                 " に作業フォルダを作れません: " + std::strerror(errno));
+        throw std::runtime_error(Tr("TempFiles", "一時フォルダ ") + base.string() +
+                                 Tr("TempFiles", " に作業フォルダを作れません: ") +
+                                 std::strerror(errno));
     fs::path dir(buf.data());
     std::ofstream(dir / kOwnerFileName) << getpid() << '\n';
     RememberSongDirectory(dir);

@@ -4,6 +4,7 @@
 #include "util/CReplaceFile.h"
 #include "util/RegularFile.h"
 #include "util/SettingsPaths.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +26,11 @@ constexpr std::size_t kMaxRecord = 64 * 1024;
 
 std::string Reason(int err) {
     return std::strerror(err);
+}
+
+std::string OtherUser(uid_t uid) {
+    return TrArgs(Tr("CRecoveryStore", "他のユーザー (uid %1) の復元ファイルです"),
+                  {std::to_string(uid)});
 }
 
 // Opens (making it when missing) and locks a lock file without waiting; -1
@@ -85,7 +91,7 @@ bool CRecoveryStore::Claim(std::string& why) {
     std::error_code ec;
     fs::create_directories(m_dir, ec);
     if (ec) {
-        why = m_dir.string() + " を作れません: " + ec.message();
+        why = TrArgs(Tr("CRecoveryStore", "%1 を作れません: %2"), {m_dir.string(), ec.message()});
         return false;
     }
     // Songs are the user's work: nobody else reads them.
@@ -103,7 +109,8 @@ bool CRecoveryStore::Claim(std::string& why) {
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            why = temp.string() + " を作れません: " + Reason(errno);
+            why =
+                TrArgs(Tr("CRecoveryStore", "%1 を作れません: %2"), {temp.string(), Reason(errno)});
             return false;
         }
         const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
@@ -119,16 +126,17 @@ bool CRecoveryStore::Claim(std::string& why) {
         ::close(fd);
         if (locked && linkErr == EEXIST)
             continue;
-        why = lock.string() + " を作れません: " + Reason(locked ? linkErr : lockErr);
+        why = TrArgs(Tr("CRecoveryStore", "%1 を作れません: %2"),
+                     {lock.string(), Reason(locked ? linkErr : lockErr)});
         return false;
     }
-    why = m_dir.string() + " にロック ファイルを作れません";
+    why = TrArgs(Tr("CRecoveryStore", "%1 にロック ファイルを作れません"), {m_dir.string()});
     return false;
 }
 
 bool CRecoveryStore::Write(CSong& song, const RecoveryRecord& record, std::string& why) const {
     if (!IsClaimed()) {
-        why = "復元フォルダを使えません";
+        why = Tr("CRecoveryStore", "復元フォルダを使えません");
         return false;
     }
     const SmfFile::SaveResult saved = SmfFile::Save(song, GetSongPath());
@@ -192,17 +200,17 @@ std::vector<CRecoveryStore::Orphan> CRecoveryStore::FindOrphans() {
         }
         struct stat st {};
         if (::lstat(orphan.song.c_str(), &st) == 0 && st.st_uid != ::getuid()) {
-            orphan.problem = "他のユーザー (uid " + std::to_string(st.st_uid) + ") の復元ファイルです";
+            orphan.problem = OtherUser(st.st_uid);
         } else {
             std::string text;
             std::string why;
             if (!RegularFile::ReadAtMost(orphan.record, kMaxRecord, text, why))
-                orphan.problem = "記録 " + orphan.record.filename().string() + " を読めません: " + why;
+                orphan.problem = TrArgs(Tr("CRecoveryStore", "記録 %1 を読めません: %2"),
+                                        {orphan.record.filename().string(), why});
             else if (!RecoveryRecord::Parse(text, orphan.info, why))
                 orphan.problem = why;
             else if (orphan.info.uid != ::getuid())
-                orphan.problem =
-                    "他のユーザー (uid " + std::to_string(orphan.info.uid) + ") の復元ファイルです";
+                orphan.problem = OtherUser(orphan.info.uid);
         }
         if (orphan.info.time == 0 && ::stat(orphan.song.c_str(), &st) == 0)
             orphan.info.time = st.st_mtime;

@@ -2,6 +2,7 @@
 
 #include "util/CReplaceFile.h"
 #include "util/RegularFile.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +23,9 @@ constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 char g_dir[PATH_MAX];
 char g_version[64];
 char g_status[1024];
+// Translated when installed: the handler only copies them.
+const char* g_crashed = "";
+const char* g_report = "";
 alignas(16) char g_altStack[64 * 1024];
 
 // A line buffer on the handler's stack; text, numbers, nothing that allocates.
@@ -172,11 +176,13 @@ void OnCrash(int sig, siginfo_t* info, void*) {
         ::close(fd);
     }
     Out say;
-    say.Add("zav: 異常終了しました (");
+    say.Add("zav: ");
+    say.Add(g_crashed);
+    say.Add(" (");
     say.Add(SignalName(sig));
     say.Add(")");
     if (fd >= 0) {
-        say.Add("。報告: ");
+        say.Add(g_report);
         say.Add(path.buf);
     }
     say.Add("\n");
@@ -201,6 +207,8 @@ bool Install(const fs::path& dir, std::string_view version) {
     const std::size_t n = std::min(version.size(), sizeof g_version - 1);
     std::memcpy(g_version, version.data(), n);
     g_version[n] = 0;
+    g_crashed = Tr("CrashReport", "異常終了しました");
+    g_report = Tr("CrashReport", "。報告: ");
     // The first backtrace loads libgcc (it allocates): not in the handler.
     void* frame[1];
     (void)::backtrace(frame, 1);

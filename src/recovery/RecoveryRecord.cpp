@@ -1,4 +1,5 @@
 #include "recovery/RecoveryRecord.h"
+#include "util/Tr.h"
 
 #include <charconv>
 #include <vector>
@@ -82,15 +83,17 @@ bool RecoveryRecord::Parse(std::string_view text, RecoveryRecord& out, std::stri
     const std::size_t firstEnd = text.find('\n');
     const std::string_view first = text.substr(0, firstEnd);
     if (first.substr(0, kMagic.size()) != kMagic || !Number(first.substr(kMagic.size()), out.format)) {
-        why = "ZAV の復元ファイルの記録ではありません";
+        why = Tr("RecoveryRecord", "ZAV の復元ファイルの記録ではありません");
         return false;
     }
     if (out.format < kFormat) {
-        why = "古い ZAV の復元ファイルです (形式 " + std::to_string(out.format) + ")";
+        why = TrArgs(Tr("RecoveryRecord", "古い ZAV の復元ファイルです (形式 %1)"),
+                     {std::to_string(out.format)});
         return false;
     }
     if (out.format > kFormat) {
-        why = "新しい ZAV の復元ファイルです (形式 " + std::to_string(out.format) + ")";
+        why = TrArgs(Tr("RecoveryRecord", "新しい ZAV の復元ファイルです (形式 %1)"),
+                     {std::to_string(out.format)});
         return false;
     }
     bool hasTime = false;
@@ -122,12 +125,12 @@ bool RecoveryRecord::Parse(std::string_view text, RecoveryRecord& out, std::stri
             out.original = bytes;
         }
         if (!ok) {
-            why = "復元ファイルの記録が壊れています (" + std::string(key) + ")";
+            why = TrArgs(Tr("RecoveryRecord", "復元ファイルの記録が壊れています (%1)"), {key});
             return false;
         }
     }
     if (!hasTime) {
-        why = "復元ファイルの記録が壊れています (time)";
+        why = TrArgs(Tr("RecoveryRecord", "復元ファイルの記録が壊れています (%1)"), {"time"});
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "model/CSong.h"
 #include "model/CTrack.h"
+#include "util/Tr.h"
 
 #include <cerrno>
 #include <cstring>
@@ -77,13 +78,13 @@ std::unique_ptr<CSong> Take(CSong& song, std::string& why) {
         const char* source = from.GetFilePath().c_str();
         const char* target = to.GetFilePath().c_str();
         if (from.GetFilePath().empty() || to.GetFilePath().empty()) {
-            why = "トラックの作業ファイルがありません";
+            why = Tr("SongSnapshot", "トラックの作業ファイルがありません");
             return nullptr;
         }
         ::unlink(target);
         if (::link(source, target) != 0 && !CopyFile(source, target)) {
-            why = "トラック " + std::to_string(i) + " の作業ファイルを写せません: " +
-                  std::strerror(errno);
+            why = TrArgs(Tr("SongSnapshot", "トラック %1 の作業ファイルを写せません: %2"),
+                         {std::to_string(i), std::strerror(errno)});
             return nullptr;
         }
     }

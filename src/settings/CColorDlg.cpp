@@ -2,6 +2,7 @@
 
 #include "ui/CScorePainter.h"
 #include "ui/ListDraw.h"
+#include "ui/QTr.h"
 #include "ui/RollColors.h"
 #include "ui/SysColors.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 CColorDlg::ColorChooser& Chooser() {
     static CColorDlg::ColorChooser chooser = [](QWidget* parent, QColor& color) {
-        const QColor chosen = QColorDialog::getColor(color, parent, QStringLiteral("ZAV:色設定"));
+        const QColor chosen = QColorDialog::getColor(color, parent, QTr("CColorDlg", "ZAV:色設定"));
         if (!chosen.isValid())
             return false;
         color = chosen;
@@ -160,13 +161,13 @@ private:
 CColorDlg::CColorDlg(CEnvironment& env, QWidget* parent, Applied applied)
     : QDialog(parent), m_env(env), m_applied(std::move(applied)),
       m_preview(new Preview(env, this)) {
-    setWindowTitle(QStringLiteral("色設定"));
+    setWindowTitle(QTr("CColorDlg", "色設定"));
     for (int k = 0; k < CEnvironment::kColorCount; ++k)
         m_original[static_cast<std::size_t>(k)] =
             env.GetColorRef(static_cast<CEnvironment::ColorKey>(k));
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("表示例"), this));
+    layout->addWidget(new QLabel(QTr("CColorDlg", "表示例"), this));
     layout->addWidget(m_preview, 1);
 
     auto makeButton = [this](CEnvironment::ColorKey key, const QString& text, const char* name) {
@@ -178,34 +179,31 @@ CColorDlg::CColorDlg(CEnvironment& env, QWidget* parent, Applied applied)
         return b;
     };
     auto* groups = new QHBoxLayout;
-    auto* play = new QGroupBox(QStringLiteral("PLAYモードの色"), this);
+    auto* play = new QGroupBox(QTr("CColorDlg", "PLAYモードの色"), this);
     auto* playRow = new QHBoxLayout(play);
     playRow->addWidget(makeButton(CEnvironment::kPlayOk, QStringLiteral("○"), "playOk"));
     playRow->addWidget(makeButton(CEnvironment::kPlaySolo, QStringLiteral("SOLO"), "playSolo"));
     playRow->addWidget(makeButton(CEnvironment::kPlayMute, QStringLiteral("MUTE"), "playMute"));
-    auto* score = new QGroupBox(QStringLiteral("簡易楽譜画面"), this);
+    auto* score = new QGroupBox(QTr("CColorDlg", "簡易楽譜画面"), this);
     auto* scoreRow = new QHBoxLayout(score);
     scoreRow->addWidget(
-        makeButton(CEnvironment::kTimeBar, QStringLiteral("演奏箇所(縦線)"), "timeBar"));
+        makeButton(CEnvironment::kTimeBar, QTr("CColorDlg", "演奏箇所(縦線)"), "timeBar"));
     groups->addWidget(play);
     groups->addWidget(score);
     layout->addLayout(groups);
-    auto* roll = new QGroupBox(QCoreApplication::translate("CColorDlg", "ピアノロール"), this);
+    auto* roll = new QGroupBox(QTr("CColorDlg", "ピアノロール"), this);
     auto* rollRow = new QHBoxLayout(roll);
-    rollRow->addWidget(makeButton(CEnvironment::kRollNote,
-                                  QCoreApplication::translate("CColorDlg", "音符"), "rollNote"));
-    rollRow->addWidget(makeButton(CEnvironment::kRollSelected,
-                                  QCoreApplication::translate("CColorDlg", "選択した音符"),
-                                  "rollSelected"));
-    rollRow->addWidget(makeButton(
-        CEnvironment::kRollLane,
-        QCoreApplication::translate("CColorDlg", "ベロシティ・コントロール"), "rollLane"));
+    rollRow->addWidget(makeButton(CEnvironment::kRollNote, QTr("CColorDlg", "音符"), "rollNote"));
+    rollRow->addWidget(
+        makeButton(CEnvironment::kRollSelected, QTr("CColorDlg", "選択した音符"), "rollSelected"));
+    rollRow->addWidget(makeButton(CEnvironment::kRollLane,
+                                  QTr("CColorDlg", "ベロシティ・コントロール"), "rollLane"));
     layout->addWidget(roll);
 
     auto* box = new QDialogButtonBox(this);
     QPushButton* ok = box->addButton(QDialogButtonBox::Ok);
     ok->setDefault(true);
-    box->addButton(QStringLiteral("ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
+    box->addButton(QTr("CColorDlg", "ｷｬﾝｾﾙ"), QDialogButtonBox::RejectRole);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(box);

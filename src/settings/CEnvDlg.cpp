@@ -4,6 +4,7 @@
 #include "settings/CEnvKeyMTrk.h"
 #include "ui/CAsker.h"
 #include "ui/CEnvironment.h"
+#include "ui/QTr.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -13,12 +14,12 @@
 CEnvDlg::CEnvDlg(QWidget* parent, CEnvironment& env, CAsker& asker)
     : QDialog(parent), m_env(env), m_asker(asker), m_work(env.GetRecord()) {
     setObjectName(QStringLiteral("EnvDlg"));
-    setWindowTitle(QStringLiteral("操作キー カスタマイズ"));
+    setWindowTitle(QTr("CEnvDlg", "操作キー カスタマイズ"));
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("envTabs"));
     m_keyPage = new CEnvKeyMTrk(*this);
     m_fnPage = new CEnvKeyFn(*this);
-    m_tabs->addTab(m_keyPage, QStringLiteral("MTrkウィンドウ"));
+    m_tabs->addTab(m_keyPage, QTr("CEnvDlg", "MTrkウィンドウ"));
     m_tabs->addTab(m_fnPage, QStringLiteral("Fn KEY"));
 
     auto* buttons = new QDialogButtonBox(
@@ -27,7 +28,7 @@ CEnvDlg::CEnvDlg(QWidget* parent, CEnvironment& env, CAsker& asker)
     buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancelButton"));
     m_applyButton = buttons->button(QDialogButtonBox::Apply);
     m_applyButton->setObjectName(QStringLiteral("applyButton"));
-    m_applyButton->setText(QStringLiteral("適用(&A)"));
+    m_applyButton->setText(QTr("CEnvDlg", "適用(&A)"));
     m_applyButton->setEnabled(false);
     connect(buttons, &QDialogButtonBox::accepted, this, &CEnvDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CEnvDlg::reject);
@@ -65,9 +66,9 @@ bool CEnvDlg::Apply() {
     m_applyButton->setEnabled(false);
     if (!saved) {
         const QString text =
-            QStringLiteral("キーの設定を保存できません。\n%1\n変更はこの実行の間だけ有効です。")
+            QTr("CEnvDlg", "キーの設定を保存できません。\n%1\n変更はこの実行の間だけ有効です。")
                 .arg(QString::fromStdString(error));
-        m_asker.MessageBox(this, text, QStringLiteral("ZAV:キー カスタマイズ"), QMessageBox::Ok,
+        m_asker.MessageBox(this, text, QTr("CEnvDlg", "ZAV:キー カスタマイズ"), QMessageBox::Ok,
                            QMessageBox::Warning);
     }
     return saved;

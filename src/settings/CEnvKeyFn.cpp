@@ -3,6 +3,7 @@
 #include "settings/CEnvDlg.h"
 #include "ui/CAsker.h"
 #include "ui/CEnvRecord.h"
+#include "ui/QTr.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -94,7 +95,7 @@ CEnvKeyFn::CEnvKeyFn(CEnvDlg& sheet) : m_sheet(sheet) {
     edit->addWidget(m_duration, 2, 1);
     edit->setColumnStretch(2, 1);
     auto* count = new QHBoxLayout;
-    count->addWidget(new QLabel(QStringLiteral("ﾌｧﾝｸｼｮﾝｷｰの数(1～24)"), this));
+    count->addWidget(new QLabel(QTr("CEnvKeyFn", "ﾌｧﾝｸｼｮﾝｷｰの数(1～24)"), this));
     count->addWidget(m_count);
     count->addStretch();
     auto* right = new QVBoxLayout;
@@ -220,8 +221,9 @@ void CEnvKeyFn::RefuseRange() {
     if (m_refusing)
         return;
     m_refusing = true;
-    const QString text = QStringLiteral("0 から %1 までの整数を入力してください。").arg(kMaxTicks);
-    m_sheet.GetAsker().MessageBox(this, text, QStringLiteral("ZAV:キー カスタマイズ"),
+    const QString text =
+        QTr("CEnvKeyFn", "0 から %1 までの整数を入力してください。").arg(kMaxTicks);
+    m_sheet.GetAsker().MessageBox(this, text, QTr("CEnvKeyFn", "ZAV:キー カスタマイズ"),
                                   QMessageBox::Ok, QMessageBox::Warning);
     m_refusing = false;
 }

@@ -2,6 +2,8 @@
 
 #include "settings/CEnvDlg.h"
 #include "ui/KeyFunctions.h"
+#include "ui/QTr.h"
+#include "util/Tr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,10 +54,10 @@ CEnvKeyMTrk::CEnvKeyMTrk(CEnvDlg& sheet) : m_sheet(sheet) {
     m_functions = new QComboBox(this);
     m_functions->setObjectName(QStringLiteral("functionCombo"));
     for (const KeyFunctions::Choice& c : KeyFunctions::GetChoices())
-        m_functions->addItem(QString::fromUtf8(c.text), c.code);
-    m_update = new QPushButton(QStringLiteral("更新"), this);
+        m_functions->addItem(QString::fromUtf8(Tr("KeyFunctions", c.text)), c.code);
+    m_update = new QPushButton(QTr("CEnvKeyMTrk", "更新"), this);
     m_update->setObjectName(QStringLiteral("updateButton"));
-    m_paired = new QCheckBox(QStringLiteral("対になるキーに、逆の機能を同時に割当てる"), this);
+    m_paired = new QCheckBox(QTr("CEnvKeyMTrk", "対になるキーに、逆の機能を同時に割当てる"), this);
     m_paired->setObjectName(QStringLiteral("pairedCheck"));
     m_paired->setChecked(true);
     m_default = new QPushButton(QStringLiteral("&Default"), this);

@@ -15,6 +15,8 @@
 #include "ui/CCommandRouter.h"
 #include "ui/CEnvironment.h"
 #include "ui/CommandIds.h"
+#include "ui/QTr.h"
+#include "util/Tr.h"
 
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -524,23 +526,23 @@ QMenu* CZAVView::CreateContextMenu(const SheetHit& hit) {
     std::vector<Item> items;
     switch (hit.kind) {
     case kCellBelowTracks:
-        items = {{ID_TRACK_ADD, "ﾄﾗｯｸの追加(&A)"}};
+        items = {{ID_TRACK_ADD, Tr("CZAVView", "ﾄﾗｯｸの追加(&A)")}};
         break;
     case kCellTrackNumber:
-        items = {{ID_TRACK_PROPERTY, "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)..."},
-                 {ID_TRACK_EDIT, "ﾄﾗｯｸの編集(&E)..."},
-                 {ID_TRACK_PIANO_ROLL, "ピアノロール(&R)...\tCtrl+R"},
-                 {ID_TRACK_ADD, "ﾄﾗｯｸの追加(&A)"},
-                 {ID_TRACK_DELETE, "ﾄﾗｯｸの削除(&D)"}};
+        items = {{ID_TRACK_PROPERTY, Tr("CZAVView", "ﾄﾗｯｸのﾌﾟﾛﾊﾟﾃｨ(&P)...")},
+                 {ID_TRACK_EDIT, Tr("CZAVView", "ﾄﾗｯｸの編集(&E)...")},
+                 {ID_TRACK_PIANO_ROLL, Tr("CZAVView", "ピアノロール(&R)...\tCtrl+R")},
+                 {ID_TRACK_ADD, Tr("CZAVView", "ﾄﾗｯｸの追加(&A)")},
+                 {ID_TRACK_DELETE, Tr("CZAVView", "ﾄﾗｯｸの削除(&D)")}};
         break;
     case kCellMeasure:
-        items = {{ID_EDIT_CUT, "切り取り(&T)"},
-                 {ID_EDIT_COPY, "ｺﾋﾟｰ(&C)"},
-                 {ID_EDIT_PASTE, "貼り付け(&P)"},
-                 {ID_EDIT_MIX, "混合(&M)"},
-                 {ID_EDIT_DELETE, "削除(&L)"},
+        items = {{ID_EDIT_CUT, Tr("CZAVView", "切り取り(&T)")},
+                 {ID_EDIT_COPY, Tr("CZAVView", "ｺﾋﾟｰ(&C)")},
+                 {ID_EDIT_PASTE, Tr("CZAVView", "貼り付け(&P)")},
+                 {ID_EDIT_MIX, Tr("CZAVView", "混合(&M)")},
+                 {ID_EDIT_DELETE, Tr("CZAVView", "削除(&L)")},
                  {0, nullptr},
-                 {ID_TRACK_PIANO_ROLL, "ピアノロール(&R)...\tCtrl+R"}};
+                 {ID_TRACK_PIANO_ROLL, Tr("CZAVView", "ピアノロール(&R)...\tCtrl+R")}};
         break;
     default:
         return nullptr;
@@ -597,7 +599,7 @@ QString CZAVView::ToolTipAt(const QPoint& point) const {
         lines << QStringLiteral("%1: %2").arg(e.measure).arg(QString::fromStdString(e.text));
     }
     if (more > 0)
-        lines << QStringLiteral("ほか %1 件").arg(more);
+        lines << QTr("CZAVView", "ほか %1 件").arg(more);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -664,7 +666,7 @@ void CZAVView::OnPrevWindow() {
 }
 
 void CZAVView::OnUpdateIndicatorOvr(CCmdUI& ui) {
-    ui.SetText(m_overwrite ? QStringLiteral("上書") : QStringLiteral("挿入"));
+    ui.SetText(m_overwrite ? QTr("CZAVView", "上書") : QTr("CZAVView", "挿入"));
 }
 
 // --- Edit range and clipboard commands ------------------------------------
@@ -701,14 +703,14 @@ void CZAVView::OnEditCopyCut(int id) {
         return;
     // Overwrite mode leaves the stretch empty; insert mode closes the gap.
     int flags = 0;
-    QString function = QStringLiteral("ｺﾋﾟｰ");
+    QString function = QTr("CZAVView", "ｺﾋﾟｰ");
     if (id != ID_EDIT_COPY) {
         flags = CClipRange::kDelete | (m_overwrite ? 0 : CClipRange::kCloseGap);
-        function = QStringLiteral("切り取り");
+        function = QTr("CZAVView", "切り取り");
     }
     if (id == ID_EDIT_DELETE) {
         flags |= CClipRange::kNoCopy;
-        function = QStringLiteral("削除");
+        function = QTr("CZAVView", "削除");
     }
     QString why;
     m_doc.CopyRange(range, flags, why);
@@ -721,8 +723,8 @@ namespace {
 QString WhyNoRange(const CEditRange& range, bool palette) {
     if (range.HasTracks())
         return {};
-    return palette ? QStringLiteral("矩形編集の範囲が正しくないため、実行できません")
-                   : QStringLiteral("選択範囲に曲のトラックがないため、実行できません");
+    return palette ? QTr("CZAVView", "矩形編集の範囲が正しくないため、実行できません")
+                   : QTr("CZAVView", "選択範囲に曲のトラックがないため、実行できません");
 }
 
 } // namespace
@@ -741,12 +743,12 @@ void CZAVView::OnEditPaste(int id) {
     const int flags = mix ? 0 : m_overwrite ? CClipRange::kReplace : CClipRange::kInsert;
     QString why;
     m_doc.PasteRange(range, flags, why);
-    Report(why, mix ? QStringLiteral("混合") : QStringLiteral("貼り付け"));
+    Report(why, mix ? QTr("CZAVView", "混合") : QTr("CZAVView", "貼り付け"));
 }
 
 void CZAVView::OnUpdateEditPaste(CCmdUI& ui) {
     if (!ZavClipboard::HasData())
-        ui.Disable(QStringLiteral("クリップボードに ZAV のデータがないため、貼り付けられません"));
+        ui.Disable(QTr("CZAVView", "クリップボードに ZAV のデータがないため、貼り付けられません"));
     else if (const QString why = WhyNoRange(ClampedEditRange(), m_tools.IsOpen(ID_RECT_EDIT));
              !why.isEmpty())
         ui.Disable(why);
@@ -775,8 +777,8 @@ void CZAVView::OnTrackDelete() {
     if (m_doc.FindWindow(CChildWindow::kTrackWindow, index) ||
         m_doc.FindWindow(CChildWindow::kPianoRollWindow, index)) {
         if (m_context.asker.MessageBox(
-                this, QStringLiteral("このTrackは編集中です。\n削除しますか？"),
-                QStringLiteral("ZAV:Track削除"), QMessageBox::Yes | QMessageBox::No,
+                this, QTr("CZAVView", "このTrackは編集中です。\n削除しますか？"),
+                QTr("CZAVView", "ZAV:Track削除"), QMessageBox::Yes | QMessageBox::No,
                 QMessageBox::Question, QMessageBox::No) != QMessageBox::Yes)
             return;
         m_doc.CloseTrackWindows(index);
@@ -810,7 +812,7 @@ void CZAVView::OnTrackPianoRoll() {
 void CZAVView::OnUpdateTrackPianoRoll(CCmdUI& ui) {
     const int track = PianoRollTarget().track;
     if (track <= 0 || track >= static_cast<int>(m_doc.GetSong().GetTrackCount()))
-        ui.Disable(QStringLiteral("ピアノロールで開くトラックがありません"));
+        ui.Disable(QTr("CZAVView", "ピアノロールで開くトラックがありません"));
     else
         ui.Enable(true);
 }
@@ -831,10 +833,10 @@ void CZAVView::OnMeasureDelete() {
     // The selection's measures, whatever the palette says.
     const int32_t lo = m_state.selection.LeftMeasure();
     const int32_t hi = m_state.selection.RightMeasure();
-    const QString caption = QStringLiteral("ZAV:小節削除");
+    const QString caption = QTr("CZAVView", "ZAV:小節削除");
     if (m_context.asker.MessageBox(
             this,
-            QStringLiteral("%1 小節目 ～ %2 小節目 のデータをすべて削除します").arg(lo).arg(hi),
+            QTr("CZAVView", "%1 小節目 ～ %2 小節目 のデータをすべて削除します").arg(lo).arg(hi),
             caption, QMessageBox::Ok | QMessageBox::Cancel,
             QMessageBox::Warning) != QMessageBox::Ok)
         return;

@@ -1,4 +1,5 @@
 #include "smf/CClipPayload.h"
+#include "util/Tr.h"
 
 #include "util/TextCodec.h"
 
@@ -42,7 +43,7 @@ bool IsSongEvent(const CMidiEvent& e) {
 bool CClipPayload::Parse(std::span<const uint8_t> bytes, std::string* why) {
     *this = CClipPayload{};
     if (bytes.size() < kHeaderSize)
-        return Fail(why, "クリップボードのデータが短すぎます。");
+        return Fail(why, Tr("CClipPayload", "クリップボードのデータが短すぎます。"));
     const uint8_t* p = bytes.data();
     const uint32_t length = Get32(p), tracks = Get32(p + 4), events = Get32(p + 8),
                    blocks = Get32(p + 12), dataSize = Get32(p + 16);
@@ -53,7 +54,8 @@ bool CClipPayload::Parse(std::span<const uint8_t> bytes, std::string* why) {
     const uint64_t dataAt = lengthsAt + 4ull * blocks;
     const uint64_t total = dataAt + dataSize;
     if (total != bytes.size())
-        return Fail(why, "クリップボードのデータの大きさが中身の数と合いません。");
+        return Fail(why,
+                    Tr("CClipPayload", "クリップボードのデータの大きさが中身の数と合いません。"));
 
     // From here every table lies inside the bytes, so the vectors below are
     // no larger than the bytes themselves.
@@ -65,7 +67,8 @@ bool CClipPayload::Parse(std::span<const uint8_t> bytes, std::string* why) {
     }
     trackFirst[tracks] = static_cast<std::size_t>(sum);
     if (sum != events)
-        return Fail(why, "クリップボードのトラックごとのイベント数が総数と合いません。");
+        return Fail(why, Tr("CClipPayload",
+                            "クリップボードのトラックごとのイベント数が総数と合いません。"));
 
     std::vector<std::size_t> blockAt(static_cast<std::size_t>(blocks) + 1);
     sum = 0;
@@ -75,7 +78,7 @@ bool CClipPayload::Parse(std::span<const uint8_t> bytes, std::string* why) {
     }
     blockAt[blocks] = static_cast<std::size_t>(sum);
     if (sum != dataSize)
-        return Fail(why, "クリップボードのデータ長の合計が合いません。");
+        return Fail(why, Tr("CClipPayload", "クリップボードのデータ長の合計が合いません。"));
 
     uint32_t nextBlock = 0;
     for (uint32_t k = 0; k < tracks; ++k) {
@@ -84,22 +87,26 @@ bool CClipPayload::Parse(std::span<const uint8_t> bytes, std::string* why) {
             const CMidiEvent e = CMidiEvent::FromBytes(p + eventsAt + 12ull * i);
             if (e.time >= length || e.time < last)
                 return Fail(why,
-                            "クリップボードのイベントの時刻が範囲の外か、順に並んでいません。");
+                            Tr("CClipPayload",
+                               "クリップボードのイベントの時刻が範囲の外か、順に並んでいません。"));
             last = e.time;
             if (!IsSongEvent(e))
-                return Fail(why, "クリップボードに正しくないイベントがあります。");
+                return Fail(why,
+                            Tr("CClipPayload", "クリップボードに正しくないイベントがあります。"));
             if (!HasBlock(e))
                 continue;
             if (e.value != nextBlock || nextBlock >= blocks)
-                return Fail(why, "クリップボードのデータ番号が正しくありません。");
+                return Fail(why,
+                            Tr("CClipPayload", "クリップボードのデータ番号が正しくありません。"));
             const bool empty = blockAt[nextBlock + 1] == blockAt[nextBlock];
             if (empty != (e.data2 == 0))
-                return Fail(why, "クリップボードのイベントとデータの長さが合いません。");
+                return Fail(why, Tr("CClipPayload",
+                                    "クリップボードのイベントとデータの長さが合いません。"));
             ++nextBlock;
         }
     }
     if (nextBlock != blocks)
-        return Fail(why, "クリップボードのデータ数がイベントと合いません。");
+        return Fail(why, Tr("CClipPayload", "クリップボードのデータ数がイベントと合いません。"));
 
     m_bytes = bytes;
     m_valid = true;
@@ -247,11 +254,11 @@ std::string FormatClipPayloadText(const CClipPayload& payload, TextEncoding enco
     const struct {
         const char* label;
         uint32_t value;
-    } header[] = {{"記録長    = ", payload.GetLength()},
-                  {"Track数   = ", payload.GetTrackCount()},
-                  {"総EVENT数 = ", payload.GetEventCount()},
-                  {"登録MB数  = ", payload.GetBlockCount()},
-                  {"登録MB量  = ", payload.GetDataSize()}};
+    } header[] = {{Tr("CClipPayload", "記録長    = "), payload.GetLength()},
+                  {Tr("CClipPayload", "Track数   = "), payload.GetTrackCount()},
+                  {Tr("CClipPayload", "総EVENT数 = "), payload.GetEventCount()},
+                  {Tr("CClipPayload", "登録MB数  = "), payload.GetBlockCount()},
+                  {Tr("CClipPayload", "登録MB量  = "), payload.GetDataSize()}};
     for (const auto& h : header) {
         s += h.label;
         Hex(s, h.value, 8);

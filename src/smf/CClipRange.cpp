@@ -3,6 +3,7 @@
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
 #include "smf/CClipPayload.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <limits>
@@ -26,7 +27,7 @@ std::vector<CTrackGuard> LoadTracks(CSong& song, int first, int last, std::strin
     for (int t = first; t <= last; ++t) {
         guards.emplace_back(song.GetTrack(static_cast<std::size_t>(t)));
         if (!guards.back().IsLoaded()) {
-            why = "Track " + std::to_string(t) + " のデータを読み込めません。";
+            why = "Track " + std::to_string(t) + Tr("CClipRange", " のデータを読み込めません。");
             guards.clear(); // nothing changed yet: the guards only close
             return guards;
         }
@@ -84,7 +85,8 @@ void WriteRange(CClipPayloadWriter& writer, std::size_t k, const CTrack& track, 
     }
 }
 
-const char* const kTooMuch = "範囲のデータが多すぎてクリップボードに入りません。";
+const char* const kTooMuch =
+    TR_NOOP("CClipRange", "範囲のデータが多すぎてクリップボードに入りません。");
 
 // Latest end of a note from `from` on (0 when there is none).
 uint64_t LatestTime(const CTrack& track, std::size_t from) {
@@ -105,7 +107,7 @@ uint64_t LatestTime(const CTrack& track, std::size_t from) {
 CClipRange::Result CClipRange::CopyCut(int flags, const TrackEditApplier& apply) {
     const int count = static_cast<int>(m_song.GetTrackCount());
     if (!m_range.HasTracks() || m_range.firstTrack < 0 || m_range.lastTrack >= count)
-        return Refuse("範囲のトラックが曲にありません。");
+        return Refuse(Tr("CClipRange", "範囲のトラックが曲にありません。"));
     const int first = m_range.firstTrack, last = m_range.lastTrack;
     const uint32_t start = m_range.startTick;
     const uint32_t length = m_range.GetSpan();
@@ -123,7 +125,8 @@ CClipRange::Result CClipRange::CopyCut(int flags, const TrackEditApplier& apply)
         for (int t = first; t <= last; ++t) {
             CTrackGuard g(m_song.GetTrack(static_cast<std::size_t>(t)));
             if (!g.IsLoaded())
-                return Refuse("Track " + std::to_string(t) + " のデータを読み込めません。");
+                return Refuse("Track " + std::to_string(t) +
+                              Tr("CClipRange", " のデータを読み込めません。"));
             std::size_t f = 0, l = 0;
             g->FindRangeByTime(start, end, f, l);
             AddSizes(*g, f, l, pool, sizes);
@@ -131,11 +134,12 @@ CClipRange::Result CClipRange::CopyCut(int flags, const TrackEditApplier& apply)
         CClipPayloadWriter writer(length, static_cast<std::size_t>(last - first + 1), sizes.events,
                                   sizes.blocks, sizes.data);
         if (!writer.IsValid())
-            return Refuse(kTooMuch);
+            return Refuse(Tr("CClipRange", kTooMuch));
         for (int t = first; t <= last; ++t) {
             CTrackGuard g(m_song.GetTrack(static_cast<std::size_t>(t)));
             if (!g.IsLoaded())
-                return Refuse("Track " + std::to_string(t) + " のデータを読み込めません。");
+                return Refuse("Track " + std::to_string(t) +
+                              Tr("CClipRange", " のデータを読み込めません。"));
             std::size_t f = 0, l = 0;
             g->FindRangeByTime(start, end, f, l);
             WriteRange(writer, static_cast<std::size_t>(t - first), *g, f, l, start, pool);
@@ -161,7 +165,7 @@ CClipRange::Result CClipRange::CopyCut(int flags, const TrackEditApplier& apply)
         CClipPayloadWriter writer(length, guards.size(), sizes.events, sizes.blocks, sizes.data);
         if (!writer.IsValid()) {
             ReleaseTracks(guards, first, result);
-            return Refuse(kTooMuch);
+            return Refuse(Tr("CClipRange", kTooMuch));
         }
         for (std::size_t i = 0; i < guards.size(); ++i)
             WriteRange(writer, i, *guards[i], ranges[i].first, ranges[i].second, start, pool);
@@ -184,7 +188,8 @@ CClipRange::Result CClipRange::CopyCut(int flags, const TrackEditApplier& apply)
             continue;
         }
         if (!ApplyTrackEdit(apply, track, edit)) {
-            result.error = "Track " + std::to_string(index) + " を変更できませんでした。";
+            result.error =
+                "Track " + std::to_string(index) + Tr("CClipRange", " を変更できませんでした。");
             break;
         }
         guards[i].SetChanged();
@@ -268,7 +273,7 @@ CClipRange::Result CClipRange::Paste(int flags, const CClipPayload& payload,
     const int count = static_cast<int>(m_song.GetTrackCount());
     const int first = m_range.firstTrack;
     if (first < 0 || first >= count)
-        return Refuse("貼り付け先のトラックが曲にありません。");
+        return Refuse(Tr("CClipRange", "貼り付け先のトラックが曲にありません。"));
     if (payload.GetTrackCount() == 0)
         return {};
     const int last = static_cast<int>(
@@ -276,12 +281,12 @@ CClipRange::Result CClipRange::Paste(int flags, const CClipPayload& payload,
     const uint32_t start = m_range.startTick;
     const uint32_t length = payload.GetLength();
     const bool insert = (flags & kInsert) != 0;
-    const char* tooLate = "貼り付けると曲の最後の Tick (4294967295) を越えます。";
+    const char* tooLate = Tr("CClipRange", "貼り付けると曲の最後の Tick (4294967295) を越えます。");
 
     // Everything that could make the paste fail half-way is checked first.
     const uint64_t store = m_song.GetPool().GetStoreSize();
     if (store + payload.GetDataSize() > kMaxTick)
-        return Refuse("データ領域に入りきりません。");
+        return Refuse(Tr("CClipRange", "データ領域に入りきりません。"));
     for (int k = 0; k <= last - first; ++k)
         for (std::size_t i = payload.GetTrackFirst(k); i < payload.GetTrackFirst(k + 1); ++i) {
             const CMidiEvent e = payload.GetEvent(i);
@@ -317,7 +322,7 @@ CClipRange::Result CClipRange::Paste(int flags, const CClipPayload& payload,
             continue;
         if (!ApplyTrackEdit(apply, track, edit)) {
             result.error = "Track " + std::to_string(first + static_cast<int>(i)) +
-                           " を変更できませんでした。";
+                           Tr("CClipRange", " を変更できませんでした。");
             break;
         }
         guards[i].SetChanged();

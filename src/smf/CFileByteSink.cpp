@@ -1,4 +1,5 @@
 #include "smf/CFileByteSink.h"
+#include "util/Tr.h"
 
 #include <cerrno>
 #include <cstring>
@@ -41,7 +42,7 @@ bool CFileByteSink::Create(const std::filesystem::path& path) {
         struct stat st {};
         if (err == ENXIO && ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) {
             m_failed = true;
-            m_error = "読み出すプロセスがありません";
+            m_error = Tr("CFileByteSink", "読み出すプロセスがありません");
             return false;
         }
         return Fail(err);

@@ -5,6 +5,7 @@
 #include "model/TempFiles.h"
 #include "util/CTextEncodingDetector.h"
 #include "util/TextCodec.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,7 +78,8 @@ void CSmfLoadLog::Emit(std::string_view text) {
     if (!m_held) {
         Write(text);
     } else if (std::fwrite(text.data(), 1, text.size(), m_held) != text.size() && m_error.empty()) {
-        m_error = std::string("作業ファイルに書けません: ") + std::strerror(errno);
+        m_error =
+            std::string(Tr("CSmfLoadLog", "作業ファイルに書けません: ")) + std::strerror(errno);
     }
 }
 
@@ -130,7 +132,8 @@ void CSmfLoadLog::Release(TextEncoding encoding) {
     m_held = nullptr;
     if (std::fflush(held) != 0 || std::fseek(held, 0, SEEK_SET) != 0) {
         if (m_error.empty())
-            m_error = std::string("作業ファイルを読めません: ") + std::strerror(errno);
+            m_error =
+                std::string(Tr("CSmfLoadLog", "作業ファイルを読めません: ")) + std::strerror(errno);
         std::fclose(held);
         return;
     }
@@ -166,7 +169,8 @@ void CSmfLoadLog::Release(TextEncoding encoding) {
             break;
     }
     if (std::ferror(held) && m_error.empty())
-        m_error = std::string("作業ファイルを読めません: ") + std::strerror(errno);
+        m_error =
+            std::string(Tr("CSmfLoadLog", "作業ファイルを読めません: ")) + std::strerror(errno);
     std::fclose(held);
 }
 

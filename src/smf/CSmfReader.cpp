@@ -3,6 +3,7 @@
 #include "model/CSong.h"
 #include "model/CTrack.h"
 #include "model/TempFiles.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -96,16 +97,19 @@ bool CSmfReader::Fail(CSmfByteReader::Status status, const char* what) {
         return true;
     case CSmfByteReader::kPastSegment:
         return Report(SmfProblem::kChunkMismatch,
-                      Printf("%sがチャンクの終わりを越えています。", what));
+                      Printf(Tr("CSmfReader", "%sがチャンクの終わりを越えています。"), what));
     case CSmfByteReader::kVarLenTooLong:
-        return Report(SmfProblem::kVarLenTooLong, Printf("%sが読めません。", what));
+        return Report(SmfProblem::kVarLenTooLong,
+                      Printf(Tr("CSmfReader", "%sが読めません。"), what));
     case CSmfByteReader::kPastFile:
         break;
     }
     const std::string& why = m_in.GetSource().GetError();
     if (why.empty())
-        return Report(SmfProblem::kTruncated, Printf("%sの途中でファイルが終わっています。", what));
-    return Report(SmfProblem::kTruncated, Printf("%sを読めません: %s", what, why.c_str()));
+        return Report(SmfProblem::kTruncated,
+                      Printf(Tr("CSmfReader", "%sの途中でファイルが終わっています。"), what));
+    return Report(SmfProblem::kTruncated,
+                  Printf(Tr("CSmfReader", "%sを読めません: %s"), what, why.c_str()));
 }
 
 bool CSmfReader::U8(uint8_t& v, const char* what) {
@@ -132,7 +136,7 @@ bool CSmfReader::Begin(uint64_t length, const char* what) {
     if (!m_in.SegmentConsumed()) {
         const uint64_t left = m_in.SegmentRemaining();
         if (!Report(SmfProblem::kChunkMismatch,
-                    Printf("チャンクの終わりに %llu バイトが残っています。",
+                    Printf(Tr("CSmfReader", "チャンクの終わりに %llu バイトが残っています。"),
                            static_cast<unsigned long long>(left))))
             return false;
     }
@@ -140,10 +144,12 @@ bool CSmfReader::Begin(uint64_t length, const char* what) {
         return true;
     const uint64_t size = m_in.GetFileSize();
     const uint64_t start = m_in.GetSegmentStart();
-    return Report(SmfProblem::kTruncated,
-                  Printf("%s (%llu バイト) に対してファイルの残りが %llu バイトしかありません。",
-                         what, static_cast<unsigned long long>(length),
-                         static_cast<unsigned long long>(size > start ? size - start : 0)));
+    return Report(
+        SmfProblem::kTruncated,
+        Printf(Tr("CSmfReader",
+                  "%s (%llu バイト) に対してファイルの残りが %llu バイトしかありません。"),
+               what, static_cast<unsigned long long>(length),
+               static_cast<unsigned long long>(size > start ? size - start : 0)));
 }
 
 bool CSmfReader::CheckProgress() {
@@ -186,7 +192,8 @@ bool CSmfReader::Read() {
             const uint64_t at = m_in.GetPosition();
             if (at < size)
                 Report(SmfProblem::kTrailingBytes,
-                       Printf("%llu バイト", static_cast<unsigned long long>(size - at)));
+                       Printf(Tr("CSmfReader", "%llu バイト"),
+                              static_cast<unsigned long long>(size - at)));
         }
     } catch (const std::bad_alloc&) {
         ok = Report(SmfProblem::kOutOfMemory);
@@ -203,23 +210,24 @@ bool CSmfReader::Read() {
 }
 
 bool CSmfReader::ReadHeader() {
-    if (!Begin(14, "ヘッダ"))
+    if (!Begin(14, Tr("CSmfReader", "ヘッダ")))
         return false;
     uint8_t tag[4];
     if (const auto s = m_in.ReadBytes(tag, 4); s != CSmfByteReader::kOk)
-        return Fail(s, "ヘッダ");
+        return Fail(s, Tr("CSmfReader", "ヘッダ"));
     if (std::memcmp(tag, "MThd", 4) != 0)
         Report(SmfProblem::kNoHeaderTag, ShowTag(tag));
     uint32_t length = 0;
     uint16_t format = 0;
     uint16_t division = 0;
-    if (!U32(length, "ヘッダ") || !U16(format, "ヘッダ") || !U16(m_trackCount, "ヘッダ") ||
-        !U16(division, "ヘッダ"))
+    if (!U32(length, Tr("CSmfReader", "ヘッダ")) || !U16(format, Tr("CSmfReader", "ヘッダ")) ||
+        !U16(m_trackCount, Tr("CSmfReader", "ヘッダ")) ||
+        !U16(division, Tr("CSmfReader", "ヘッダ")))
         return false;
     // Chunks of a format SMF does not define are read like format 1's, and
     // the song becomes format 1 so that saving it makes a file readers take.
     const std::string unknownFormat =
-        format > 2 ? Printf("フォーマット %u", format) : std::string();
+        format > 2 ? Printf(Tr("CSmfReader", "フォーマット %u"), format) : std::string();
     m_song.SetFormat(format > 2 ? 1 : format);
     if (!unknownFormat.empty())
         Report(SmfProblem::kUnknownFormat, unknownFormat);
@@ -230,23 +238,24 @@ bool CSmfReader::ReadHeader() {
     // note like any other division word, but the user is told.
     const std::string smpte =
         division & 0x8000
-            ? Printf("%d フレーム/秒, %d ティック/フレーム → 4分音符あたり %u ティック",
+            ? Printf(Tr("CSmfReader",
+                        "%d フレーム/秒, %d ティック/フレーム → 4分音符あたり %u ティック"),
                      -static_cast<int8_t>(division >> 8), division & 0xFF, division)
             : std::string();
     if (!smpte.empty())
         Report(SmfProblem::kSmpteDivision, smpte);
     if (length != 6)
-        Report(SmfProblem::kMalformed,
-               Printf("ヘッダの長さが %lu です。", static_cast<unsigned long>(length)));
+        Report(SmfProblem::kMalformed, Printf(Tr("CSmfReader", "ヘッダの長さが %lu です。"),
+                                              static_cast<unsigned long>(length)));
     if (format == 0 && m_trackCount != 1)
         Report(SmfProblem::kMalformed,
-               Printf("フォーマット 0 でトラック数が %u です。", m_trackCount));
+               Printf(Tr("CSmfReader", "フォーマット 0 でトラック数が %u です。"), m_trackCount));
     // A longer header may carry fields of a later standard: skip them.
     if (length > 6) {
-        if (!Begin(length - 6, "ヘッダの残り"))
+        if (!Begin(length - 6, Tr("CSmfReader", "ヘッダの残り")))
             return false;
         if (const auto s = m_in.Skip(length - 6); s != CSmfByteReader::kOk)
-            return Fail(s, "ヘッダの残り");
+            return Fail(s, Tr("CSmfReader", "ヘッダの残り"));
     }
     if (m_log.IsOpen()) {
         m_log.Append(Printf("Format:%d, Ntrks:%d, Division:%d", format, m_trackCount, division));
@@ -256,8 +265,8 @@ bool CSmfReader::ReadHeader() {
                                            std::pair{SmfProblem::kSmpteDivision, &smpte}}) {
             if (detail->empty())
                 continue;
-            m_log.Append(Printf("警告 %04x: ", code) + SmfProblem::GetMeaning(code) + " (" +
-                         *detail + ")");
+            m_log.Append(Printf(Tr("CSmfReader", "警告 %04x: "), code) +
+                         SmfProblem::GetMeaning(code) + " (" + *detail + ")");
             m_log.EndLine();
         }
     }
@@ -270,23 +279,25 @@ bool CSmfReader::StartTrackChunk() {
     // Chunks of other types (lyrics, karaoke, vendor data) are skipped, as the
     // standard asks; they do not count as track chunks.
     for (;;) {
-        if (!Begin(8, "チャンクヘッダ"))
+        if (!Begin(8, Tr("CSmfReader", "チャンクヘッダ")))
             return false;
         uint8_t tag[4];
         uint32_t length = 0;
         if (const auto s = m_in.ReadBytes(tag, 4); s != CSmfByteReader::kOk)
-            return Fail(s, "チャンクヘッダ");
-        if (!U32(length, "チャンクヘッダ"))
+            return Fail(s, Tr("CSmfReader", "チャンクヘッダ"));
+        if (!U32(length, Tr("CSmfReader", "チャンクヘッダ")))
             return false;
         const bool track = std::memcmp(tag, "MTrk", 4) == 0;
-        if (!Begin(length, track ? "トラックチャンク" : "チャンク"))
+        if (!Begin(length,
+                   track ? Tr("CSmfReader", "トラックチャンク") : Tr("CSmfReader", "チャンク")))
             return false;
         if (track)
             break;
         Report(SmfProblem::kUnknownChunk,
-               Printf("%s (%lu バイト)", ShowTag(tag).c_str(), static_cast<unsigned long>(length)));
+               Printf(Tr("CSmfReader", "%s (%lu バイト)"), ShowTag(tag).c_str(),
+                      static_cast<unsigned long>(length)));
         if (const auto s = m_in.Skip(length); s != CSmfByteReader::kOk)
-            return Fail(s, "チャンク");
+            return Fail(s, Tr("CSmfReader", "チャンク"));
     }
     m_endOfTrack = false;
     m_channelCount.fill(0);
@@ -296,39 +307,42 @@ bool CSmfReader::StartTrackChunk() {
 
 bool CSmfReader::EndTrackChunk(bool saveFailed) {
     if (saveFailed)
-        return Report(SmfProblem::kWorkFileUnwritable,
-                      Printf("トラックの作業ファイル: %s", std::strerror(m_saveErrno)));
+        return Report(
+            SmfProblem::kWorkFileUnwritable,
+            Printf(Tr("CSmfReader", "トラックの作業ファイル: %s"), std::strerror(m_saveErrno)));
     if (!m_endOfTrack)
-        return Report(SmfProblem::kChunkMismatch, "End of Track がありません。");
+        return Report(SmfProblem::kChunkMismatch, Tr("CSmfReader", "End of Track がありません。"));
     if (!m_in.SegmentConsumed())
         return Report(SmfProblem::kChunkMismatch,
-                      Printf("End of Track の後ろに %llu バイトが残っています。",
+                      Printf(Tr("CSmfReader", "End of Track の後ろに %llu バイトが残っています。"),
                              static_cast<unsigned long long>(m_in.SegmentRemaining())));
     return true;
 }
 
 bool CSmfReader::ReadEvent() {
     uint32_t delta = 0;
-    if (!VarLen(delta, "デルタタイム"))
+    if (!VarLen(delta, Tr("CSmfReader", "デルタタイム")))
         return false;
     const uint64_t time = static_cast<uint64_t>(m_event.time) + delta;
     if (time > 0xFFFFFFFFu)
         return Report(SmfProblem::kTimeOverflow);
     m_event.time = static_cast<uint32_t>(time);
     uint8_t b = 0;
-    if (!U8(b, "イベント"))
+    if (!U8(b, Tr("CSmfReader", "イベント")))
         return false;
     uint8_t status = m_event.status;
     uint8_t first = 0;
     if (b & 0x80) {
         status = b;
-        if (status < 0xF0 && !U8(first, "イベント"))
+        if (status < 0xF0 && !U8(first, Tr("CSmfReader", "イベント")))
             return false;
     } else {
         // Running status: only after a channel message.
         if (status < 0x80 || status >= 0xF0)
             return Report(SmfProblem::kNoRunningStatus,
-                          Printf("データバイト %02x の前にチャンネルメッセージがありません。", b));
+                          Printf(Tr("CSmfReader",
+                                    "データバイト %02x の前にチャンネルメッセージがありません。"),
+                                 b));
         first = b;
     }
     m_event.status = status;
@@ -343,21 +357,21 @@ bool CSmfReader::ReadEvent() {
         m_event.data1 = first;
         break;
     case 0xF0: {
-        if (status == 0xFF && !U8(m_event.data1, "メタイベント"))
+        if (status == 0xFF && !U8(m_event.data1, Tr("CSmfReader", "メタイベント")))
             return false;
         uint32_t length = 0;
-        if (!VarLen(length, "データ長"))
+        if (!VarLen(length, Tr("CSmfReader", "データ長")))
             return false;
         if (length != 0) {
             if (const auto s = m_in.ReadBytes(m_data, length); s != CSmfByteReader::kOk)
-                return Fail(s,
-                            status == 0xFF ? "メタイベントのデータ" : "エクスクルーシブのデータ");
+                return Fail(s, status == 0xFF ? Tr("CSmfReader", "メタイベントのデータ")
+                                              : Tr("CSmfReader", "エクスクルーシブのデータ"));
         }
         break;
     }
     default:
         m_event.data1 = first;
-        if (!U8(m_event.data2, "イベント"))
+        if (!U8(m_event.data2, Tr("CSmfReader", "イベント")))
             return false;
         break;
     }
@@ -375,7 +389,7 @@ bool CSmfReader::ReadEvent() {
 
 bool CSmfReader::PoolData(uint32_t& index) {
     index = m_song.GetPool().Add(m_data);
-    return index != 0 || Report(SmfProblem::kOutOfMemory, "データが多すぎます。");
+    return index != 0 || Report(SmfProblem::kOutOfMemory, Tr("CSmfReader", "データが多すぎます。"));
 }
 
 bool CSmfReader::StoreEvent(Target& target) {
@@ -456,7 +470,8 @@ bool CSmfReader::StoreMeta(Target& target) {
                     track->SetPlayMode(a - '0');
                     track->SetKeyShift((b - '0') * 10 + (c - '0') - 36);
                 } else {
-                    Report(SmfProblem::kMalformed, "ZAV のパラメータが正しくありません。");
+                    Report(SmfProblem::kMalformed,
+                           Tr("CSmfReader", "ZAV のパラメータが正しくありません。"));
                 }
             }
         }
@@ -483,13 +498,13 @@ bool CSmfReader::StoreMeta(Target& target) {
     case 0x20:
         if (length != 1)
             Report(SmfProblem::kMalformed,
-                   Printf("Channel Prefix のデータが %zu バイトです。", length));
+                   Printf(Tr("CSmfReader", "Channel Prefix のデータが %zu バイトです。"), length));
         keep = !m_singleChunk;
         break;
     case 0x21:
         if (length != 1)
             Report(SmfProblem::kMalformed,
-                   Printf("Port Change のデータが %zu バイトです。", length));
+                   Printf(Tr("CSmfReader", "Port Change のデータが %zu バイトです。"), length));
         if (m_singleChunk) {
             keep = false;
         } else if (length >= 1 && track->GetCount() == 0) {
@@ -499,17 +514,20 @@ bool CSmfReader::StoreMeta(Target& target) {
         break;
     case 0x2F:
         if (length != 0)
-            Report(SmfProblem::kMalformed,
-                   Printf("End of Track にデータが %zu バイトあります。", length));
+            Report(
+                SmfProblem::kMalformed,
+                Printf(Tr("CSmfReader", "End of Track にデータが %zu バイトあります。"), length));
         track->SetEndTime(m_event.time);
         m_endOfTrack = true;
         keep = false;
         break;
     case 0x58: {
         if (!target.conductor)
-            Report(SmfProblem::kMalformed, "最初のトラック以外に拍子があります。");
+            Report(SmfProblem::kMalformed,
+                   Tr("CSmfReader", "最初のトラック以外に拍子があります。"));
         if (length != 4)
-            Report(SmfProblem::kMalformed, Printf("拍子のデータが %zu バイトです。", length));
+            Report(SmfProblem::kMalformed,
+                   Printf(Tr("CSmfReader", "拍子のデータが %zu バイトです。"), length));
         auto at = [&](std::size_t i) -> uint8_t { return i < length ? m_data[i] : 0; };
         const TimeSigEntry entry{m_event.time, 0, at(0), at(1), at(2), at(3)};
         if (entry.numerator == 0) {
@@ -584,7 +602,8 @@ bool CSmfReader::RebuildSummaries() {
         t->Close();
         if (!loaded)
             return Report(SmfProblem::kWorkFileUnwritable,
-                          Printf("トラックの作業ファイルを読めません: %s", std::strerror(err)));
+                          Printf(Tr("CSmfReader", "トラックの作業ファイルを読めません: %s"),
+                                 std::strerror(err)));
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include "model/TempFiles.h"
 #include "smf/CByteSink.h"
 #include "smf/CFileByteSource.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,7 +41,7 @@ bool CSmfWriter::Fail(std::string what) {
 bool CSmfWriter::Output(std::span<const uint8_t> bytes) {
     if (m_output.Write(bytes))
         return true;
-    return Fail("ファイルに書き込めません: " + m_output.GetError());
+    return Fail(Tr("CSmfWriter", "ファイルに書き込めません: ") + m_output.GetError());
 }
 
 bool CSmfWriter::Write() {
@@ -53,7 +54,7 @@ bool CSmfWriter::Write() {
     // A song without tracks still gets a first chunk for its time signatures.
     const std::size_t chunks = format == 0 ? 1 : std::max<std::size_t>(trackCount, 1);
     if (chunks > 0xFFFF)
-        return Fail("トラックが多すぎます (最大 65535)。");
+        return Fail(Tr("CSmfWriter", "トラックが多すぎます (最大 65535)。"));
     const uint16_t ppq = m_song.GetTicksPerQuarter();
     const uint8_t header[14] = {'M',
                                 'T',
@@ -86,7 +87,7 @@ bool CSmfWriter::Write() {
         }
     }
     if (ok && !m_output.Flush())
-        return Fail("ファイルに書き込めません: " + m_output.GetError());
+        return Fail(Tr("CSmfWriter", "ファイルに書き込めません: ") + m_output.GetError());
     return ok;
 }
 
@@ -104,7 +105,8 @@ bool CSmfWriter::PutDelta(uint32_t time) {
     // Merged records never go back in time; a track that did would be broken.
     const uint32_t delta = time >= m_lastTime ? time - m_lastTime : 0;
     if (delta > kMaxVarLen)
-        return Fail("イベントの間隔が SMF で表せる長さ (268435455 ティック) を超えています。");
+        return Fail(Tr("CSmfWriter",
+                       "イベントの間隔が SMF で表せる長さ (268435455 ティック) を超えています。"));
     PutVarLen(delta);
     m_lastTime = std::max(time, m_lastTime);
     return true;
@@ -112,7 +114,7 @@ bool CSmfWriter::PutDelta(uint32_t time) {
 
 bool CSmfWriter::PutMeta(uint32_t time, uint8_t type, std::span<const uint8_t> data) {
     if (data.size() > kMaxVarLen)
-        return Fail("メタイベントのデータが長すぎます。");
+        return Fail(Tr("CSmfWriter", "メタイベントのデータが長すぎます。"));
     if (!PutDelta(time))
         return false;
     PutByte(0xFF);
@@ -132,7 +134,7 @@ bool CSmfWriter::PutEvent(const CMidiEvent& e) {
     case 0xFF: {
         e.GetData(m_data, m_song.GetPool());
         if (m_data.size() > kMaxVarLen)
-            return Fail("エクスクルーシブのデータが長すぎます。");
+            return Fail(Tr("CSmfWriter", "エクスクルーシブのデータが長すぎます。"));
         PutByte(e.status);
         if (kind == 0xFF)
             PutByte(e.data1);
@@ -192,15 +194,16 @@ bool CSmfWriter::Spill() {
         if (m_scratchPath.empty()) {
             auto p = TempFiles::CreateUniqueFile(m_song.GetTempDir(), "ZAV");
             if (!p)
-                return Fail("作業ファイルを作れません: " + m_song.GetTempDir().string());
+                return Fail(Tr("CSmfWriter", "作業ファイルを作れません: ") +
+                            m_song.GetTempDir().string());
             m_scratchPath = *p;
         }
         m_scratch = std::make_unique<CFileByteSink>();
         if (!m_scratch->Create(m_scratchPath))
-            return Fail("作業ファイルを作れません: " + m_scratch->GetError());
+            return Fail(Tr("CSmfWriter", "作業ファイルを作れません: ") + m_scratch->GetError());
     }
     if (!m_scratch->Write(m_body))
-        return Fail("作業ファイルに書き込めません: " + m_scratch->GetError());
+        return Fail(Tr("CSmfWriter", "作業ファイルに書き込めません: ") + m_scratch->GetError());
     m_spilled += m_body.size();
     m_body.clear();
     return true;
@@ -209,7 +212,7 @@ bool CSmfWriter::Spill() {
 bool CSmfWriter::FinishChunk() {
     const uint64_t length = m_spilled + m_body.size();
     if (length > 0xFFFFFFFFu)
-        return Fail("トラックが SMF で表せる大きさ (4 GiB) を超えています。");
+        return Fail(Tr("CSmfWriter", "トラックが SMF で表せる大きさ (4 GiB) を超えています。"));
     const uint8_t head[8] = {'M',
                              'T',
                              'r',
@@ -224,16 +227,18 @@ bool CSmfWriter::FinishChunk() {
         const bool closed = m_scratch->Close();
         m_scratch.reset();
         if (!closed)
-            return Fail("作業ファイルに書き込めません: " + m_song.GetTempDir().string());
+            return Fail(Tr("CSmfWriter", "作業ファイルに書き込めません: ") +
+                        m_song.GetTempDir().string());
         CFileByteSource in;
         if (!in.Open(m_scratchPath))
-            return Fail("作業ファイルを読めません: " + in.GetError());
+            return Fail(Tr("CSmfWriter", "作業ファイルを読めません: ") + in.GetError());
         uint64_t copied = 0;
         while (copied < m_spilled) {
             const auto block = in.Next();
             if (block.empty())
-                return Fail("作業ファイルを読めません: " +
-                            (in.GetError().empty() ? std::string("短すぎます") : in.GetError()));
+                return Fail(Tr("CSmfWriter", "作業ファイルを読めません: ") +
+                            (in.GetError().empty() ? std::string(Tr("CSmfWriter", "短すぎます"))
+                                                   : in.GetError()));
             const auto part = block.first(
                 static_cast<std::size_t>(std::min<uint64_t>(block.size(), m_spilled - copied)));
             if (!Output(part))
@@ -322,7 +327,7 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
                         format == 0 ? CEventMerger::Restrike::kEndHeldNoteByPort
                                     : CEventMerger::Restrike::kEndHeldNote);
     if (!merger.AllLoaded())
-        return Fail("トラックの作業ファイルを読めません。");
+        return Fail(Tr("CSmfWriter", "トラックの作業ファイルを読めません。"));
     const uint64_t total = std::max<uint64_t>(merger.GetTotalEvents(), 1);
     uint64_t count = 0;
     MergedRecord rec;
@@ -362,7 +367,7 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
             break;
         if (m_progress && ++count % kProgressEvents == 0 &&
             !m_progress(m_done + std::min(count, total) * kProgressScale / total, m_total))
-            return Fail("書き込みを中断しました。");
+            return Fail(Tr("CSmfWriter", "書き込みを中断しました。"));
     }
     m_shortened += merger.GetShortenedNotes();
     return FinishChunk();

@@ -5,6 +5,7 @@
 #include "smf/CFileByteSource.h"
 #include "smf/CMemoryByteSource.h"
 #include "util/CReplaceFile.h"
+#include "util/Tr.h"
 
 #include <cstdio>
 
@@ -43,7 +44,7 @@ ReadResult Read(const fs::path& path, CSong& song, const ReadOptions& options) {
         ReadOptions withoutLog = options;
         withoutLog.logPath.clear();
         ReadResult result = Read(path, song, withoutLog);
-        result.logError = options.logPath.string() + ": 読み込むファイルと同じです";
+        result.logError = options.logPath.string() + Tr("SmfFile", ": 読み込むファイルと同じです");
         return result;
     }
     CFileByteSource source;
@@ -88,8 +89,8 @@ SaveResult Save(CSong& song, const fs::path& path, CSmfWriter::Progress progress
         result.shortenedNotes = writer.GetShortenedNotes();
     }
     if (!sink.Close()) {
-        result.error =
-            "ファイルに書き込めません: " + file.GetTarget().string() + ": " + sink.GetError();
+        result.error = Tr("SmfFile", "ファイルに書き込めません: ") + file.GetTarget().string() +
+                       ": " + sink.GetError();
         return result;
     }
     if (!file.Commit()) {
@@ -102,10 +103,12 @@ SaveResult Save(CSong& song, const fs::path& path, CSmfWriter::Progress progress
 
 std::string ShortenedNotesText(uint64_t count) {
     char text[256];
-    std::snprintf(text, sizeof text,
-                  "同じ音が鳴っている間に同じ音を発音しているため、%llu 個のノートを次の発音までの"
-                  "長さで保存しました。",
-                  static_cast<unsigned long long>(count));
+    std::snprintf(
+        text, sizeof text,
+        Tr("SmfFile",
+           "同じ音が鳴っている間に同じ音を発音しているため、%llu 個のノートを次の発音までの"
+           "長さで保存しました。"),
+        static_cast<unsigned long long>(count));
     return text;
 }
 

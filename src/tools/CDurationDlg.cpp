@@ -1,6 +1,7 @@
 #include "tools/CDurationDlg.h"
 
 #include "tools/ToolWidgets.h"
+#include "ui/QTr.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -10,20 +11,20 @@
 #include <QVBoxLayout>
 
 CDurationDlg::CDurationDlg(CToolOwner& owner, CWindowContext& context)
-    : CToolDlg(owner, context, QStringLiteral("ZAV:音長調節")) {
+    : CToolDlg(owner, context, QTr("CDurationDlg", "ZAV:音長調節")) {
     setObjectName(QStringLiteral("DurationDlg"));
     m_method = new QComboBox(this);
     m_method->setObjectName(QStringLiteral("method"));
-    m_method->addItems({QStringLiteral("加算/減算"), QStringLiteral("拡大/縮小")});
+    m_method->addItems({QTr("CDurationDlg", "加算/減算"), QTr("CDurationDlg", "拡大/縮小")});
     m_amount = ToolWidgets::MakeSpin(this, "amount", -999, 999, 0);
-    m_limits = new QLabel(QStringLiteral("(-999～999)"), this);
+    m_limits = new QLabel(QTr("CDurationDlg", "(-999～999)"), this);
     m_limits->setObjectName(QStringLiteral("limits"));
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("調節方法"), m_method);
+    form->addRow(QTr("CDurationDlg", "調節方法"), m_method);
     auto* row = new QHBoxLayout;
     row->addWidget(m_amount);
     row->addWidget(m_limits);
-    form->addRow(QStringLiteral("量"), row);
+    form->addRow(QTr("CDurationDlg", "量"), row);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     AddButtons(layout);
@@ -36,7 +37,8 @@ void CDurationDlg::OnMethodChanged(int method) {
     const bool scale = m_shownMethod == 1;
     m_amount->setRange(scale ? 10 : -999, scale ? 400 : 999);
     m_amount->setValue(m_amounts[m_shownMethod]);
-    m_limits->setText(scale ? QStringLiteral("％(10～400)") : QStringLiteral("(-999～999)"));
+    m_limits->setText(scale ? QTr("CDurationDlg", "％(10～400)")
+                            : QTr("CDurationDlg", "(-999～999)"));
 }
 
 DurationAdjust CDurationDlg::GetValues() const {

@@ -1,6 +1,7 @@
 #include "tools/CExpandDlg.h"
 
 #include "tools/ToolWidgets.h"
+#include "ui/QTr.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -8,7 +9,7 @@
 #include <QVBoxLayout>
 
 CExpandDlg::CExpandDlg(CToolOwner& owner, CWindowContext& context)
-    : CToolDlg(owner, context, QStringLiteral("ZAV:拡大/縮小")) {
+    : CToolDlg(owner, context, QTr("CExpandDlg", "ZAV:拡大/縮小")) {
     setObjectName(QStringLiteral("ExpandDlg"));
     ToolWidgets::TargetControls t = ToolWidgets::MakeTargetControls(this, ValueTarget::kVelocity);
     m_target = t.target;
@@ -23,9 +24,9 @@ CExpandDlg::CExpandDlg(CToolOwner& owner, CWindowContext& context)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(t.layout);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("閾値"), m_threshold);
-    form->addRow(QStringLiteral("上方 (%)"), m_above);
-    form->addRow(QStringLiteral("下方 (%)"), m_below);
+    form->addRow(QTr("CExpandDlg", "閾値"), m_threshold);
+    form->addRow(QTr("CExpandDlg", "上方 (%)"), m_above);
+    form->addRow(QTr("CExpandDlg", "下方 (%)"), m_below);
     layout->addLayout(form);
     AddButtons(layout);
     connect(m_target, &QComboBox::currentIndexChanged, this, [this] {

@@ -4,6 +4,7 @@
 #include "doc/CWindowContext.h"
 #include "model/CSong.h"
 #include "tools/ToolWidgets.h"
+#include "ui/QTr.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -50,28 +51,28 @@ CGlissandoDlg::CGlissandoDlg(CToolOwner& owner, CWindowContext& context)
     m_endSharp->setObjectName(QStringLiteral("endSharp"));
     m_placement = new QComboBox(this);
     m_placement->setObjectName(QStringLiteral("placement"));
-    m_placement->addItems(
-        {QStringLiteral("発音時を終了時に合わせる"), QStringLiteral("消音時を終了時に合わせる")});
+    m_placement->addItems({QTr("CGlissandoDlg", "発音時を終了時に合わせる"),
+                           QTr("CGlissandoDlg", "消音時を終了時に合わせる")});
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Track"), this), 0, 0);
     grid->addWidget(m_track, 0, 1);
     grid->addWidget(new QLabel(QStringLiteral("Vel."), this), 0, 2);
     grid->addWidget(m_velocity, 0, 3);
-    grid->addWidget(new QLabel(QStringLiteral("開始"), this), 1, 0);
+    grid->addWidget(new QLabel(QTr("CGlissandoDlg", "開始"), this), 1, 0);
     grid->addWidget(m_startTime, 1, 1);
     grid->addWidget(m_startLetter, 1, 2);
     grid->addWidget(m_startOctave, 1, 3);
     grid->addWidget(m_startSharp, 1, 4);
-    grid->addWidget(new QLabel(QStringLiteral("終了"), this), 2, 0);
+    grid->addWidget(new QLabel(QTr("CGlissandoDlg", "終了"), this), 2, 0);
     grid->addWidget(m_endTime, 2, 1);
     grid->addWidget(m_endLetter, 2, 2);
     grid->addWidget(m_endOctave, 2, 3);
     grid->addWidget(m_endSharp, 2, 4);
-    grid->addWidget(new QLabel(QStringLiteral("最後のNOTEの配置"), this), 3, 0);
+    grid->addWidget(new QLabel(QTr("CGlissandoDlg", "最後のNOTEの配置"), this), 3, 0);
     grid->addWidget(m_placement, 3, 1, 1, 4);
 
-    auto* keyBox = new QGroupBox(QStringLiteral("調号"), this);
+    auto* keyBox = new QGroupBox(QTr("CGlissandoDlg", "調号"), this);
     auto* keyGrid = new QGridLayout(keyBox);
     for (int letter = 0; letter < 7; ++letter) {
         m_key[letter] = new QButtonGroup(this);
@@ -87,9 +88,9 @@ CGlissandoDlg::CGlissandoDlg(CToolOwner& owner, CWindowContext& context)
         }
         m_key[letter]->button(Glissando::kNatural)->setChecked(true);
     }
-    m_chromatic = new QCheckBox(QStringLiteral("全ての半音を使用"), this);
+    m_chromatic = new QCheckBox(QTr("CGlissandoDlg", "全ての半音を使用"), this);
     m_chromatic->setObjectName(QStringLiteral("chromatic"));
-    m_clear = new QCheckBox(QStringLiteral("既存のNOTEを削除する"), this);
+    m_clear = new QCheckBox(QTr("CGlissandoDlg", "既存のNOTEを削除する"), this);
     m_clear->setObjectName(QStringLiteral("clearExisting"));
 
     auto* layout = new QVBoxLayout(this);
@@ -97,7 +98,7 @@ CGlissandoDlg::CGlissandoDlg(CToolOwner& owner, CWindowContext& context)
     layout->addWidget(keyBox);
     layout->addWidget(m_chromatic);
     layout->addWidget(m_clear);
-    AddButtons(layout, QStringLiteral("追加"));
+    AddButtons(layout, QTr("CGlissandoDlg", "追加"));
     connect(m_chromatic, &QCheckBox::toggled, this, &CGlissandoDlg::UpdateChromatic);
     UpdateChromatic();
     OnEditRangeChanged();
@@ -142,7 +143,7 @@ bool CGlissandoDlg::GetValues(Glissando& v) const {
 CZAVDoc::TrackEditMaker CGlissandoDlg::MakeEdit(CEditRange& range, QString& why) {
     Glissando tool;
     if (!GetValues(tool)) {
-        why = QStringLiteral("開始と終了の時間は 小節/拍/Tick で指定してください。");
+        why = QTr("CGlissandoDlg", "開始と終了の時間は 小節/拍/Tick で指定してください。");
         return {};
     }
     if (const std::string check = tool.Check(); !check.empty()) {

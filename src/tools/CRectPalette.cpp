@@ -8,6 +8,8 @@
 #include "smf/CClipRange.h"
 #include "tools/ToolWidgets.h"
 #include "ui/CAsker.h"
+#include "ui/QTr.h"
+#include "util/Tr.h"
 
 #include <QClipboard>
 #include <QGridLayout>
@@ -22,7 +24,7 @@ CRectPalette::CRectPalette(CToolOwner& owner, CWindowContext& context)
     : QDialog(owner.GetToolOwnerWindow(), Qt::Tool), m_owner(owner), m_context(context) {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("RectPalette"));
-    setWindowTitle(QStringLiteral("ZAV:矩形編集"));
+    setWindowTitle(QTr("CRectPalette", "ZAV:矩形編集"));
     m_firstTrack = ToolWidgets::MakeSpin(this, "firstTrack", 1, 999, 1);
     m_lastTrack = ToolWidgets::MakeSpin(this, "lastTrack", 1, 999, 1);
     m_startTime = new QLineEdit(QStringLiteral("0/1/0"), this);
@@ -51,7 +53,7 @@ CRectPalette::CRectPalette(CToolOwner& owner, CWindowContext& context)
     m_mix = button("MIX", "mix");
     m_paste = button("PASTE", "paste");
     m_insert = button("INS", "insert");
-    QPushButton* close = button("閉じる", "close");
+    QPushButton* close = button(Tr("CRectPalette", "閉じる"), "close");
     grid->addWidget(copy, 1, 1);
     grid->addWidget(erase, 1, 2);
     grid->addWidget(cut, 1, 3);

@@ -2,6 +2,7 @@
 
 #include "edit/ValueTools.h"
 #include "tools/ToolWidgets.h"
+#include "ui/QTr.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -13,30 +14,30 @@
 CRunInsertDlg::CRunInsertDlg(CToolOwner& owner, CWindowContext& context, bool bend,
                              ToolRandom random)
     : CToolDlg(owner, context,
-               bend ? QStringLiteral("ZAV:PITCH BEND 一括挿入")
-                    : QStringLiteral("ZAV:CTRL一括挿入")),
+               bend ? QTr("CRunInsertDlg", "ZAV:PITCH BEND 一括挿入")
+                    : QTr("CRunInsertDlg", "ZAV:CTRL一括挿入")),
       m_bend(bend), m_random(std::move(random)) {
     setObjectName(bend ? QStringLiteral("BendInsertDlg") : QStringLiteral("CtrlInsertDlg"));
     auto* form = new QFormLayout;
     if (bend) {
         m_input = new QComboBox(this);
         m_input->setObjectName(QStringLiteral("input"));
-        m_input->addItems({QStringLiteral("直値指定"), QStringLiteral("％指定")});
-        m_limits = new QLabel(QStringLiteral("(-8192～8191)"), this);
+        m_input->addItems({QTr("CRunInsertDlg", "直値指定"), QTr("CRunInsertDlg", "％指定")});
+        m_limits = new QLabel(QTr("CRunInsertDlg", "(-8192～8191)"), this);
         m_limits->setObjectName(QStringLiteral("limits"));
         auto* row = new QHBoxLayout;
         row->addWidget(m_input);
         row->addWidget(m_limits);
-        form->addRow(QStringLiteral("入力方法"), row);
+        form->addRow(QTr("CRunInsertDlg", "入力方法"), row);
     } else {
         m_controller = ToolWidgets::MakeSpin(this, "controller", 0, 127, 11);
         form->addRow(QStringLiteral("CTRL No."), m_controller);
     }
     m_method = new QComboBox(this);
     m_method->setObjectName(QStringLiteral("method"));
-    m_method->addItems(
-        {QStringLiteral("全て同値"), QStringLiteral("フェード"), QStringLiteral("ランダム")});
-    form->addRow(QStringLiteral("設定方法"), m_method);
+    m_method->addItems({QTr("CRunInsertDlg", "全て同値"), QTr("CRunInsertDlg", "フェード"),
+                        QTr("CRunInsertDlg", "ランダム")});
+    form->addRow(QTr("CRunInsertDlg", "設定方法"), m_method);
     m_first = ToolWidgets::MakeSpin(this, "first", bend ? -8192 : 0, bend ? 8191 : 127, 0);
     m_second = ToolWidgets::MakeSpin(this, "second", bend ? -8192 : 0, bend ? 8191 : 127, 0);
     m_symbol = new QLabel(this);
@@ -45,12 +46,12 @@ CRunInsertDlg::CRunInsertDlg(CToolOwner& owner, CWindowContext& context, bool be
     values->addWidget(m_first);
     values->addWidget(m_symbol);
     values->addWidget(m_second);
-    form->addRow(QStringLiteral("値"), values);
+    form->addRow(QTr("CRunInsertDlg", "値"), values);
     m_step = ToolWidgets::MakeSpin(this, "step", 1, 999, bend ? 120 : 10);
     auto* step = new QHBoxLayout;
     step->addWidget(m_step);
-    step->addWidget(new QLabel(QStringLiteral("Step毎"), this));
-    form->addRow(QStringLiteral("時分割"), step);
+    step->addWidget(new QLabel(QTr("CRunInsertDlg", "Step毎"), this));
+    form->addRow(QTr("CRunInsertDlg", "時分割"), step);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -82,7 +83,8 @@ void CRunInsertDlg::OnInputChanged() {
     // before the new range would clamp them.
     const auto input = static_cast<RunInsert::BendInput>(m_input->currentIndex());
     const bool percent = input == RunInsert::BendInput::kPercent;
-    m_limits->setText(percent ? QStringLiteral("％(-100～100)") : QStringLiteral("(-8192～8191)"));
+    m_limits->setText(percent ? QTr("CRunInsertDlg", "％(-100～100)")
+                              : QTr("CRunInsertDlg", "(-8192～8191)"));
     for (QSpinBox* spin : {m_first, m_second}) {
         const int value = RunInsert::ConvertBendInput(spin->value(), m_shownInput, input);
         spin->setRange(percent ? -100 : -8192, percent ? 100 : 8191);

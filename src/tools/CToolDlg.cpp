@@ -6,6 +6,7 @@
 #include "doc/CZAVDoc.h"
 #include "model/CSong.h"
 #include "ui/CAsker.h"
+#include "ui/QTr.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>
@@ -22,7 +23,8 @@ void CToolDlg::AddButtons(QBoxLayout* layout, const QString& runText) {
     QPushButton* run = buttons->addButton(runText, QDialogButtonBox::AcceptRole);
     run->setObjectName(QStringLiteral("run"));
     run->setDefault(true);
-    QPushButton* close = buttons->addButton(QStringLiteral("閉じる"), QDialogButtonBox::RejectRole);
+    QPushButton* close =
+        buttons->addButton(QTr("CToolDlg", "閉じる"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("close"));
     connect(run, &QPushButton::clicked, this, &CToolDlg::Execute);
     connect(close, &QPushButton::clicked, this, &CToolDlg::close);
@@ -48,8 +50,8 @@ bool CToolDlg::Execute() {
     // A run that changes nothing says so, or the button seems dead.
     if (make && !changed)
         m_context.doc.GetHost().ShowStatusMessage(
-            (hasTracks ? QStringLiteral("%1: 範囲の中で変わるイベントはありませんでした")
-                       : QStringLiteral("%1: 範囲に曲のトラックがないため、実行できません"))
+            (hasTracks ? QTr("CToolDlg", "%1: 範囲の中で変わるイベントはありませんでした")
+                       : QTr("CToolDlg", "%1: 範囲に曲のトラックがないため、実行できません"))
                 .arg(windowTitle().remove(QStringLiteral("ZAV:"))));
     return changed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/CZAVDoc.h"
+#include "ui/QTr.h"
 
 #include <QDialog>
 #include <QString>
@@ -28,7 +29,7 @@ protected:
     // message) or empty (nothing to do).
     virtual CZAVDoc::TrackEditMaker MakeEdit(CEditRange& range, QString& why) = 0;
     // Adds the two buttons at the end of `layout`.
-    void AddButtons(QBoxLayout* layout, const QString& runText = QStringLiteral("実行"));
+    void AddButtons(QBoxLayout* layout, const QString& runText = QTr("CToolDlg", "実行"));
 
     CToolOwner& m_owner;
     CWindowContext& m_context;

@@ -1,6 +1,7 @@
 #include "tools/CValueModifyDlg.h"
 
 #include "tools/ToolWidgets.h"
+#include "ui/QTr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,7 +12,8 @@
 
 CValueModifyDlg::CValueModifyDlg(CToolOwner& owner, CWindowContext& context, ValueTarget target,
                                  ToolRandom random)
-    : CToolDlg(owner, context, QStringLiteral("ZAV:一括設定")), m_random(std::move(random)) {
+    : CToolDlg(owner, context, QTr("CValueModifyDlg", "ZAV:一括設定")),
+      m_random(std::move(random)) {
     setObjectName(QStringLiteral("ValueModifyDlg"));
     ToolWidgets::TargetControls t = ToolWidgets::MakeTargetControls(this, target);
     m_target = t.target;
@@ -22,8 +24,9 @@ CValueModifyDlg::CValueModifyDlg(CToolOwner& owner, CWindowContext& context, Val
 
     m_operation = new QComboBox(this);
     m_operation->setObjectName(QStringLiteral("operation"));
-    m_operation->addItems({QStringLiteral("全体シフト"), QStringLiteral("特定値修正"),
-                           QStringLiteral("フェード"), QStringLiteral("ランダム")});
+    m_operation->addItems({QTr("CValueModifyDlg", "全体シフト"),
+                           QTr("CValueModifyDlg", "特定値修正"), QTr("CValueModifyDlg", "フェード"),
+                           QTr("CValueModifyDlg", "ランダム")});
     m_shift = ToolWidgets::MakeSpin(this, "shift", -127, 127, 0);
     m_first = ToolWidgets::MakeSpin(this, "first", 0, 127, 100);
     m_second = ToolWidgets::MakeSpin(this, "second", 0, 127, 100);
@@ -35,7 +38,7 @@ CValueModifyDlg::CValueModifyDlg(CToolOwner& owner, CWindowContext& context, Val
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(t.layout);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("処理内容"), this));
+    row->addWidget(new QLabel(QTr("CValueModifyDlg", "処理内容"), this));
     row->addWidget(m_operation);
     layout->addLayout(row);
     auto* values = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "tools/ToolWidgets.h"
+#include "ui/QTr.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,7 +21,8 @@ TargetControls MakeTargetControls(QWidget* parent, ValueTarget target) {
     TargetControls c;
     c.target = new QComboBox(parent);
     c.target->setObjectName(QStringLiteral("target"));
-    c.target->addItems({QStringLiteral("音量"), QStringLiteral("音階"), QStringLiteral("CTRL")});
+    c.target->addItems(
+        {QTr("ToolWidgets", "音量"), QTr("ToolWidgets", "音階"), QStringLiteral("CTRL")});
     c.target->setCurrentIndex(static_cast<int>(target));
     c.controller = MakeSpin(parent, "controller", 0, 127, 11);
     c.note = new QCheckBox(QStringLiteral("NOTE"), parent);
@@ -31,7 +33,7 @@ TargetControls MakeTargetControls(QWidget* parent, ValueTarget target) {
     c.channelPressure = new QCheckBox(QStringLiteral("ChPr"), parent);
     c.channelPressure->setObjectName(QStringLiteral("channelPressure"));
     c.layout = new QHBoxLayout;
-    c.layout->addWidget(new QLabel(QStringLiteral("処理対象"), parent));
+    c.layout->addWidget(new QLabel(QTr("ToolWidgets", "処理対象"), parent));
     c.layout->addWidget(c.target);
     c.layout->addWidget(c.controller);
     c.layout->addWidget(c.note);

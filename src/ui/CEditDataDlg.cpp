@@ -1,6 +1,7 @@
 #include "ui/CEditDataDlg.h"
 
 #include "ui/CAsker.h"
+#include "ui/QTr.h"
 #include "util/TextCodec.h"
 
 #include <QDialogButtonBox>
@@ -17,7 +18,7 @@ CEditDataDlg::CEditDataDlg(QWidget* parent, CAsker& asker, Mode mode, const QStr
     m_edit->setMinimumWidth(QFontMetrics(m_edit->font()).horizontalAdvance(QLatin1Char('0')) * 48);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CEditDataDlg", "ｷｬﾝｾﾙ"));
     connect(buttons, &QDialogButtonBox::accepted, this, &CEditDataDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CEditDataDlg::reject);
     auto* layout = new QVBoxLayout(this);
@@ -52,7 +53,7 @@ void CEditDataDlg::accept() {
             i += n - 1;
         }
         const QString message =
-            QStringLiteral("「%1」はSMFのテキストに使えない文字です。").arg(bad);
+            QTr("CEditDataDlg", "「%1」はSMFのテキストに使えない文字です。").arg(bad);
         m_asker.MessageBox(this, message, windowTitle(), QMessageBox::Ok, QMessageBox::Warning);
         m_edit->setFocus();
         return;

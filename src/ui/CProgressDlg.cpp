@@ -1,4 +1,5 @@
 #include "ui/CProgressDlg.h"
+#include "ui/QTr.h"
 
 #include <QCoreApplication>
 #include <QProgressDialog>
@@ -21,7 +22,7 @@ bool CProgressDlg::Step(uint64_t done, uint64_t total) {
     // Qt's own delayed showing runs from a timer, which would also fire after
     // the work, under whatever is asked next: the box is made here instead.
     if (!m_dialog && m_clock.elapsed() >= kShowAfterMs) {
-        m_dialog = std::make_unique<QProgressDialog>(m_text, QStringLiteral("ｷｬﾝｾﾙ"), 0, 1000,
+        m_dialog = std::make_unique<QProgressDialog>(m_text, QTr("CProgressDlg", "ｷｬﾝｾﾙ"), 0, 1000,
                                                      m_parent.data());
         m_dialog->setObjectName(QStringLiteral("ProgressDlg"));
         m_dialog->setWindowTitle(QStringLiteral("ZAV"));

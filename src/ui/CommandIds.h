@@ -50,6 +50,10 @@ enum CommandId : int {
     ID_SET_SYNTH = 32825,
     ID_SET_AUTOSAVE = 32827,
     ID_SET_TEXT_ENCODING = 32834,
+    // 表示 → Language / 言語: 自動, 日本語, English (in this order).
+    ID_VIEW_LANGUAGE_AUTO = 32835,
+    ID_VIEW_LANGUAGE_JAPANESE = 32836,
+    ID_VIEW_LANGUAGE_ENGLISH = 32837,
 
     // Song.
     ID_SMF_PROPERTY = 32810,

@@ -1,4 +1,5 @@
 #include "ui/KeyFunctions.h"
+#include "util/Tr.h"
 
 #include <array>
 
@@ -7,29 +8,29 @@ namespace KeyFunctions {
 namespace {
 
 constexpr Choice kChoices[] = {
-    {0, "(なし)"},
-    {1, "カーソルを先頭へ移動"},
-    {2, "カーソルを末尾へ移動"},
-    {3, "カーソルを一頁上へ移動"},
-    {4, "カーソルを一頁下へ移動"},
-    {5, "カーソルを前小節へ移動"},
-    {6, "カーソルを次小節へ移動"},
-    {7, "カーソルを一行上へ移動"},
-    {8, "カーソルを一行下へ移動"},
-    {9, "次のウインドウへ移動"},
-    {10, "前のウインドウへ移動"},
-    {11, "入力確定"},
-    {12, "入力取消"},
-    {22, "イベントプロパティ"},
-    {13, "カーソルを左へ移動"},
-    {14, "カーソルを右へ移動"},
-    {15, "イベントを挿入"},
-    {16, "イベントを削除"},
-    {17, "値を１加算"},
-    {18, "値を１減算"},
-    {21, "NoteView画面表示・非表示切替え"},
-    {22, "イベントプロパティ"},
-    {23, "表示イベント種類変更"},
+    {0, TR_NOOP("KeyFunctions", "(なし)")},
+    {1, TR_NOOP("KeyFunctions", "カーソルを先頭へ移動")},
+    {2, TR_NOOP("KeyFunctions", "カーソルを末尾へ移動")},
+    {3, TR_NOOP("KeyFunctions", "カーソルを一頁上へ移動")},
+    {4, TR_NOOP("KeyFunctions", "カーソルを一頁下へ移動")},
+    {5, TR_NOOP("KeyFunctions", "カーソルを前小節へ移動")},
+    {6, TR_NOOP("KeyFunctions", "カーソルを次小節へ移動")},
+    {7, TR_NOOP("KeyFunctions", "カーソルを一行上へ移動")},
+    {8, TR_NOOP("KeyFunctions", "カーソルを一行下へ移動")},
+    {9, TR_NOOP("KeyFunctions", "次のウインドウへ移動")},
+    {10, TR_NOOP("KeyFunctions", "前のウインドウへ移動")},
+    {11, TR_NOOP("KeyFunctions", "入力確定")},
+    {12, TR_NOOP("KeyFunctions", "入力取消")},
+    {22, TR_NOOP("KeyFunctions", "イベントプロパティ")},
+    {13, TR_NOOP("KeyFunctions", "カーソルを左へ移動")},
+    {14, TR_NOOP("KeyFunctions", "カーソルを右へ移動")},
+    {15, TR_NOOP("KeyFunctions", "イベントを挿入")},
+    {16, TR_NOOP("KeyFunctions", "イベントを削除")},
+    {17, TR_NOOP("KeyFunctions", "値を１加算")},
+    {18, TR_NOOP("KeyFunctions", "値を１減算")},
+    {21, TR_NOOP("KeyFunctions", "NoteView画面表示・非表示切替え")},
+    {22, TR_NOOP("KeyFunctions", "イベントプロパティ")},
+    {23, TR_NOOP("KeyFunctions", "表示イベント種類変更")},
 };
 
 struct KeyInfo {
@@ -65,8 +66,8 @@ std::span<const Choice> GetChoices() {
 const char* GetText(int code) {
     for (const Choice& c : kChoices)
         if (c.code == code)
-            return c.text;
-    return kChoices[0].text;
+            return Tr("KeyFunctions", c.text);
+    return Tr("KeyFunctions", kChoices[0].text);
 }
 
 int GetOpposite(int code) {

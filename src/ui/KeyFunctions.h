@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Tr.h"
+
 #include <span>
 
 // The numbered key functions that the customisable keys of the list windows
@@ -51,6 +53,8 @@ enum Key : int {
     kKeyCount
 };
 
+// `text` is marked for translation; GetText gives it translated, and a list
+// of GetChoices shows Tr("KeyFunctions", text).
 struct Choice {
     int code;
     const char* text; // UTF-8

@@ -1,6 +1,7 @@
 #include "util/CReplaceFile.h"
 
 #include "util/RegularFile.h"
+#include "util/Tr.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string WriteError(const fs::path& path, const std::string& why) {
-    return "ファイルに書き込めません: " + path.string() + ": " + why;
+    return Tr("CReplaceFile", "ファイルに書き込めません: ") + path.string() + ": " + why;
 }
 
 std::string ProcFdPath(int fd) {
@@ -59,13 +60,13 @@ bool CReplaceFile::Open(const fs::path& target, const Options& options) {
     const bool isLink = ::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) {
-            m_error = "保存先がフォルダです: " + target.string();
+            m_error = Tr("CReplaceFile", "保存先がフォルダです: ") + target.string();
             return false;
         }
         if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))
             return OpenDirect(options.waitForReader);
         if (!S_ISREG(st.st_mode)) {
-            m_error = WriteError(target, RegularFile::kNotRegular);
+            m_error = WriteError(target, Tr("RegularFile", RegularFile::kNotRegular));
             return false;
         }
         m_mode = st.st_mode & 07777;
@@ -77,7 +78,8 @@ bool CReplaceFile::Open(const fs::path& target, const Options& options) {
             struct stat again {};
             if (ec || ::stat(resolved.c_str(), &again) != 0 || again.st_dev != st.st_dev ||
                 again.st_ino != st.st_ino) {
-                m_error = WriteError(target, "リンク先のファイルを特定できません");
+                m_error =
+                    WriteError(target, Tr("CReplaceFile", "リンク先のファイルを特定できません"));
                 return false;
             }
             m_target = resolved;
@@ -109,14 +111,16 @@ bool CReplaceFile::OpenDirect(bool waitForReader) {
     const int fd = ::open(m_target.c_str(),
                           O_WRONLY | O_CLOEXEC | O_NOCTTY | (waitForReader ? 0 : O_NONBLOCK));
     if (fd < 0) {
-        m_error = WriteError(m_target, errno == ENXIO ? "読み出すプロセスがありません"
-                                                      : std::strerror(errno));
+        m_error =
+            WriteError(m_target, errno == ENXIO ? Tr("CReplaceFile", "読み出すプロセスがありません")
+                                                : std::strerror(errno));
         return false;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
         ::close(fd);
-        m_error = WriteError(m_target, "書き込む間にファイルが置き換えられました");
+        m_error =
+            WriteError(m_target, Tr("CReplaceFile", "書き込む間にファイルが置き換えられました"));
         return false;
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -166,12 +170,13 @@ bool CReplaceFile::LinkTemp() {
         if (errno != EEXIST)
             break;
     }
-    return Fail("ファイルを置き換えられません: " + m_target.string() + ": " + std::strerror(errno));
+    return Fail(Tr("CReplaceFile", "ファイルを置き換えられません: ") + m_target.string() + ": " +
+                std::strerror(errno));
 }
 
 bool CReplaceFile::Commit() {
     if (m_fd < 0)
-        return Fail("ファイルに書き込めません: " + m_target.string());
+        return Fail(Tr("CReplaceFile", "ファイルに書き込めません: ") + m_target.string());
     if (m_direct) {
         const int fd = m_fd;
         m_fd = -1;
@@ -188,8 +193,8 @@ bool CReplaceFile::Commit() {
     if (::close(fd) != 0)
         return Fail(WriteError(m_target, std::strerror(errno)));
     if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
-        return Fail("ファイルを置き換えられません: " + m_target.string() + ": " +
-                    std::strerror(errno));
+        return Fail(Tr("CReplaceFile", "ファイルを置き換えられません: ") + m_target.string() +
+                    ": " + std::strerror(errno));
     m_temp.clear();
     // Make the rename itself durable; a failure here loses nothing.
     const int dirFd = ::open(m_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

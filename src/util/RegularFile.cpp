@@ -1,4 +1,5 @@
 #include "util/RegularFile.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,7 @@ int Refuse(const struct stat& st, std::string& error, int* err) {
         if (err)
             *err = EISDIR;
     } else {
-        error = kNotRegular;
+        error = Tr("RegularFile", kNotRegular);
         if (err)
             *err = 0;
     }

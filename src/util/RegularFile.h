@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Tr.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -11,7 +13,8 @@ namespace RegularFile {
 
 // The reason given for a path that names something other than a regular file
 // or a folder.
-inline constexpr const char* kNotRegular = "通常のファイルではありません";
+// Shown through Tr("RegularFile", kNotRegular).
+inline constexpr const char* kNotRegular = TR_NOOP("RegularFile", "通常のファイルではありません");
 
 // A descriptor of the regular file at `path`, open for reading, or -1 with the
 // reason in `error` (the system's text, "Is a directory" for a folder, or

@@ -6,6 +6,7 @@
 #include "ui/CAccelTable.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
+#include "ui/QTr.h"
 
 #include <QMenuBar>
 
@@ -32,7 +33,7 @@ CTimeSigWnd::CTimeSigWnd(CWindowContext& context) : CListWnd(context, kTimeSigWi
     AddWindowItems(menu);
     static const CAccelTable keys{{{Qt::Key_Pause, Qt::NoModifier, ID_WINDOW_CLOSE}}};
     keys.InstallShortcuts(this, router);
-    Create(QStringLiteral("拍子設定"));
+    Create(QTr("CTimeSigWnd", "拍子設定"));
     SetField(kMeasure);
 }
 

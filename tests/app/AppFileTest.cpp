@@ -13,9 +13,12 @@
 #include "ui/CommandIds.h"
 #include "ui/FileName.h"
 #include "util/CIniProfile.h"
+#include "util/Tr.h"
+#include "util/UiLanguage.h"
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -389,3 +392,54 @@ TEST_F(AppFileTest, AFifoIsRefusedAsTheSongAndNeverReplaced) {
 }
 
 } // namespace
+
+TEST_F(AppFileTest, EnglishShowsTheMenusMessagesAndReaderProblemsInEnglish) {
+    const QString bad = WriteSmf("bad.mid", Bytes{'M', 'T', 'h', 'd', 0, 0});
+    MakeApp();
+    m_app->SetLanguage(UiLanguage::kEnglish, {QStringLiteral(ZAV_QM_DIR)});
+    ASSERT_TRUE(m_app->InitInstance({bad}));
+    CMainFrame* frame = m_app->GetMainFrame();
+    QStringList menus;
+    for (QAction* top : frame->menuBar()->actions())
+        menus << top->text();
+    EXPECT_EQ(menus.join(QLatin1Char(' ')),
+              QStringLiteral("&File &Track &Edit &Play Setting&s &View &Help"));
+    QStringList play;
+    for (QAction* item : frame->menuBar()->actions()[3]->menu()->actions())
+        play << item->text();
+    EXPECT_TRUE(play.contains(QStringLiteral("Metronome"))) << play.join('|').toStdString();
+    EXPECT_TRUE(play.contains(QStringLiteral("Record Settings...")));
+    // A window's message and the core's problem text inside it.
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("Cannot read")))
+        << m_messages[0].text.toStdString();
+    EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("The file ends early")))
+        << m_messages[0].text.toStdString();
+    frame->statusBar()->clearMessage();
+    QApplication::processEvents();
+    EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+
+    // The setting is kept for the next start, which the status bar says.
+    ASSERT_TRUE(m_app->GetRouter().Execute(ID_VIEW_LANGUAGE_JAPANESE, frame));
+    EXPECT_TRUE(*m_app->GetRouter().Query(ID_VIEW_LANGUAGE_JAPANESE, frame).GetCheck());
+    EXPECT_FALSE(*m_app->GetRouter().Query(ID_VIEW_LANGUAGE_AUTO, frame).GetCheck());
+    EXPECT_EQ(frame->statusBar()->currentMessage(),
+              QStringLiteral("The language changes the next time ZAV starts"));
+    EXPECT_EQ(menus.front(), frame->menuBar()->actions().front()->text());
+    Quit();
+    EXPECT_EQ(CIniProfile(ConfigPath("zav.ini")).GetString("Settings", "Language"), "Japanese");
+    // The core's texts are Japanese again once the English application is gone.
+    EXPECT_STREQ(Tr("SmfProblem", "警告"), "警告");
+}
+
+TEST_F(AppFileTest, EnglishWithoutItsTranslationFileStaysJapaneseAndSaysSo) {
+    MakeApp();
+    m_app->SetLanguage(UiLanguage::kEnglish, {QString::fromStdString(TempPath("none").string())});
+    ASSERT_TRUE(m_app->InitInstance({}));
+    EXPECT_EQ(m_app->GetLanguage(), UiLanguage::kJapanese);
+    EXPECT_EQ(m_app->GetMainFrame()->menuBar()->actions().front()->text(),
+              QStringLiteral("ﾌｧｲﾙ(&F)"));
+    EXPECT_TRUE(
+        m_app->GetMainFrame()->statusBar()->currentMessage().contains(QStringLiteral("zav_en.qm")));
+    EXPECT_STREQ(Tr("SmfProblem", "警告"), "警告");
+}

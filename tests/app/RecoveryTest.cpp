@@ -11,12 +11,17 @@
 #include "smf/SmfFile.h"
 #include "app/CAutoSaveDlg.h"
 #include "app/CMainFrame.h"
+#include "pianoroll/CPianoRollWnd.h"
+#include "pianoroll/RollCommandIds.h"
 #include "util/CIniProfile.h"
 #include "ui/CCommandRouter.h"
 #include "ui/CommandIds.h"
+#include "util/UiLanguage.h"
 #include "TestFiles.h"
 
 #include <QApplication>
+#include <QMenuBar>
+#include <QStatusBar>
 
 #include <csignal>
 #include <fstream>
@@ -278,6 +283,44 @@ TEST_F(RecoveryTest, AnUnreadableRecoveryFileIsReportedOnceAndKeptAside) {
     m_messages.clear();
     Start();
     EXPECT_TRUE(m_messages.empty());
+}
+
+// The question, a reason from the recovery store, the recovered note and a
+// plural of the piano roll, all through the English translation.
+TEST_F(RecoveryTest, EnglishAsksAndExplainsInEnglish) {
+    const fs::path song = MakeSong("e.mid");
+    DeadRun(song, song);
+    const std::string newer = DeadRun(song, song, 1);
+    std::ofstream(RecoveryDir() / (newer + ".rec"), std::ios::trunc) << "ZAV-Recovery 99\n";
+    MakeApp();
+    m_app->SetLanguage(UiLanguage::kEnglish, {QStringLiteral(ZAV_QM_DIR)});
+    m_app->SetMessageHook([this](const CZAVApp::MessageRequest& r) {
+        m_messages.push_back(r);
+        return QMessageBox::Yes;
+    });
+    ASSERT_TRUE(m_app->InitInstance({}));
+    QApplication::processEvents();
+    QStringList texts;
+    for (const auto& m : m_messages)
+        texts << m.caption + QLatin1Char('|') + m.text.section(QLatin1Char('\n'), 0, 1);
+    texts.sort();
+    EXPECT_EQ(texts.join(QLatin1Char('/')),
+              QStringLiteral("ZAV:Recovery|The recovery file cannot be used.\n"
+                             "A recovery file of a newer ZAV (format 99)/"
+                             "ZAV:Recovery|Unsaved changes from your last session were found. "
+                             "Recover them?\n"));
+    EXPECT_TRUE(m_app->GetMainFrame()->statusBar()->currentMessage().contains(
+        QStringLiteral("Recovered your last session's changes; Save writes them to ")));
+
+    auto* roll = dynamic_cast<CPianoRollWnd*>(
+        m_app->GetDocument()->OpenWindow(CChildWindow::kPianoRollWindow, 1));
+    ASSERT_NE(roll, nullptr);
+    QStringList menus;
+    for (QAction* top : roll->menuBar()->actions())
+        menus << top->text();
+    EXPECT_EQ(menus.join(QLatin1Char(' ')), QStringLiteral("&Edit &Note &Tools &View"));
+    ASSERT_TRUE(m_app->GetRouter().Execute(ID_ROLL_SELECT_ALL, roll));
+    EXPECT_EQ(roll->GetStatusText(), QStringLiteral("Selected 8 notes"));
 }
 
 TEST_F(RecoveryTest, AnotherRunningEditorsFilesAreLeftAloneAndTheIntervalIsASetting) {

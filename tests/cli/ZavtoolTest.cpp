@@ -67,7 +67,64 @@ const Bytes kSong = Smf(1, 480,
                              .Ev(480, {0x83, 60, 0})
                              .End()});
 
+// zavtool speaks the language of the locale; the tests of this program read
+// its Japanese texts unless a test asks for another locale.
+const bool kJapaneseLocale = [] {
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    return true;
+}();
+
 } // namespace
+
+TEST_F(Zavtool, SpeaksEnglishOutsideAJapaneseLocale) {
+    const std::string song = File("song.mid", kSong).string();
+    const std::string notMidi = File("text.mid", Bytes{'h', 'e', 'l', 'l', 'o'}).string();
+    for (const char* locale : {"LC_ALL=en_US.UTF-8 ", "LC_ALL= LC_MESSAGES=C LANG=ja_JP.UTF-8 ",
+                               "LC_ALL= LC_MESSAGES= LANG=de_DE.UTF-8 "}) {
+        const Result help = Run("--help", locale);
+        EXPECT_NE(help.out.find("Usage: zavtool <command>"), std::string::npos) << locale;
+        EXPECT_NE(help.out.find("  info      show what an SMF holds"), std::string::npos);
+        EXPECT_NE(Run("render --help", locale).out.find("Usage: zavtool render IN -o OUT.wav"),
+                  std::string::npos);
+        EXPECT_NE(help.out.find("record a performance from a MIDI input"), std::string::npos);
+        EXPECT_NE(Run("record --help", locale).out.find("Usage: zavtool record -o OUT --in DEVICE"),
+                  std::string::npos);
+        EXPECT_NE(Run("quantize --help", locale).out.find("  --grid G            1/4, 1/8,"),
+                  std::string::npos);
+        // The core's range check, as the quantize command reports it.
+        EXPECT_NE(Run("quantize " + song + " -o x.mid --strength 101", locale)
+                      .err.find("The strength is 0 to 100 %."),
+                  std::string::npos);
+        const Result info = Run("info " + song, locale);
+        EXPECT_NE(info.out.find("Format: 1\nTracks: 2\nResolution: 480"), std::string::npos)
+            << info.out;
+        // A problem text of the reader, and a usage message.
+        const Result bad = Run("info " + notMidi, locale);
+        EXPECT_NE(bad.err.find("Error 1002: The file ends early or cannot be read."),
+                  std::string::npos)
+            << bad.err;
+        EXPECT_NE(Run("events " + song + " --track z", locale).err.find("--track needs a track"),
+                  std::string::npos);
+        EXPECT_NE(info.out.find("Text encoding: cp932 (detected)\n"), std::string::npos);
+        EXPECT_NE(Run("info " + song + " --encoding utf-8", locale)
+                      .out.find("Text encoding: utf-8 (given)\n"),
+                  std::string::npos);
+        EXPECT_NE(Run("info " + song + " --encoding x", locale).err.find("--encoding takes one"),
+                  std::string::npos);
+        for (const char* c : {"info", "log", "events", "sheet"})
+            EXPECT_NE(Run(std::string(c) + " --help", locale)
+                          .out.find("  --encoding NAME  text encoding: cp932, utf-8, latin-1"),
+                      std::string::npos)
+                << c;
+    }
+    // The same under a Japanese locale, through any of the variables.
+    for (const char* locale : {"", "LC_ALL= LANG=ja_JP.UTF-8 ", "LC_ALL= LC_MESSAGES=ja_JP "}) {
+        EXPECT_NE(Run("--help", locale).out.find("使い方: zavtool <コマンド>"), std::string::npos)
+            << locale;
+        EXPECT_NE(Run("info " + song, locale).out.find("フォーマット: 1\nトラック数: 2"),
+                  std::string::npos);
+    }
+}
 
 TEST_F(Zavtool, HelpListsTheCommandsAndEachCommandHasItsOwn) {
     const Result r = Run("--help");
@@ -326,8 +383,8 @@ TEST_F(Zavtool, SigintAndSigtermLeaveNoWorkFolder) {
         const pid_t child = ::fork();
         if (child == 0) {
             ::setenv("TMPDIR", tmp.c_str(), 1);
-            ::execl(ZAV_TOOL_PATH, ZAV_TOOL_PATH, "convert", in.c_str(),
-                    (dir / "out-fifo").c_str(), static_cast<char*>(nullptr));
+            ::execl(ZAV_TOOL_PATH, ZAV_TOOL_PATH, "convert", in.c_str(), (dir / "out-fifo").c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // The song is read (its work folder made) before the output waits.

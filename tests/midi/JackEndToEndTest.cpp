@@ -401,6 +401,7 @@ pid_t StartZavtoolPlay(CSong& song, const std::filesystem::path& err = {}) {
         dup2(null, 1);
         dup2(err.empty() ? null : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
         setenv("ZAV_CONFIG_DIR", dir.c_str(), 1);
+        setenv("LC_ALL", "ja_JP.UTF-8", 1); // the tests read zavtool's Japanese messages
         const std::string out = std::string("JACK: ") + kReceiver + ":in";
         execl(ZAV_TOOL_PATH, "zavtool", "play", (dir / "long.mid").c_str(), "--out", out.c_str(),
               static_cast<char*>(nullptr));

@@ -163,6 +163,7 @@ protected:
             dup2(out[1], 1);
             close(out[0]);
             setenv("ZAV_CONFIG_DIR", file.parent_path().c_str(), 1);
+            setenv("LC_ALL", "ja_JP.UTF-8", 1); // "録音" below is zavtool's Japanese line
             const std::string in = std::string("JACK: ") + kPlayer + ":out";
             const std::string bpm = std::to_string(kBpm), resolution = std::to_string(kResolution);
             execl(ZAV_TOOL_PATH, "zavtool", "record", "-o", file.c_str(), "--in", in.c_str(),

@@ -1,6 +1,7 @@
 #include "midi/backend/CAlsaBackend.h"
 
 #include "midi/backend/CAlsaSeqConnection.h"
+#include "util/Tr.h"
 
 #include <RtMidi.h>
 #include <alsa/asoundlib.h>
@@ -130,13 +131,13 @@ bool CAlsaBackend::FindAddress(const std::string& name, bool input, int& client,
 std::unique_ptr<CMidiOutConnection> CAlsaBackend::OpenOutput(const std::string& name,
                                                              std::string& error) {
     if (!IsAvailable()) {
-        error = "ALSA を使えません";
+        error = Tr("CAlsaBackend", "ALSA を使えません");
         return nullptr;
     }
     int client = 0;
     int port = 0;
     if (!FindAddress(name, false, client, port)) {
-        error = "デバイスが見つかりません";
+        error = Tr("CAlsaBackend", "デバイスが見つかりません");
         return nullptr;
     }
     return CAlsaSeqOutConnection::Open(client, port, error);
@@ -145,13 +146,13 @@ std::unique_ptr<CMidiOutConnection> CAlsaBackend::OpenOutput(const std::string& 
 std::unique_ptr<CMidiInConnection>
 CAlsaBackend::OpenInput(const std::string& name, MidiInputHandler handler, std::string& error) {
     if (!IsAvailable()) {
-        error = "ALSA を使えません";
+        error = Tr("CAlsaBackend", "ALSA を使えません");
         return nullptr;
     }
     int client = 0;
     int port = 0;
     if (!FindAddress(name, true, client, port)) {
-        error = "デバイスが見つかりません";
+        error = Tr("CAlsaBackend", "デバイスが見つかりません");
         return nullptr;
     }
     return CAlsaSeqInConnection::Open(client, port, std::move(handler), error);

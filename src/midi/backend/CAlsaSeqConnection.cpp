@@ -2,6 +2,7 @@
 
 #include "midi/CSteadyPlayClock.h"
 #include "midi/backend/CRtMidiBackend.h"
+#include "util/Tr.h"
 
 #include <alsa/asoundlib.h>
 
@@ -136,7 +137,7 @@ std::unique_ptr<CAlsaSeqOutConnection> CAlsaSeqOutConnection::Open(int client, i
     std::unique_ptr<CAlsaSeqOutConnection> c(new CAlsaSeqOutConnection);
     if (snd_seq_open(&c->m_seq, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
         c->m_seq = nullptr;
-        error = "ALSA を使えません";
+        error = Tr("CAlsaSeqConnection", "ALSA を使えません");
         return nullptr;
     }
     snd_seq_set_client_name(c->m_seq, CRtMidiBackend::kClientName);
@@ -145,18 +146,18 @@ std::unique_ptr<CAlsaSeqOutConnection> CAlsaSeqOutConnection::Open(int client, i
     // A long system exclusive message goes out in pieces of this size.
     if (snd_midi_event_new(256, &c->m_encoder) < 0) {
         c->m_encoder = nullptr;
-        error = "ALSA を使えません";
+        error = Tr("CAlsaSeqConnection", "ALSA を使えません");
         return nullptr;
     }
     c->m_port = snd_seq_create_simple_port(
         c->m_seq, "Out", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
         SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (c->m_port < 0) {
-        error = "ポートを開けません";
+        error = Tr("CAlsaSeqConnection", "ポートを開けません");
         return nullptr;
     }
     if (snd_seq_connect_to(c->m_seq, c->m_port, client, port) < 0) {
-        error = "ポートを開けません (接続できません)";
+        error = Tr("CAlsaSeqConnection", "ポートを開けません (接続できません)");
         return nullptr;
     }
     c->m_queue = MakeQueue(c->m_seq);
@@ -164,7 +165,8 @@ std::unique_ptr<CAlsaSeqOutConnection> CAlsaSeqOutConnection::Open(int client, i
         if (c->m_queue >= 0)
             snd_seq_free_queue(c->m_seq, c->m_queue);
         c->m_queue = -1;
-        c->m_notice = "ALSA のキューを作れないため、予約せずに直接送ります";
+        c->m_notice =
+            Tr("CAlsaSeqConnection", "ALSA のキューを作れないため、予約せずに直接送ります");
     }
     return c;
 }
@@ -217,13 +219,14 @@ bool CAlsaSeqOutConnection::SendAt(std::span<const uint8_t> bytes, int64_t dueMi
     });
     int result = sending.result;
     if (!encoded) {
-        m_error = "MIDI メッセージではありません";
+        m_error = Tr("CAlsaSeqConnection", "MIDI メッセージではありません");
         return false;
     }
     if (result >= 0)
         result = snd_seq_drain_output(m_seq);
     if (result < 0) {
-        m_error = std::string("ALSA: 送信できません (") + snd_strerror(result) + ")";
+        m_error = std::string(Tr("CAlsaSeqConnection", "ALSA: 送信できません (")) +
+                  snd_strerror(result) + ")";
         return false;
     }
     return true;
@@ -235,13 +238,13 @@ CAlsaSeqInConnection::Open(int client, int port, MidiInputHandler handler, std::
     c->m_handler = std::move(handler);
     if (snd_seq_open(&c->m_seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) {
         c->m_seq = nullptr;
-        error = "ALSA を使えません";
+        error = Tr("CAlsaSeqConnection", "ALSA を使えません");
         return nullptr;
     }
     snd_seq_set_client_name(c->m_seq, CRtMidiBackend::kClientName);
     if (snd_midi_event_new(256, &c->m_decoder) < 0) {
         c->m_decoder = nullptr;
-        error = "ALSA を使えません";
+        error = Tr("CAlsaSeqConnection", "ALSA を使えません");
         return nullptr;
     }
     snd_midi_event_no_status(c->m_decoder, 1);
@@ -250,7 +253,7 @@ CAlsaSeqInConnection::Open(int client, int port, MidiInputHandler handler, std::
         c->m_queue = -1; // stamped on arrival instead
     snd_seq_port_info_t* info = nullptr;
     if (snd_seq_port_info_malloc(&info) != 0) {
-        error = "ALSA を使えません";
+        error = Tr("CAlsaSeqConnection", "ALSA を使えません");
         return nullptr;
     }
     snd_seq_port_info_set_name(info, "In");
@@ -266,16 +269,16 @@ CAlsaSeqInConnection::Open(int client, int port, MidiInputHandler handler, std::
     c->m_port = snd_seq_port_info_get_port(info);
     snd_seq_port_info_free(info);
     if (made < 0) {
-        error = "ポートを開けません";
+        error = Tr("CAlsaSeqConnection", "ポートを開けません");
         return nullptr;
     }
     if (snd_seq_connect_from(c->m_seq, c->m_port, client, port) < 0) {
-        error = "ポートを開けません (接続できません)";
+        error = Tr("CAlsaSeqConnection", "ポートを開けません (接続できません)");
         return nullptr;
     }
     c->m_wake = eventfd(0, EFD_CLOEXEC);
     if (c->m_wake < 0) {
-        error = "ポートを開けません";
+        error = Tr("CAlsaSeqConnection", "ポートを開けません");
         return nullptr;
     }
     c->m_reader = std::thread([raw = c.get()] { raw->Read(); });

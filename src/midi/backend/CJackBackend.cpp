@@ -2,6 +2,7 @@
 
 #include "midi/backend/CJackClient.h"
 #include "midi/backend/CRtMidiBackend.h"
+#include "util/Tr.h"
 
 #include <jack/jack.h>
 
@@ -48,7 +49,8 @@ private:
 
 class CJackInConnection : public CMidiInConnection {
 public:
-    CJackInConnection(std::shared_ptr<CJackClient> client, std::unique_ptr<CJackClient::InPort> port)
+    CJackInConnection(std::shared_ptr<CJackClient> client,
+                      std::unique_ptr<CJackClient::InPort> port)
         : m_client(std::move(client)), m_port(std::move(port)) {}
     ~CJackInConnection() override { m_client->Close(std::move(m_port)); }
 
@@ -120,12 +122,12 @@ std::string CJackBackend::FindPort(const std::string& name, bool input) {
 std::unique_ptr<CMidiOutConnection> CJackBackend::OpenOutput(const std::string& name,
                                                              std::string& error) {
     if (!IsAvailable()) {
-        error = "JACK を使えません";
+        error = Tr("CJackBackend", "JACK を使えません");
         return nullptr;
     }
     const std::string target = FindPort(name, false);
     if (target.empty()) {
-        error = "デバイスが見つかりません";
+        error = Tr("CJackBackend", "デバイスが見つかりません");
         return nullptr;
     }
     std::shared_ptr<CJackClient> client = CJackClient::Get(error);
@@ -140,12 +142,12 @@ std::unique_ptr<CMidiOutConnection> CJackBackend::OpenOutput(const std::string& 
 std::unique_ptr<CMidiInConnection>
 CJackBackend::OpenInput(const std::string& name, MidiInputHandler handler, std::string& error) {
     if (!IsAvailable()) {
-        error = "JACK を使えません";
+        error = Tr("CJackBackend", "JACK を使えません");
         return nullptr;
     }
     const std::string source = FindPort(name, true);
     if (source.empty()) {
-        error = "デバイスが見つかりません";
+        error = Tr("CJackBackend", "デバイスが見つかりません");
         return nullptr;
     }
     std::shared_ptr<CJackClient> client = CJackClient::Get(error);

@@ -2,6 +2,7 @@
 
 #include "midi/CSteadyPlayClock.h"
 #include "midi/backend/CRtMidiBackend.h"
+#include "util/Tr.h"
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
@@ -51,7 +52,7 @@ bool CJackClient::Open(std::string& error) {
     jack_status_t status{};
     m_client = jack_client_open(CRtMidiBackend::kClientName, JackNoStartServer, &status);
     if (!m_client) {
-        error = "JACK を使えません";
+        error = Tr("CJackClient", "JACK を使えません");
         return false;
     }
     m_rate = jack_get_sample_rate(m_client);
@@ -59,7 +60,7 @@ bool CJackClient::Open(std::string& error) {
     jack_set_xrun_callback(m_client, &CJackClient::OnXrun, this);
     jack_on_shutdown(m_client, &CJackClient::OnShutdown, this);
     if (jack_activate(m_client) != 0) {
-        error = "JACK を使えません (クライアントを開始できません)";
+        error = Tr("CJackClient", "JACK を使えません (クライアントを開始できません)");
         return false;
     }
     return true;
@@ -82,7 +83,7 @@ std::string CJackClient::NewPortName(const char* base) {
 }
 
 std::unique_ptr<CJackClient::OutPort> CJackClient::OpenOutput(const std::string& target,
-                                                               std::string& error) {
+                                                              std::string& error) {
     std::lock_guard lock(m_mutex);
     auto port = std::make_unique<OutPort>();
     const std::string name = NewPortName("Out");
@@ -90,14 +91,14 @@ std::unique_ptr<CJackClient::OutPort> CJackClient::OpenOutput(const std::string&
         jack_port_register(m_client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     if (!port->port) {
         m_portNames.erase(name);
-        error = "ポートを開けません";
+        error = Tr("CJackClient", "ポートを開けません");
         return nullptr;
     }
     const int connected = jack_connect(m_client, jack_port_name(port->port), target.c_str());
     if ((connected != 0 && connected != EEXIST) || !Insert(m_outs, port.get())) {
         jack_port_unregister(m_client, port->port);
         m_portNames.erase(name);
-        error = "ポートを開けません (接続できません)";
+        error = Tr("CJackClient", "ポートを開けません (接続できません)");
         return nullptr;
     }
     return port;
@@ -113,14 +114,14 @@ CJackClient::OpenInput(const std::string& source, MidiInputHandler handler, std:
         jack_port_register(m_client, name.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (!port->port) {
         m_portNames.erase(name);
-        error = "ポートを開けません";
+        error = Tr("CJackClient", "ポートを開けません");
         return nullptr;
     }
     const int connected = jack_connect(m_client, source.c_str(), jack_port_name(port->port));
     if (connected != 0 && connected != EEXIST) {
         jack_port_unregister(m_client, port->port);
         m_portNames.erase(name);
-        error = "ポートを開けません (接続できません)";
+        error = Tr("CJackClient", "ポートを開けません (接続できません)");
         return nullptr;
     }
     if (!m_reader.joinable())
@@ -128,7 +129,7 @@ CJackClient::OpenInput(const std::string& source, MidiInputHandler handler, std:
     if (!Insert(m_ins, port.get())) {
         jack_port_unregister(m_client, port->port);
         m_portNames.erase(name);
-        error = "ポートを開けません";
+        error = Tr("CJackClient", "ポートを開けません");
         return nullptr;
     }
     return port;
@@ -151,7 +152,7 @@ CJackClient::OpenAudio(CJackAudioSource& source, const char* base, std::string& 
                 jack_port_unregister(m_client, port);
         m_portNames.erase(left);
         m_portNames.erase(right);
-        error = "音声を出力できません (JACK のポートを作れません)";
+        error = Tr("CJackClient", "音声を出力できません (JACK のポートを作れません)");
         return nullptr;
     }
     // As a player of its own would: straight to the speakers. Connections
@@ -160,7 +161,8 @@ CJackClient::OpenAudio(CJackAudioSource& source, const char* base, std::string& 
                                            JackPortIsPhysical | JackPortIsInput);
     if (playback && playback[0]) {
         jack_connect(m_client, jack_port_name(audio->left), playback[0]);
-        jack_connect(m_client, jack_port_name(audio->right), playback[1] ? playback[1] : playback[0]);
+        jack_connect(m_client, jack_port_name(audio->right),
+                     playback[1] ? playback[1] : playback[0]);
     }
     if (playback)
         jack_free(playback);
@@ -214,11 +216,11 @@ void CJackClient::Close(std::unique_ptr<InPort> port) {
 bool CJackClient::Send(OutPort& port, std::span<const uint8_t> bytes, int64_t dueMicros,
                        std::string& error) {
     if (IsLost()) {
-        error = "JACK サーバーが止まりました";
+        error = Tr("CJackClient", "JACK サーバーが止まりました");
         return false;
     }
     if (!port.ring.Push(dueMicros, bytes)) {
-        error = "JACK: 送信待ちのメッセージが多すぎます";
+        error = Tr("CJackClient", "JACK: 送信待ちのメッセージが多すぎます");
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "midi/backend/CJackClient.h"
 #include "midi/backend/CMessageRing.h"
 #include "midi/synth/CSynthEngine.h"
+#include "util/Tr.h"
 
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
@@ -122,9 +123,12 @@ bool CSynthOutConnection::Open(const SynthSettings& settings, std::string& error
         m_driverSettings = nullptr;
     }
     if (!m_driver) {
-        error = settings.audioDriver.empty()
-                    ? "音声を出力できません (PipeWire/PulseAudio、JACK、ALSA のどれも使えません)"
-                    : "音声を出力できません (オーディオ ドライバ " + settings.audioDriver + ")";
+        error =
+            settings.audioDriver.empty()
+                ? Tr("CSynthBackend",
+                     "音声を出力できません (PipeWire/PulseAudio、JACK、ALSA のどれも使えません)")
+                : Tr("CSynthBackend", "音声を出力できません (オーディオ ドライバ ") +
+                      settings.audioDriver + ")";
         return false;
     }
     fluid_settings_getnum(m_driverSettings, "synth.sample-rate", &m_rate);
@@ -202,7 +206,7 @@ CSynthOutConnection::~CSynthOutConnection() {
 
 bool CSynthOutConnection::SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) {
     if (!m_ring.Push(dueMicros != 0 ? dueMicros : CSteadyPlayClock::Now(), bytes)) {
-        m_error = "ZAV Synth: 送信待ちのメッセージが多すぎます";
+        m_error = Tr("CSynthBackend", "ZAV Synth: 送信待ちのメッセージが多すぎます");
         return false;
     }
     return true;
@@ -357,7 +361,7 @@ void CSynthBackend::ListDevices(bool input, std::vector<MidiDeviceInfo>& out) {
 std::unique_ptr<CMidiOutConnection> CSynthBackend::OpenOutput(const std::string& name,
                                                               std::string& error) {
     if (name != SynthSettings::kDeviceName) {
-        error = "デバイスが見つかりません: " + name;
+        error = Tr("CSynthBackend", "デバイスが見つかりません: ") + name;
         return nullptr;
     }
     auto connection = std::make_unique<CSynthOutConnection>();
@@ -368,7 +372,7 @@ std::unique_ptr<CMidiOutConnection> CSynthBackend::OpenOutput(const std::string&
 
 std::unique_ptr<CMidiInConnection> CSynthBackend::OpenInput(const std::string&, MidiInputHandler,
                                                             std::string& error) {
-    error = "ZAV Synth は入力デバイスではありません";
+    error = Tr("CSynthBackend", "ZAV Synth は入力デバイスではありません");
     return nullptr;
 }
 

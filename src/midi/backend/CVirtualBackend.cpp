@@ -1,4 +1,5 @@
 #include "midi/backend/CVirtualBackend.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +23,7 @@ public:
         if (bytes.empty())
             return false;
         if (!CVirtualBackend::Instance().Record(m_name, bytes, dueMicros)) {
-            m_error = "デバイスがなくなりました";
+            m_error = Tr("CVirtualBackend", "デバイスがなくなりました");
             return false;
         }
         return true;
@@ -133,11 +134,11 @@ std::unique_ptr<CMidiOutConnection> CVirtualBackend::OpenOutput(const std::strin
                                                                 std::string& error) {
     std::lock_guard lock(m_mutex);
     if (std::find(m_outputs.begin(), m_outputs.end(), name) == m_outputs.end()) {
-        error = "デバイスが見つかりません";
+        error = Tr("CVirtualBackend", "デバイスが見つかりません");
         return nullptr;
     }
     if (m_failing.count(name)) {
-        error = "デバイスを開けません";
+        error = Tr("CVirtualBackend", "デバイスを開けません");
         return nullptr;
     }
     ++m_openCount[name];
@@ -150,11 +151,11 @@ std::unique_ptr<CMidiInConnection>
 CVirtualBackend::OpenInput(const std::string& name, MidiInputHandler handler, std::string& error) {
     std::lock_guard lock(m_mutex);
     if (std::find(m_inputs.begin(), m_inputs.end(), name) == m_inputs.end()) {
-        error = "デバイスが見つかりません";
+        error = Tr("CVirtualBackend", "デバイスが見つかりません");
         return nullptr;
     }
     if (m_failing.count(name)) {
-        error = "デバイスを開けません";
+        error = Tr("CVirtualBackend", "デバイスを開けません");
         return nullptr;
     }
     auto slot = std::make_shared<InputSlot>();

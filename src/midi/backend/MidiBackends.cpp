@@ -4,6 +4,7 @@
 #include "midi/backend/CJackBackend.h"
 #include "midi/backend/CSynthBackend.h"
 #include "midi/backend/CVirtualBackend.h"
+#include "util/Tr.h"
 
 #include <cstdlib>
 #include <string>
@@ -28,6 +29,7 @@ std::string CheckMidiBackendChoice() {
     const std::string_view choice = env ? env : "";
     if (choice.empty() || choice == "virtual" || choice == "alsa" || choice == "jack")
         return {};
-    return "環境変数 ZAV_MIDI_BACKEND の値 \"" + std::string(choice) +
-           "\" は使えません (alsa, jack, virtual のどれかです)。ALSA と JACK を使います。";
+    return Tr("MidiBackends", "環境変数 ZAV_MIDI_BACKEND の値 \"") + std::string(choice) +
+           Tr("MidiBackends",
+              "\" は使えません (alsa, jack, virtual のどれかです)。ALSA と JACK を使います。");
 }

@@ -1,4 +1,5 @@
 #include "midi/synth/CSampleScratch.h"
+#include "util/Tr.h"
 
 #include <cerrno>
 #include <cstring>
@@ -30,7 +31,7 @@ bool CSampleScratch::Open(const std::filesystem::path& folder) {
     name.push_back('\0');
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0)
-        return Fail("一時ファイルを作れません");
+        return Fail(Tr("CSampleScratch", "一時ファイルを作れません"));
     ::unlink(name.data());
     return true;
 }
@@ -43,7 +44,7 @@ bool CSampleScratch::Write(const float* interleaved, std::size_t frames) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail("一時ファイルに書き込めません");
+            return Fail(Tr("CSampleScratch", "一時ファイルに書き込めません"));
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -53,7 +54,8 @@ bool CSampleScratch::Write(const float* interleaved, std::size_t frames) {
 }
 
 bool CSampleScratch::Rewind() {
-    return ::lseek(m_fd, 0, SEEK_SET) == 0 || Fail("一時ファイルを読めません");
+    return ::lseek(m_fd, 0, SEEK_SET) == 0 ||
+           Fail(Tr("CSampleScratch", "一時ファイルを読めません"));
 }
 
 bool CSampleScratch::Read(float* interleaved, std::size_t frames, std::size_t& got) {
@@ -65,7 +67,7 @@ bool CSampleScratch::Read(float* interleaved, std::size_t frames, std::size_t& g
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail("一時ファイルを読めません");
+            return Fail(Tr("CSampleScratch", "一時ファイルを読めません"));
         }
         if (n == 0)
             break;

@@ -1,6 +1,7 @@
 #include "midi/synth/CSynthEngine.h"
 
 #include "util/RegularFile.h"
+#include "util/Tr.h"
 
 #include <fluidsynth.h>
 #include <glib.h>
@@ -48,24 +49,25 @@ CSynthEngine::~CSynthEngine() {
 
 bool CSynthEngine::CheckSoundFont(const std::string& path, std::string& error) {
     if (path.empty()) {
-        error = "GM SoundFont が見つかりません。timgm6mb-soundfont か fluid-soundfont-gm を"
-                "インストールするか、「設定」メニューの「ZAV Synth」(zavtool では設定ファイルの "
-                "[ZAV Synth] SoundFont) で指定してください";
+        error = Tr("CSynthEngine",
+                   "GM SoundFont が見つかりません。timgm6mb-soundfont か fluid-soundfont-gm を"
+                   "インストールするか、「設定」メニューの「ZAV Synth」(zavtool では設定ファイルの "
+                   "[ZAV Synth] SoundFont) で指定してください");
         return false;
     }
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
-        error = "SoundFont がありません: " + path;
+        error = Tr("CSynthEngine", "SoundFont がありません: ") + path;
         return false;
     }
     if (S_ISDIR(st.st_mode)) {
-        error = "SoundFont ではなくフォルダです: " + path;
+        error = Tr("CSynthEngine", "SoundFont ではなくフォルダです: ") + path;
         return false;
     }
     std::string why;
     const int fd = RegularFile::OpenForReading(path, why); // a FIFO must not hang the start
     if (fd < 0) {
-        error = "SoundFont を読めません: " + path + ": " + why;
+        error = Tr("CSynthEngine", "SoundFont を読めません: ") + path + ": " + why;
         return false;
     }
     char head[12] = {};
@@ -73,7 +75,7 @@ bool CSynthEngine::CheckSoundFont(const std::string& path, std::string& error) {
     ::close(fd);
     if (got != static_cast<ssize_t>(sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
         std::memcmp(head + 8, "sfbk", 4) != 0) {
-        error = "SoundFont (SF2) のファイルではありません: " + path;
+        error = Tr("CSynthEngine", "SoundFont (SF2) のファイルではありません: ") + path;
         return false;
     }
     // A cut file fails the load anyway, but libinstpatch prints its own
@@ -81,7 +83,7 @@ bool CSynthEngine::CheckSoundFont(const std::string& path, std::string& error) {
     const uint64_t riff = uint64_t(uint8_t(head[4])) | uint64_t(uint8_t(head[5])) << 8 |
                           uint64_t(uint8_t(head[6])) << 16 | uint64_t(uint8_t(head[7])) << 24;
     if (riff + 8 > static_cast<uint64_t>(st.st_size)) {
-        error = "SoundFont が途中で切れています: " + path;
+        error = Tr("CSynthEngine", "SoundFont が途中で切れています: ") + path;
         return false;
     }
     return true;
@@ -101,7 +103,7 @@ std::vector<std::string> CSynthEngine::ListAudioDrivers() {
 bool CSynthEngine::MakeSynth(const SynthSettings& settings, double sampleRate, std::string& error) {
     m_settings = new_fluid_settings();
     if (!m_settings) {
-        error = "シンセサイザを作れません (メモリ不足)";
+        error = Tr("CSynthEngine", "シンセサイザを作れません (メモリ不足)");
         return false;
     }
     fluid_settings_setnum(m_settings, "synth.sample-rate", sampleRate);
@@ -112,7 +114,7 @@ bool CSynthEngine::MakeSynth(const SynthSettings& settings, double sampleRate, s
     fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
     m_synth = new_fluid_synth(m_settings);
     if (!m_synth) {
-        error = "シンセサイザを作れません";
+        error = Tr("CSynthEngine", "シンセサイザを作れません");
         return false;
     }
     m_rate = sampleRate;
@@ -123,13 +125,13 @@ bool CSynthEngine::CreateSharing(const CSynthEngine& owner, const SynthSettings&
                                  double sampleRate, std::string& error) {
     fluid_sfont_t* sfont = owner.m_synth ? fluid_synth_get_sfont(owner.m_synth, 0) : nullptr;
     if (!sfont) {
-        error = "シンセサイザを作れません";
+        error = Tr("CSynthEngine", "シンセサイザを作れません");
         return false;
     }
     if (!MakeSynth(settings, sampleRate, error))
         return false;
     if (fluid_synth_add_sfont(m_synth, sfont) == FLUID_FAILED) {
-        error = "シンセサイザを作れません";
+        error = Tr("CSynthEngine", "シンセサイザを作れません");
         return false;
     }
     m_shared = sfont;
@@ -151,7 +153,7 @@ bool CSynthEngine::Create(const SynthSettings& settings, double sampleRate, std:
     const int loaded = fluid_synth_sfload(m_synth, path.c_str(), 1);
     g_log_set_default_handler(previous, nullptr);
     if (loaded == FLUID_FAILED) {
-        error = "SoundFont が壊れているか読めません: " + path;
+        error = Tr("CSynthEngine", "SoundFont が壊れているか読めません: ") + path;
         delete_fluid_synth(m_synth);
         m_synth = nullptr;
         return false;

@@ -10,6 +10,7 @@
 #include "midi/synth/CSynthEngine.h"
 #include "midi/synth/CWavWriter.h"
 #include "model/CSong.h"
+#include "util/Tr.h"
 
 #include <fluidsynth.h>
 
@@ -313,7 +314,7 @@ CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& 
     Result result;
     Timeline timeline;
     if (!BuildTimeline(song, options, timeline)) {
-        result.error = "演奏するイベントがありません";
+        result.error = Tr("CSynthRenderer", "演奏するイベントがありません");
         return result;
     }
     int count = 1;
@@ -442,7 +443,8 @@ CSynthRenderer::Result CSynthRenderer::Render(CSong& song, const SynthSettings& 
             g->fxThread.join();
     }
     if (failed || cancelled) {
-        result.error = cancelled ? "中断しました" : "書き込みに失敗しました";
+        result.error = cancelled ? Tr("CSynthRenderer", "中断しました")
+                                 : Tr("CSynthRenderer", "書き込みに失敗しました");
         return result;
     }
     if (options.progress)
@@ -563,7 +565,7 @@ bool CSynthRenderer::RenderNormalized(CSong& song, const SynthSettings& settings
             !options.progress(kRenderShare + (1 - kRenderShare) * static_cast<double>(written) /
                                                  static_cast<double>(scratch.GetFrames()))) {
             result.ok = false;
-            result.error = "中断しました";
+            result.error = Tr("CSynthRenderer", "中断しました");
             return false;
         }
     }

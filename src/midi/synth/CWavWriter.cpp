@@ -1,4 +1,5 @@
 #include "midi/synth/CWavWriter.h"
+#include "util/Tr.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -63,8 +64,8 @@ bool CWavWriter::WriteAll(const void* data, std::size_t size) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail("ファイルに書き込めません: " + GetTarget().string() + ": " +
-                        std::strerror(errno));
+            return Fail(Tr("CWavWriter", "ファイルに書き込めません: ") + GetTarget().string() +
+                        ": " + std::strerror(errno));
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -80,7 +81,8 @@ bool CWavWriter::WriteHeader() {
     if (frames != UINT64_MAX) {
         const uint64_t data = frames * 2 * bytesPerSample;
         if (data > kMaxData)
-            return Fail("WAV ファイルの上限 (4 GiB) を超えます: " + GetTarget().string());
+            return Fail(Tr("CWavWriter", "WAV ファイルの上限 (4 GiB) を超えます: ") +
+                        GetTarget().string());
         dataSize = static_cast<uint32_t>(data);
         riffSize = static_cast<uint32_t>(data + kHeaderSize - 8);
     }
@@ -107,16 +109,17 @@ bool CWavWriter::WriteHeader() {
     }
     // The file's provisional header gets the sizes now known.
     if (::pwrite(m_file.GetFd(), header, sizeof header, 0) != static_cast<ssize_t>(sizeof header))
-        return Fail("ファイルに書き込めません: " + GetTarget().string() + ": " +
+        return Fail(Tr("CWavWriter", "ファイルに書き込めません: ") + GetTarget().string() + ": " +
                     std::strerror(errno));
     return true;
 }
 
 bool CWavWriter::Write(const float* interleaved, std::size_t frames) {
     if (m_file.GetFd() < 0)
-        return Fail("ファイルが開いていません");
+        return Fail(Tr("CWavWriter", "ファイルが開いていません"));
     if ((m_frames + frames) * 2 * (m_float ? 4 : 2) > kMaxData)
-        return Fail("WAV ファイルの上限 (4 GiB) を超えます: " + GetTarget().string());
+        return Fail(Tr("CWavWriter", "WAV ファイルの上限 (4 GiB) を超えます: ") +
+                    GetTarget().string());
     if (!m_headerWritten && !WriteHeader())
         return false;
     float peak = m_peak;
@@ -150,9 +153,10 @@ bool CWavWriter::Write(const float* interleaved, std::size_t frames) {
 
 bool CWavWriter::Commit() {
     if (m_file.GetFd() < 0)
-        return Fail("ファイルが開いていません");
+        return Fail(Tr("CWavWriter", "ファイルが開いていません"));
     if (m_stream && m_length != UINT64_MAX && m_length != m_frames)
-        return Fail("WAV ヘッダの長さと書き込んだ長さが違います: " + GetTarget().string());
+        return Fail(Tr("CWavWriter", "WAV ヘッダの長さと書き込んだ長さが違います: ") +
+                    GetTarget().string());
     if ((!m_stream || !m_headerWritten) && !WriteHeader())
         return false;
     if (!m_file.Commit())
