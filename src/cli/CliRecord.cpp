@@ -207,7 +207,8 @@ int RunRecord(std::span<const std::string_view> argv) {
         std::fprintf(stderr, Tr("zavtool", "zavtool record: 録音を始められません\n"));
         return kExitFailure;
     }
-    const CPlayTimeMap& times = player->GetTimeMap();
+    // A copy: the player goes before the stop tick is computed.
+    const CPlayTimeMap times = player->GetTimeMap();
     CTake take(song.GetTempDir());
     const auto drain = [&] {
         ring.Drain([&](std::span<const uint8_t> m, int64_t stamp) {
