@@ -12,7 +12,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 lists, a score view and bulk edit tools, playing through ALSA or JACK MIDI
 outputs or the built-in General MIDI synthesizer ZAV Synth. zavtool is its
 command-line companion (info, log, convert, events, sheet, modify, render,
-devices, play). The interface is Japanese or English.")
+devices, play, record, quantize). The interface is Japanese or English.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
