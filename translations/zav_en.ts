@@ -3799,6 +3799,10 @@ Replace it?</translation>
         <source>同じ音が鳴っている間に同じ音を発音しているため、%llu 個のノートを次の発音までの長さで保存しました。</source>
         <translation>%llu notes were struck again while still sounding and were saved as lasting until the next strike.</translation>
     </message>
+    <message>
+        <source>ベロシティ 0 のノートは SMF に書けないため、%llu 個のノートはファイルを開き直すと消えます。</source>
+        <translation>A note of velocity 0 cannot be written to an SMF: %llu such notes will be gone when the file is opened again.</translation>
+    </message>
 </context>
 <context>
     <name>SmfProblem</name>

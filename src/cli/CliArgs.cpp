@@ -212,9 +212,9 @@ int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit
         std::fprintf(stderr, "zavtool: %s: %s\n", out.c_str(), saved.error.c_str());
         return kExitFailure;
     }
-    if (saved.shortenedNotes > 0)
+    if (const std::string warnings = saved.Warnings(); !warnings.empty())
         std::fprintf(stderr, Tr("zavtool", "zavtool: %s: 警告: %s\n"), out.c_str(),
-                     SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
+                     warnings.c_str());
     std::printf(Tr("zavtool", "変更したトラック: %zu\n"), result.changedTracks.size());
     return kExitOk;
 }

@@ -57,9 +57,9 @@ int RunConvert(std::span<const std::string_view> argv) {
         std::fprintf(stderr, "zavtool: %s: %s\n", out.c_str(), saved.error.c_str());
         return kExitFailure;
     }
-    if (saved.shortenedNotes > 0)
+    if (const std::string warnings = saved.Warnings(); !warnings.empty())
         std::fprintf(stderr, Tr("zavtool", "zavtool: %s: 警告: %s\n"), out.c_str(),
-                     SmfFile::ShortenedNotesText(saved.shortenedNotes).c_str());
+                     warnings.c_str());
     return kExitOk;
 }
 

@@ -222,9 +222,8 @@ bool CZAVDoc::WriteFile(const std::filesystem::path& path, QString& error) {
             return progress.Step(done, total);
         });
     if (result.ok) {
-        if (result.shortenedNotes > 0)
-            m_host.ShowStatusMessage(
-                QString::fromStdString(SmfFile::ShortenedNotesText(result.shortenedNotes)));
+        if (const std::string warnings = result.Warnings(); !warnings.empty())
+            m_host.ShowStatusMessage(QString::fromStdString(warnings));
         return true;
     }
     error = progress.WasCancelled() ? QTr("CZAVDoc", "保存を中断しました。")

@@ -144,6 +144,8 @@ bool CEventMerger::Next(MergedRecord& record, int& trackIndex) {
             record.event = ev;
             record.port = s.port;
             if ((ev.status & 0xF0) == 0x90) {
+                if (ev.data2 == 0)
+                    ++m_silent;
                 CMidiEvent off = ev;
                 const uint64_t t = static_cast<uint64_t>(ev.time) + ev.value;
                 off.time = static_cast<uint32_t>(

@@ -53,6 +53,9 @@ public:
     uint64_t GetTotalEvents() const { return m_total; }
     // Notes ended early at a re-strike so far (always 0 with kOverlap).
     uint64_t GetShortenedNotes() const { return m_shortened; }
+    // Notes of velocity 0 so far: a file has no such note (its note-on is a
+    // note-off), so they do not come back when the file is read.
+    uint64_t GetSilentNotes() const { return m_silent; }
     // False when some track could not be read (its events are missing).
     bool AllLoaded() const { return m_allLoaded; }
     std::size_t GetTrackCount() const { return m_sources.size(); }
@@ -117,4 +120,5 @@ private:
     bool m_resume = false; // m_resumed is a note-on held back behind a note-off
     Candidate m_resumed{};
     uint64_t m_shortened = 0;
+    uint64_t m_silent = 0;
 };

@@ -47,6 +47,7 @@ bool CSmfWriter::Output(std::span<const uint8_t> bytes) {
 bool CSmfWriter::Write() {
     m_error.clear();
     m_shortened = 0;
+    m_silent = 0;
     const std::size_t trackCount = m_song.GetTrackCount();
     // No reader takes a format that SMF does not define.
     m_format = m_song.GetFormat() <= 2 ? m_song.GetFormat() : 1;
@@ -370,5 +371,6 @@ bool CSmfWriter::WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTra
             return Fail(Tr("CSmfWriter", "書き込みを中断しました。"));
     }
     m_shortened += merger.GetShortenedNotes();
+    m_silent += merger.GetSilentNotes();
     return FinishChunk();
 }

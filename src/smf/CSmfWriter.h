@@ -66,6 +66,9 @@ public:
     // Notes that the last Write ended early because their key was struck
     // again while they sounded.
     uint64_t GetShortenedNotes() const { return m_shortened; }
+    // Notes of velocity 0 written: they read back as nothing (the caller
+    // tells the user).
+    uint64_t GetSilentNotes() const { return m_silent; }
 
 private:
     bool WriteChunk(std::span<CTrack* const> tracks, bool timeSigs, CTrack* chunkTrack,
@@ -94,6 +97,7 @@ private:
     bool m_usesPorts = false; // format 0: some event goes to a port
     std::string m_error;
     uint64_t m_shortened = 0;
+    uint64_t m_silent = 0;
     Progress m_progress;
     uint64_t m_done = 0;
     uint64_t m_total = 0;

@@ -87,6 +87,7 @@ SaveResult Save(CSong& song, const fs::path& path, CSmfWriter::Progress progress
             return result;
         }
         result.shortenedNotes = writer.GetShortenedNotes();
+        result.silentNotes = writer.GetSilentNotes();
     }
     if (!sink.Close()) {
         result.error = Tr("SmfFile", "ファイルに書き込めません: ") + file.GetTarget().string() +
@@ -99,6 +100,24 @@ SaveResult Save(CSong& song, const fs::path& path, CSmfWriter::Progress progress
     }
     result.ok = true;
     return result;
+}
+
+std::string SilentNotesText(uint64_t count) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  Tr("SmfFile", "ベロシティ 0 のノートは SMF に書けないため、%llu 個のノートは"
+                                "ファイルを開き直すと消えます。"),
+                  static_cast<unsigned long long>(count));
+    return text;
+}
+
+std::string SaveResult::Warnings() const {
+    std::string text;
+    if (shortenedNotes > 0)
+        text = ShortenedNotesText(shortenedNotes);
+    if (silentNotes > 0)
+        text += (text.empty() ? "" : " ") + SilentNotesText(silentNotes);
+    return text;
 }
 
 std::string ShortenedNotesText(uint64_t count) {

@@ -52,6 +52,12 @@ struct SaveResult {
     // Notes written shorter than the song has them (see CSmfWriter); the user
     // is to be told (ShortenedNotesText).
     uint64_t shortenedNotes = 0;
+    // Notes of velocity 0, which no file can hold: lost on reading back
+    // (SilentNotesText).
+    uint64_t silentNotes = 0;
+
+    // The texts of the two counts for the user, empty when both are 0.
+    std::string Warnings() const;
 };
 
 // Saves the song to `path` without ever damaging the file it replaces: the
@@ -68,5 +74,7 @@ SaveResult Save(CSong& song, const std::filesystem::path& path, CSmfWriter::Prog
 
 // What a save that shortened `count` notes tells the user, in Japanese (UTF-8).
 std::string ShortenedNotesText(uint64_t count);
+// What a save that wrote `count` notes of velocity 0 tells the user.
+std::string SilentNotesText(uint64_t count);
 
 } // namespace SmfFile

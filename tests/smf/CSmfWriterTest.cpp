@@ -153,6 +153,41 @@ TEST(SmfWriter, LongChunksGoThroughTheScratchFileWhichIsRemovedAfterwards) {
 // A note struck again while it sounds ends at the re-strike in the file, so
 // that a reader gives the later note its whole length; the writer counts the
 // notes it shortened, and what it wrote writes back to the same bytes.
+// A note of velocity 0 cannot be written as a note (its note-on is a
+// note-off): the save counts it so that the user is told, not left to find
+// it gone after reopening.
+TEST(SmfWriter, NotesOfVelocityZeroAreCountedAndTold) {
+    CSong song;
+    song.New();
+    {
+        CTrackGuard g(song.GetTrack(1));
+        g->InsertEventByTime(testutil::Note(0, 60, 480, 0));
+        g->InsertEventByTime(testutil::Note(480, 62, 480, 90));
+        g->InsertEventByTime(testutil::Note(960, 64, 480, 0));
+        g.SetChanged();
+    }
+    CMemoryByteSink out;
+    CSmfWriter writer(out, song);
+    ASSERT_TRUE(writer.Write());
+    EXPECT_EQ(writer.GetSilentNotes(), 2u);
+    EXPECT_EQ(writer.GetShortenedNotes(), 0u);
+
+    CSong back;
+    ASSERT_TRUE(SmfFile::Read(out.TakeBytes(), back).ok);
+    std::size_t notes = 0;
+    for (const CMidiEvent& e : Events(back, 1))
+        notes += (e.status & 0xF0) == 0x90;
+    EXPECT_EQ(notes, 1u) << "what the count warns of";
+
+    SmfFile::SaveResult result;
+    EXPECT_EQ(result.Warnings(), "");
+    result.silentNotes = 2;
+    EXPECT_NE(result.Warnings().find("2 個"), std::string::npos) << result.Warnings();
+    result.shortenedNotes = 1;
+    EXPECT_EQ(result.Warnings(),
+              SmfFile::ShortenedNotesText(1) + " " + SmfFile::SilentNotesText(2));
+}
+
 TEST(SmfWriter, OverlappingNotesOfOneKeyEndAtTheRestrike) {
     struct Placed {
         std::size_t track;
