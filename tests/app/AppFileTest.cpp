@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "SpecialFiles.h"
+#include "FileNodes.h"
 
 #include "app/CMainFrame.h"
 #include "app/CommandLine.h"

@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "SpecialFiles.h"
+#include "FileNodes.h"
 
 #include "app/CFontDlg.h"
 #include "app/CMainFrame.h"

@@ -1,5 +1,5 @@
 // zavtool render, run as a process with the small GM SoundFont.
-#include "SpecialFiles.h"
+#include "FileNodes.h"
 #include "TestFiles.h"
 #include "smf/SmfBuilder.h"
 
@@ -285,7 +285,7 @@ TEST_F(ZavtoolRender, AKilledRenderLeavesOnlyTheOldFile) {
 // replaced: the WAV header goes first, with sizes of 0xFFFFFFFF where the
 // length is unknown until the end, and the exact ones with --normalize, which
 // knows it before writing. A link is followed; anything else is refused.
-TEST_F(ZavtoolRender, SpecialFilesAsOutputAreWrittenStraightNeverReplaced) {
+TEST_F(ZavtoolRender, FifosAndDevicesAsOutputAreWrittenStraightNeverReplaced) {
     const std::string base = "render " + In() + " --soundfont " + kSoundFont;
     // The same rendering into regular files, for comparison.
     ASSERT_EQ(Run(base + " -o " + (dir / "plain.wav").string()).status, 0);

@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "FileNodes.h"
 #include "TestFiles.h"
 #include "sheet/SheetFixture.h"
 #include "smf/SmfBuilder.h"
@@ -270,7 +270,7 @@ TEST_F(Zavtool, ConvertFailureLeavesTheTargetAlone) {
 
 // A FIFO is never waited on as input and a device or FIFO never replaced by a
 // file as output: it is written into (so "-o /dev/stdout" works) or refused.
-TEST_F(Zavtool, SpecialFilesAreNeverWaitedOnNorReplaced) {
+TEST_F(Zavtool, FifosAndDevicesAreNeverWaitedOnNorReplaced) {
     const fs::path in = File("a.mid", kSong);
     ASSERT_TRUE(testutil::MakeFifo(dir / "fifo"));
     fs::create_symlink("loop", dir / "loop");

@@ -1,5 +1,5 @@
 #include "MidiTestUtil.h"
-#include "SpecialFiles.h"
+#include "FileNodes.h"
 
 #include "midi/CMidiDevList.h"
 #include "midi/COutPortMap.h"

@@ -3,7 +3,7 @@
 // applies them, the release tail, and failures that leave no file behind.
 #include "MidiTestUtil.h"
 
-#include "SpecialFiles.h"
+#include "FileNodes.h"
 #include "TestFiles.h"
 #include "model/ModelTestUtil.h"
 

@@ -1,4 +1,4 @@
-#include "SpecialFiles.h"
+#include "FileNodes.h"
 
 #include "text/CSysExTemplates.h"
 #include "text/HexEntry.h"

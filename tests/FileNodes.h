@@ -1,6 +1,6 @@
 #pragma once
 
-// Special files (FIFOs, device nodes, sockets) for tests, and guards that keep
+// FIFOs, device nodes and sockets for tests, and guards that keep
 // a test that would wait on one from hanging the suite.
 
 #include <atomic>
