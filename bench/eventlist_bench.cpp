@@ -27,24 +27,15 @@ constexpr int kEvents = 1000000;
 constexpr int kMoveDistance = 100000;
 
 CZAVDoc& Doc() {
-    return *CZAVApp::Get()->GetDocument();
+    return benchqt::AppDoc();
 }
 
 void Flush() {
-    QApplication::processEvents();
+    benchqt::FlushEvents();
 }
 
-// Track 1 holds the dense events, saved to its file and closed.
 void PrepareTrack() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    CTrack* track = Doc().GetSong().GetTrack(1);
-    track->Open();
-    track->SetEndTime(AppendDenseEvents(track->GetEvents(), kEvents, 7) + 480);
-    track->Save();
-    track->Close();
+    benchqt::PrepareDenseTrack(kEvents);
 }
 
 CMTrkWnd* OpenWindow() {

@@ -29,23 +29,15 @@ constexpr int kEvents = 1000000;
 constexpr std::size_t kDragged = 1000;
 
 CZAVDoc& Doc() {
-    return *CZAVApp::Get()->GetDocument();
+    return benchqt::AppDoc();
 }
 
 void Flush() {
-    QApplication::processEvents();
+    benchqt::FlushEvents();
 }
 
 void PrepareTrack() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    CTrack* track = Doc().GetSong().GetTrack(1);
-    track->Open();
-    track->SetEndTime(AppendDenseEvents(track->GetEvents(), kEvents, 7) + 480);
-    track->Save();
-    track->Close();
+    benchqt::PrepareDenseTrack(kEvents);
 }
 
 CPianoRollWnd* Open() {
