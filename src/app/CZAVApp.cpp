@@ -556,13 +556,13 @@ void CZAVApp::StartMidi() {
     });
     connect(m_midi.get(), &CMidiController::PlayPosition, this, [this](quint32 lastTick) {
         ShowPlayMeasure(m_doc->GetSong().GetTimeSigMap().TickToMeasureNumber(lastTick));
-        for (CChildWindow* w : m_doc->GetWindows())
-            if (auto* roll = dynamic_cast<CPianoRollWnd*>(w))
-                roll->SetPlayPosition(lastTick);
+        ForEachPianoRoll([lastTick](CPianoRollWnd& roll) { roll.SetPlayPosition(lastTick); });
     });
     connect(m_midi.get(), &CMidiController::PlayingChanged, this, [this](bool playing) {
         if (playing && m_audition)
             m_audition->Close();
+        if (!playing)
+            ForEachPianoRoll([](CPianoRollWnd& roll) { roll.PlaybackEnded(); });
     });
     connect(m_midi.get(), &CMidiController::PlayingChanged, m_router.get(),
             &CCommandRouter::ScheduleUpdate);
@@ -576,14 +576,22 @@ void CZAVApp::StartMidi() {
     m_midi->OpenInput();
 }
 
+void CZAVApp::ForEachPianoRoll(const std::function<void(CPianoRollWnd&)>& act) {
+    if (!m_doc)
+        return;
+    for (CChildWindow* w : m_doc->GetWindows())
+        if (auto* roll = dynamic_cast<CPianoRollWnd*>(w))
+            act(*roll);
+}
+
 void CZAVApp::RegisterPianoRoll() {
+    if (CZAVView* view = GetView())
+        connect(view, &CZAVView::PositionMarkerChanged, this,
+                [this] { ForEachPianoRoll([](CPianoRollWnd& roll) { roll.MarkerMoved(); }); });
     m_audition = std::make_unique<CNoteAudition>(m_midiSettings);
     m_pianoRoll.profile = m_profile.get();
     m_pianoRoll.getMarker = [this] { return GetPlayStartMeasure(); };
     m_pianoRoll.setMarker = [this](int32_t measure) { ShowPlayMeasure(measure); };
-    m_pianoRoll.isPlaying = [this] {
-        return m_midi && (m_midi->IsPlaying() || m_midi->IsStarting());
-    };
     m_pianoRoll.sound = [this](const CTrack& track, uint8_t status, uint8_t data1, uint8_t data2) {
         // The outputs belong to the player while it plays.
         if (m_midi && (m_midi->IsPlaying() || m_midi->IsStarting()))

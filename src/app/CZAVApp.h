@@ -33,6 +33,7 @@ class CIniProfile;
 class CMainFrame;
 class CMidiController;
 class CNoteAudition;
+class CPianoRollWnd;
 class CMidiIfDlg;
 class CSynthDlg;
 class CTextEncodingDlg;
@@ -227,6 +228,7 @@ private:
     void StartMidi();
     // The piano roll's factory and what every roll shares.
     void RegisterPianoRoll();
+    void ForEachPianoRoll(const std::function<void(CPianoRollWnd&)>& act);
     void StartAutoSave();
     // Reports of crashes that no start has told of yet, in a message box.
     void TellCrashReports();

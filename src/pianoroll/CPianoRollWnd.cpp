@@ -33,7 +33,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QWheelEvent>
 
@@ -198,21 +197,6 @@ CPianoRollWnd::CPianoRollWnd(CWindowContext& context, PianoRollShared& shared, C
     m_topPixel = std::clamp((127 - centre) * m_keyHeight - layout.Grid().Height() / 2, 0,
                             layout.MaxTopPixel());
     UpdateScrollBars();
-
-    // The sheet's marker moves without telling anyone; a look now and then
-    // keeps the ruler's marker with it, and notices the end of playback.
-    auto* watch = new QTimer(this);
-    connect(watch, &QTimer::timeout, this, [this] {
-        const bool playing = m_shared.isPlaying && m_shared.isPlaying();
-        if (!playing && m_playTick) {
-            m_playTick.reset();
-            m_canvas->update();
-        }
-        const int32_t marker = m_shared.getMarker ? m_shared.getMarker() : 0;
-        if (marker != m_shownMarker && !playing)
-            m_canvas->update();
-    });
-    watch->start(250);
 }
 
 CPianoRollWnd::~CPianoRollWnd() {
@@ -791,6 +775,19 @@ void CPianoRollWnd::SetPlayPosition(uint32_t tick) {
     m_canvas->update();
 }
 
+void CPianoRollWnd::PlaybackEnded() {
+    if (!m_playTick)
+        return;
+    m_playTick.reset();
+    m_canvas->update();
+}
+
+void CPianoRollWnd::MarkerMoved() {
+    // During playback the ruler shows the player's position instead.
+    if (!m_playTick)
+        m_canvas->update();
+}
+
 int64_t CPianoRollWnd::MarkerTick() const {
     if (m_playTick)
         return *m_playTick;
@@ -809,7 +806,6 @@ void CPianoRollWnd::Paint(QPainter& p, const QRect& clip) {
     const CRollLayout layout = GetLayout();
     p.setClipRect(clip);
     p.fillRect(clip, GetSysColor(SysColor::ButtonFace));
-    m_shownMarker = m_shared.getMarker ? m_shared.getMarker() : 0;
     const auto meets = [&clip](const RollRect& r) {
         return clip.intersects(QRect(r.left, r.top, r.Width(), r.Height()));
     };

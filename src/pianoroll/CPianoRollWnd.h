@@ -26,7 +26,6 @@ class QScrollBar;
 class QToolButton;
 class QMouseEvent;
 class QWheelEvent;
-class QTimer;
 struct CWindowContext;
 struct PianoRollShared;
 
@@ -64,6 +63,10 @@ public:
     // Where the player is (ticks); the marker moves there and, with
     // "follow" on, the view pages along.
     void SetPlayPosition(uint32_t tick);
+    // Playback ended: the ruler shows the sheet's marker again.
+    void PlaybackEnded();
+    // The sheet's marker moved.
+    void MarkerMoved();
 
     // --- State (tests and the benchmark) ----------------------------------------
     CRollLayout GetLayout() const;
@@ -242,7 +245,6 @@ private:
     uint32_t m_cursorTick = 0;
     int m_cursorKey = 60;
     std::optional<uint32_t> m_playTick;
-    int32_t m_shownMarker = -1;
 
     Drag m_drag = Drag::kNone;
     QPoint m_pressPos;

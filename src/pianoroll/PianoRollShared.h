@@ -22,8 +22,6 @@ struct PianoRollShared {
     // Sends one short message (status, data 1, data 2) to the output the
     // track plays on; empty: clicking a key is silent.
     std::function<void(const CTrack& track, uint8_t status, uint8_t data1, uint8_t data2)> sound;
-    // Whether the song is playing (the marker then follows the player).
-    std::function<bool()> isPlaying;
 
     int lastVelocity = 100;
     int snapChoice = RollSnap::DefaultChoice();

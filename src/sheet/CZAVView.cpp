@@ -320,6 +320,7 @@ void CZAVView::SetPositionMarker(int32_t measure) {
         return;
     m_state.positionMarker = measure;
     RedrawCell(kCellRuler);
+    emit PositionMarkerChanged(measure);
 }
 
 // --- Mouse ------------------------------------------------------------------

@@ -91,6 +91,8 @@ public:
 signals:
     // The selection changed (the rectangle palette and glissando dialog follow it).
     void SelectionChanged();
+    // The position marker (where playback starts) moved to another measure.
+    void PositionMarkerChanged(int measure);
 
 protected:
     const CCommandMap& GetCommandMap() const override;

@@ -164,6 +164,27 @@ TEST_F(PianoRollWndTest, QuantizeFromTheRollMovesTheSelectedNotesOnly) {
     EXPECT_TRUE(m_messages[0].text.contains(QStringLiteral("選択"))) << m_messages[0].text.toStdString();
 }
 
+// The ruler follows the sheet's marker at once, not at the next look.
+TEST_F(PianoRollWndTest, TheRulerRepaintsWhenTheSheetsMarkerMoves) {
+    Start();
+    CPianoRollWnd* w = Open(1, {Note(0, 60, 480)}, 1920 * 8);
+    ASSERT_NE(w, nullptr);
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    w->GetCanvas()->installEventFilter(&counter);
+    Flush();
+    counter.paints = 0;
+    m_app->GetView()->SetPositionMarker(3);
+    Flush();
+    EXPECT_GT(counter.paints, 0);
+    w->GetCanvas()->removeEventFilter(&counter);
+}
+
 TEST_F(PianoRollWndTest, MouseWritesAMelodyEachClickOneUndoStepAndTheListShowsIt) {
     Start();
     Doc().GetSong().GetTrack(1)->SetChannel(3);
