@@ -224,12 +224,6 @@ bool MakeQuantizeNotesEdit(const CTrack& track, const CTimeSigMap& map,
     return true;
 }
 
-bool MakeQuantizeSelectionEdit(const CTrack& track, const CTimeSigMap& map,
-                               const NoteSelection& chosen, const Quantize& q, CTrackEdit& edit) {
-    const auto it = chosen.find(track.GetIndex());
-    return it != chosen.end() && MakeQuantizeNotesEdit(track, map, it->second, q, edit);
-}
-
 bool MakeQuantizeEdit(const CTrack& track, const CTimeSigMap& map, uint32_t start, uint32_t end,
                       const Quantize& q, CTrackEdit& edit) {
     std::size_t f = 0, l = 0;

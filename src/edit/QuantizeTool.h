@@ -2,11 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct CTrackEdit;
 class CTimeSigMap;
@@ -54,9 +52,3 @@ bool MakeQuantizeEdit(const CTrack& track, const CTimeSigMap& map, uint32_t star
 bool MakeQuantizeNotesEdit(const CTrack& track, const CTimeSigMap& map,
                            std::span<const std::size_t> indices, const Quantize& q,
                            CTrackEdit& edit);
-// Chosen notes of several tracks: track index → indices into that track
-// (ascending). The edit maker for ApplyTrackEdits over the tracks they span,
-// as a piano roll's selection quantizes; tracks without a choice stay.
-using NoteSelection = std::map<int, std::vector<std::size_t>>;
-bool MakeQuantizeSelectionEdit(const CTrack& track, const CTimeSigMap& map,
-                               const NoteSelection& chosen, const Quantize& q, CTrackEdit& edit);

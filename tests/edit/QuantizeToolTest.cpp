@@ -175,19 +175,6 @@ TEST_F(QuantizeEdit, ChosenNotesAloneMoveAndOtherKindsAreLeftAlone) {
     g.Release();
     EXPECT_EQ(Notes(song.GetTrack(1)),
               (std::vector<NoteAt>{{10, 100, 60}, {120, 50, 62}, {250, 200, 64}, {480, 10, 65}}));
-
-    // A selection over tracks: each track its own notes, an unchosen track stays.
-    Fill(song.GetTrack(2), {Note(7, 40, 10), Note(70, 41, 10)}, 100);
-    Fill(song.GetTrack(3), {Note(9, 42, 10)}, 100);
-    const NoteSelection selection = {{1, {0}}, {2, {1}}};
-    const ToolWalkResult r =
-        WalkEditRange(song, CEditRange{1, 3, 0, 1920}, [&](const CTrack& t, CTrackEdit& e) {
-            return MakeQuantizeSelectionEdit(t, song.GetTimeSigMap(), selection, q, e);
-        });
-    EXPECT_EQ(r.changedTracks, (std::vector<int>{1, 2}));
-    EXPECT_EQ(Notes(song.GetTrack(1)).front(), (NoteAt{0, 100, 60}));
-    EXPECT_EQ(Notes(song.GetTrack(2)), (std::vector<NoteAt>{{7, 10, 40}, {120, 10, 41}}));
-    EXPECT_EQ(Notes(song.GetTrack(3)), (std::vector<NoteAt>{{9, 10, 42}}));
 }
 
 TEST_F(QuantizeEdit, ThroughTheToolWalkItIsOneEditPerTrack) {
