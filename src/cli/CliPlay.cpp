@@ -19,10 +19,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <ctime>
-#include <mutex>
 
 #include <csignal>
 #include <unistd.h>
@@ -94,10 +92,10 @@ void ReportNoDevice(const MidiDeviceSettings& settings, const std::string& faile
                                "表示できます。\n"));
 }
 
+// Written by the timer thread, read by the main thread's loop: atomics only,
+// so that the thread sending the notes never waits for the terminal.
 struct Progress {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool ended = false;
+    std::atomic<bool> ended{false};
     std::atomic<uint32_t> lastTick{0};
 };
 
@@ -159,14 +157,11 @@ int RunPlay(std::span<const std::string_view> argv) {
     auto player = CPlayer::Launch(
         song, startTick, settings,
         [&progress](const PlayNotice& n) {
-            // Timer thread: hand over a copy and wake the main thread.
-            if (!n.ended) {
+            // Timer thread: the main thread's loop looks at these.
+            if (n.ended)
+                progress.ended.store(true);
+            else
                 progress.lastTick.store(n.position.lastTick, std::memory_order_relaxed);
-                return;
-            }
-            std::lock_guard lock(progress.mutex);
-            progress.ended = true;
-            progress.changed.notify_all();
         },
         error, nullptr, {}, &failedDevice, &failedReason);
     if (!player) {
@@ -198,11 +193,8 @@ int RunPlay(std::span<const std::string_view> argv) {
     bool interrupted = false;
     std::string lost; // the device whose system went away
     while (true) {
-        {
-            std::unique_lock lock(progress.mutex);
-            if (progress.ended)
-                break;
-        }
+        if (progress.ended.load())
+            break;
         for (std::size_t d = 0; d < player->GetPortMap().GetDeviceCount() && lost.empty(); ++d)
             if (player->GetPortMap().GetDevice(d).IsLost())
                 lost = player->GetPortMap().GetDevice(d).GetName();

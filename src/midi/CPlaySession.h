@@ -60,6 +60,8 @@ public:
     CPlayer* GetPlayer() const { return m_player.get(); }
     // True when a notice of this serial belongs to the playback running now.
     bool IsCurrent(uint64_t serial) const { return m_player && serial == m_serial; }
+    // The serial of the last playback started.
+    uint64_t GetSerial() const { return m_serial; }
     // Name of the output that failed to open at the last start, if any.
     const std::string& GetFailedDevice() const { return m_failedDevice; }
     // Why it could not be opened, as its backend said.

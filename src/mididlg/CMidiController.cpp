@@ -9,6 +9,7 @@
 #include "util/CIniProfile.h"
 
 #include <QMetaObject>
+#include <QSocketNotifier>
 
 #include <algorithm>
 
@@ -28,6 +29,13 @@ CMidiController::CMidiController(MidiDeviceSettings& settings, QObject* parent,
     });
     m_drainTimer.setInterval(10);
     connect(&m_drainTimer, &QTimer::timeout, this, &CMidiController::DrainInput);
+    if (m_mailbox.GetFd() >= 0) {
+        auto* notifier = new QSocketNotifier(m_mailbox.GetFd(), QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, &CMidiController::TakeNotices);
+    } else {
+        m_mailboxPoll.setInterval(20);
+        connect(&m_mailboxPoll, &QTimer::timeout, this, &CMidiController::TakeNotices);
+    }
     m_watch = std::make_unique<CMidiDeviceWatch>(
         [this](const CMidiDeviceWatch::Device& device) {
             QMetaObject::invokeMethod(
@@ -83,18 +91,9 @@ CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Pr
         return StartError::kNone;
     const bool inputWasOpen = m_input.IsOpen();
     m_starting = true;
-    m_positionPosted = false;
     const StartError error = m_session.Play(
         song, startTick,
-        [this](uint64_t serial, const PlayNotice& notice) {
-            if (!notice.ended) {
-                m_position.store(notice.position.lastTick, std::memory_order_relaxed);
-                if (m_positionPosted.exchange(true, std::memory_order_acq_rel))
-                    return; // the UI has not taken the last one yet: it will read this one
-            }
-            QMetaObject::invokeMethod(
-                this, [this, serial, notice] { OnNotice(serial, notice); }, Qt::QueuedConnection);
-        },
+        [this](uint64_t serial, const PlayNotice& notice) { m_mailbox.Post(serial, notice); },
         progress, std::move(clock), through, options);
     m_starting = false;
     if (started)
@@ -104,6 +103,8 @@ CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Pr
         emit InputChanged(m_input.IsOpen());
     if (error == StartError::kNone) {
         emit PlayingChanged(true);
+        if (m_mailbox.GetFd() < 0)
+            m_mailboxPoll.start();
         CPlayer* player = m_session.GetPlayer();
         const int priority = player ? player->GetClockPriority() : -1;
         if (!m_priorityTold && priority >= 0) {
@@ -240,16 +241,18 @@ std::unique_ptr<CTake> CMidiController::TakeRecording(uint32_t& from, uint32_t& 
     return std::move(m_take);
 }
 
-void CMidiController::OnNotice(uint64_t serial, const PlayNotice& notice) {
-    if (!notice.ended)
-        m_positionPosted.store(false, std::memory_order_release);
-    if (!m_session.IsCurrent(serial))
-        return; // its player is gone
-    if (notice.ended) {
+void CMidiController::TakeNotices() {
+    const CPlayMailbox::Taken taken = m_mailbox.Take();
+    if (!m_session.IsPlaying())
+        m_mailboxPoll.stop();
+    // A notice of a player that is gone (or was replaced) is dropped.
+    if (taken.ended && m_session.IsCurrent(taken.endedSerial)) {
         Stop();
         return;
     }
-    emit PlayPosition(m_position.load(std::memory_order_relaxed));
+    if (taken.hasPosition && m_session.IsPlaying() &&
+        static_cast<uint32_t>(m_session.GetSerial()) == taken.positionSerial)
+        emit PlayPosition(taken.lastTick);
 }
 
 bool CMidiController::ApplySettings(const MidiDeviceSettings& edited, CIniProfile& profile) {

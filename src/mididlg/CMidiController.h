@@ -4,6 +4,7 @@
 #include "midi/CMidiDeviceWatch.h"
 #include "midi/CMidiInput.h"
 #include "midi/CMidiInputRing.h"
+#include "midi/CPlayMailbox.h"
 #include "midi/CPlaySession.h"
 #include "midi/MidiDeviceSettings.h"
 #include "util/Tr.h"
@@ -25,9 +26,11 @@ struct SynthSettings;
 
 // MIDI for the windows: plays and stops the song, keeps MIDI input (thru and
 // chord entry) open when it may be, takes the dialog's new settings and
-// watches the devices in use. What the player and the input's backend thread
-// report arrives here by value through queued calls; a position that arrives
-// after its playback has ended is dropped.
+// watches the devices in use. What the input's backend thread reports arrives
+// here by value through queued calls; the player's timer thread leaves its
+// notices in a mailbox that wakes this object (a queued call would allocate and
+// take the UI's event queue lock on the thread that sends the notes). A
+// position that arrives after its playback has ended is dropped.
 //
 // UI thread. The application owns one and connects its signals to the track
 // sheet (position) and the status bar (device lost).
@@ -137,7 +140,7 @@ signals:
     void StatusText(const QString& text);
 
 private:
-    void OnNotice(uint64_t serial, const PlayNotice& notice);
+    void TakeNotices();
     void OnDeviceLost(const CMidiDeviceWatch::Device& device);
     void UpdateWatch();
     // Play and Record: `started` sees the outcome before anyone is told.
@@ -164,8 +167,7 @@ private:
     uint64_t m_recordDropped = 0;
     QTimer m_drainTimer;
     bool m_priorityTold = false;
-    // The timer thread posts a position only when the last one was taken:
-    // it never queues more than one call on the UI thread.
-    std::atomic<uint32_t> m_position{0};
-    std::atomic<bool> m_positionPosted{false};
+    CPlayMailbox m_mailbox;
+    // Looks into the mailbox now and then where it has no file descriptor.
+    QTimer m_mailboxPoll;
 };
