@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev libx11-dev qt6-translations-l10n
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools dpkg-dev file
     librtmidi-dev libasound2-dev libjack-jackd2-dev jackd2 libdbus-1-dev
+    dbus rtkit polkitd
     libfluidsynth-dev timgm6mb-soundfont fluidsynth
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-dev

@@ -874,14 +874,6 @@ MIDI output device %1 not found.</translation>
         <translation>ZAV:MIDI Record</translation>
     </message>
     <message>
-        <source>演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています</source>
-        <translation>Playback runs at real-time priority (SCHED_FIFO %1)</translation>
-    </message>
-    <message>
-        <source>演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)</source>
-        <translation>Playback runs at normal priority (real-time priority is not available)</translation>
-    </message>
-    <message>
         <source>演奏中に JACK の音切れ (xrun) が %1 回ありました</source>
         <translation>JACK dropouts (xruns) during playback: %1</translation>
     </message>
@@ -1942,12 +1934,12 @@ It is used to show and enter them; the bytes in the file do not change.</transla
 <context>
     <name>CSteadyPlayClock</name>
     <message>
-        <source>演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています</source>
-        <translation>Playback runs at real-time priority (SCHED_FIFO %1)</translation>
-    </message>
-    <message>
         <source>演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)</source>
         <translation>Playback runs at normal priority (real-time priority is not available)</translation>
+    </message>
+    <message>
+        <source>演奏スレッドはリアルタイム優先度 (%1 %2) で動いています</source>
+        <translation>Playback runs at real-time priority (%1 %2)</translation>
     </message>
 </context>
 <context>

@@ -182,7 +182,8 @@ int RunPlay(std::span<const std::string_view> argv) {
     }
     if (args.Has("--verbose")) {
         std::printf("%s\n",
-                    CSteadyPlayClock::DescribePriority(player->GetClock().GetRealtimePriority())
+                    CSteadyPlayClock::DescribePriority(player->GetClock().GetRealtimePriority(),
+                                                       player->GetClock().IsRoundRobin())
                         .c_str());
         std::printf(Tr("zavtool", "先送り: %.1f ms\n"), static_cast<double>(player->GetSendAhead()) / 1000.0);
     }

@@ -20,7 +20,10 @@ public:
     // returned; afterwards no callback runs and SetTimer fails. Must not be
     // called from a callback.
     virtual void Close() = 0;
-    // The SCHED_FIFO priority the timer thread runs at; 0: normal scheduling
+    // The real-time priority the timer thread runs at; 0: normal scheduling
     // (real-time priority refused); -1: not a clock of real time.
     virtual int GetRealtimePriority() const { return -1; }
+    // True when that priority is round-robin (SCHED_RR, what rtkit grants)
+    // rather than SCHED_FIFO.
+    virtual bool IsRoundRobin() const { return false; }
 };

@@ -21,7 +21,7 @@ Clock::time_point ToTimePoint(int64_t micros) {
 }
 
 // Best effort: a desktop without real-time rights simply keeps normal
-// scheduling. Returns the SCHED_FIFO priority got, 0 for none.
+// scheduling. Returns the real-time priority got, 0 for none.
 int TuneTimerThread() {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     // Above a JACK client's process thread (5 with the default server
@@ -60,11 +60,10 @@ CSteadyPlayClock::CSteadyPlayClock(int64_t spinMicros) : m_spin(std::max<int64_t
         std::this_thread::yield();
 }
 
-std::string CSteadyPlayClock::DescribePriority(int priority) {
+std::string CSteadyPlayClock::DescribePriority(int priority, bool roundRobin) {
     if (priority > 0)
-        return TrArgs(Tr("CSteadyPlayClock",
-                         "演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています"),
-                      {std::to_string(priority)});
+        return TrArgs(Tr("CSteadyPlayClock", "演奏スレッドはリアルタイム優先度 (%1 %2) で動いています"),
+                      {roundRobin ? "SCHED_RR" : "SCHED_FIFO", std::to_string(priority)});
     return Tr("CSteadyPlayClock",
               "演奏スレッドは通常の優先度で動いています (リアルタイム優先度を使えません)");
 }
@@ -106,7 +105,9 @@ void CSteadyPlayClock::Close() {
 }
 
 void CSteadyPlayClock::Run() {
-    m_priority.store(TuneTimerThread());
+    const int priority = TuneTimerThread();
+    m_roundRobin.store((sched_getscheduler(0) & ~SCHED_RESET_ON_FORK) == SCHED_RR);
+    m_priority.store(priority);
     std::unique_lock lock(m_mutex);
     while (!m_closed) {
         if (m_timers.empty()) {

@@ -31,13 +31,14 @@ public:
     bool SetTimer(int64_t due, Callback callback) override;
     void Close() override;
     int GetRealtimePriority() const override { return m_priority.load(); }
+    bool IsRoundRobin() const override { return m_roundRobin.load(); }
 
     // Microseconds of std::chrono::steady_clock (CLOCK_MONOTONIC): the clock
     // of due times and of MIDI input stamps.
     static int64_t Now();
-    // Says which priority a timer thread got (Japanese, for `zavtool play
-    // --verbose`).
-    static std::string DescribePriority(int priority);
+    // Says which priority a timer thread got (for the status bar and
+    // `zavtool play --verbose`).
+    static std::string DescribePriority(int priority, bool roundRobin);
 
 private:
     struct Timer {
@@ -60,6 +61,7 @@ private:
     uint64_t m_order = 0;
     bool m_closed = false;
     std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_roundRobin{false};
     std::atomic<int> m_priority{-1}; // set by the thread before the constructor returns
     std::thread m_thread;
 };

@@ -1,6 +1,7 @@
 #include "mididlg/CMidiController.h"
 
 #include "midi/CMidiDevList.h"
+#include "midi/CSteadyPlayClock.h"
 #include "midi/MidiDeviceSettings.h"
 #include "midi/backend/CSynthBackend.h"
 #include "midi/synth/SynthSettings.h"
@@ -109,11 +110,8 @@ CMidiController::StartSession(CSong& song, uint32_t startTick, const CPlayer::Pr
         const int priority = player ? player->GetClockPriority() : -1;
         if (!m_priorityTold && priority >= 0) {
             m_priorityTold = true;
-            emit StatusText(
-                priority > 0 ? tr("演奏スレッドはリアルタイム優先度 (SCHED_FIFO %1) で動いています")
-                                   .arg(priority)
-                             : tr("演奏スレッドは通常の優先度で動いています "
-                                  "(リアルタイム優先度を使えません)"));
+            emit StatusText(QString::fromStdString(
+                CSteadyPlayClock::DescribePriority(priority, player->GetClock().IsRoundRobin())));
         }
         // After the priority: a device that plays worse than it should matters more.
         for (std::size_t d = 0; player && d < player->GetPortMap().GetDeviceCount(); ++d) {

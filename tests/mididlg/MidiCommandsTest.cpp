@@ -84,7 +84,7 @@ TEST_F(MidiCommands, PlayAndStopFollowTheState) {
     // The priority the timer thread got, granted or not (whatever this
     // machine allows), is told at the first play.
     const QString status = m_app->GetMainFrame()->statusBar()->currentMessage();
-    EXPECT_TRUE(status.startsWith(QStringLiteral("演奏スレッドはリアルタイム優先度 (SCHED_FIFO ")) ||
+    EXPECT_TRUE(status.startsWith(QStringLiteral("演奏スレッドはリアルタイム優先度 (SCHED_")) ||
                 status == QStringLiteral("演奏スレッドは通常の優先度で動いています "
                                          "(リアルタイム優先度を使えません)"))
         << status.toStdString();
