@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -238,6 +239,51 @@ void BM_Playback20s(benchmark::State& state) {
     CVirtualBackend::Instance().SetDeliversAtStamp("Virtual Out 1", false);
 }
 BENCHMARK(BM_Playback20s)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The timer thread alone, no player and no device: a timer every millisecond
+// for 20 s, each callback's lateness against its due time. The argument is
+// the clock's last stretch spun instead of slept (µs; 0: the bare wake-up of
+// the system, as cyclictest measures it). What BM_Playback20s/0 shows beyond
+// this is the player's; what this shows is the machine's.
+void BM_ClockWakeups(benchmark::State& state) {
+    constexpr int kTimers = 20'000;
+    for (auto _ : state) {
+        CSteadyPlayClock clock(state.range(0));
+        std::vector<int64_t> late;
+        late.reserve(kTimers);
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        const int64_t start = clock.NowMicros() + 10'000;
+        std::function<void(int)> arm = [&](int i) {
+            const int64_t due = start + int64_t{i} * 1000;
+            clock.SetTimer(due, [&, i, due] {
+                late.push_back(clock.NowMicros() - due);
+                if (i + 1 < kTimers) {
+                    arm(i + 1);
+                    return;
+                }
+                std::lock_guard lock(m);
+                done = true;
+                cv.notify_all();
+            });
+        };
+        arm(0);
+        {
+            std::unique_lock lock(m);
+            cv.wait(lock, [&] { return done; });
+        }
+        clock.Close();
+        std::vector<double> v(late.begin(), late.end());
+        state.counters["priority"] = clock.GetRealtimePriority();
+        state.counters["p50_us"] = Percentile(v, 0.5);
+        state.counters["p99_us"] = Percentile(v, 0.99);
+        state.counters["max_us"] = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+        state.counters["over_1ms"] =
+            static_cast<double>(std::count_if(v.begin(), v.end(), [](double l) { return l > 1000; }));
+    }
+}
+BENCHMARK(BM_ClockWakeups)->Arg(0)->Arg(200)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Thru: from the moment a message enters the input callback until the thru
 // device has sent it (virtual backend; the stamp is taken where the output
