@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing ZAV needs.
 # Idempotent: when everything is there it only asks dpkg and returns.
+#   scripts/install-deps.sh            what ./run.sh and ./test.sh need
+#   scripts/install-deps.sh --alsa-vm  also what scripts/alsa-vm.sh needs (a
+#                                      kernel, qemu and busybox for the virtual
+#                                      machine of ./test.sh --alsa-vm)
 set -euo pipefail
 
 packages=(
@@ -14,6 +18,12 @@ packages=(
     clang libclang-rt-dev
     fonts-noto-cjk xvfb xauth
 )
+for arg in "$@"; do
+    case "$arg" in
+        --alsa-vm) packages+=(qemu-system-x86 linux-image-amd64 busybox-static cpio) ;;
+        *) echo "usage: scripts/install-deps.sh [--alsa-vm]" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

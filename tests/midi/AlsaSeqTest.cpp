@@ -32,6 +32,27 @@ TEST(AlsaQueueClock, SchedulesAtTheDueTimeAndNeverBeforeWhatWasSentAhead) {
     EXPECT_TRUE(clock.WantsSync(6'000'000));
 }
 
+// A reading taken after the queue's timer woke late shows the queue behind
+// (seen under a busy kernel: a whole take shifted by 3.5 ms at a resync);
+// such readings leave the mapping where it was, a truer one moves it.
+TEST(AlsaQueueClock, KeepsTheSmallestOffsetAndFollowsOnlyASlowDrift) {
+    CAlsaQueueClock clock;
+    clock.Sync(1'000'000, 0);
+    struct Step {
+        int64_t steady, queue, toSteadyOfZero;
+    };
+    const std::vector<Step> steps = {
+        {2'000'000, 996'500, 1'000'100},   // 3.5 ms behind: only 100 ppm of a second
+        {3'000'000, 2'000'000, 1'000'000}, // back in step
+        {3'500'000, 2'500'400, 999'600},   // ahead: the truer reading
+        {4'500'000, 3'500'400, 999'600},
+    };
+    for (const Step& s : steps) {
+        clock.Sync(s.steady, s.queue);
+        EXPECT_EQ(clock.ToSteady(0), s.toSteadyOfZero) << s.steady;
+    }
+}
+
 // Input hands system exclusive on whole (recording keeps it), stamped with
 // its first piece; pieces without a start and runaway messages are dropped.
 TEST(AlsaSysExPieces, PutAMessageTogetherFromItsPieces) {

@@ -6,14 +6,23 @@
 // The time of an ALSA sequencer queue against the player's steady clock, and
 // the queue time each output message is scheduled at. The queue runs on the
 // kernel's timer from when it was started, so the two clocks differ by an
-// offset that is measured when the queue starts and again now and then (the
-// timers may drift apart by a few parts per million).
+// offset that is measured when the queue starts and again now and then.
 class CAlsaQueueClock {
 public:
     // A reading of both clocks taken together (steady: the middle of the
-    // readings around the queue's).
+    // readings around the queue's). The kernel reads a queue's time as that
+    // of its timer's last wake-up plus the time since, so a reading lags when
+    // the timer woke late and never leads; and the queue's timer runs on the
+    // steady clock's own source. So the smallest offset seen is the truest: a
+    // later reading lowers it, or raises it by no more than a drift of
+    // 100 ppm since the last one.
     void Sync(int64_t steadyMicros, int64_t queueMicros) {
-        m_offset = steadyMicros - queueMicros;
+        const int64_t offset = steadyMicros - queueMicros;
+        if (!m_synced)
+            m_offset = offset;
+        else
+            m_offset = std::min(offset, m_offset + std::max<int64_t>(0, steadyMicros - m_lastSync) /
+                                                       10'000);
         m_lastSync = steadyMicros;
         m_synced = true;
     }

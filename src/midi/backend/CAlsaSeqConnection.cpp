@@ -27,9 +27,15 @@ snd_seq_real_time_t RealTime(int64_t micros) {
     return t;
 }
 
+// The finest period the sequencer's queue timer takes (160 µs); its default,
+// 1 ms, lets every message arrive up to a millisecond after its time.
+constexpr unsigned kQueueTimerHz = 6250;
+
 // A queue of ours on the high-resolution timer where the kernel has one (the
-// system timer may tick only every few milliseconds). -1 when none can be had.
-int MakeQueue(snd_seq_t* seq) {
+// system timer may tick only every few milliseconds). `fine`: also at the
+// finest period, for a queue that delivers (stamps read the time between
+// periods anyway). -1 when none can be had.
+int MakeQueue(snd_seq_t* seq, bool fine) {
     const int queue = snd_seq_alloc_named_queue(seq, CRtMidiBackend::kClientName);
     if (queue < 0)
         return -1;
@@ -43,7 +49,10 @@ int MakeQueue(snd_seq_t* seq) {
         snd_timer_id_set_device(id, SND_TIMER_GLOBAL_HRTIMER);
         snd_timer_id_set_subdevice(id, 0);
         snd_seq_queue_timer_set_id(timer, id);
-        snd_seq_set_queue_timer(seq, queue, timer); // refused: the default timer
+        if (fine)
+            snd_seq_queue_timer_set_resolution(timer, kQueueTimerHz);
+        // Refused, or no such timer: the kernel keeps (or falls back to) its default.
+        snd_seq_set_queue_timer(seq, queue, timer);
     }
     if (id)
         snd_timer_id_free(id);
@@ -56,18 +65,33 @@ int MakeQueue(snd_seq_t* seq) {
     return queue;
 }
 
-// Reads the queue's real time between two readings of the steady clock.
+// Reads the queue's real time between two readings of the steady clock, a
+// few times, and keeps the reading taken in the shortest span: a thread
+// preempted inside one (or a first call that faults pages in) would
+// otherwise shift every time mapped until the next reading by half its span.
 bool ReadQueue(snd_seq_t* seq, int queue, CAlsaQueueClock& clock) {
     snd_seq_queue_status_t* status = nullptr;
     if (snd_seq_queue_status_malloc(&status) != 0)
         return false;
-    const int64_t before = CSteadyPlayClock::Now();
-    const bool ok = snd_seq_get_queue_status(seq, queue, status) == 0;
-    const int64_t after = CSteadyPlayClock::Now();
-    if (ok)
-        clock.Sync((before + after) / 2, Micros(*snd_seq_queue_status_get_real_time(status)));
+    int64_t bestSpan = -1, bestSteady = 0, bestQueue = 0;
+    for (int i = 0; i < 5; ++i) {
+        const int64_t before = CSteadyPlayClock::Now();
+        if (snd_seq_get_queue_status(seq, queue, status) != 0)
+            break;
+        const int64_t after = CSteadyPlayClock::Now();
+        if (bestSpan < 0 || after - before < bestSpan) {
+            bestSpan = after - before;
+            bestSteady = before + (after - before) / 2;
+            bestQueue = Micros(*snd_seq_queue_status_get_real_time(status));
+        }
+        if (bestSpan <= 20)
+            break;
+    }
     snd_seq_queue_status_free(status);
-    return ok;
+    if (bestSpan < 0)
+        return false;
+    clock.Sync(bestSteady, bestQueue);
+    return true;
 }
 
 int PendingEvents(snd_seq_t* seq, int queue) {
@@ -160,7 +184,7 @@ std::unique_ptr<CAlsaSeqOutConnection> CAlsaSeqOutConnection::Open(int client, i
         error = Tr("CAlsaSeqConnection", "ポートを開けません (接続できません)");
         return nullptr;
     }
-    c->m_queue = MakeQueue(c->m_seq);
+    c->m_queue = MakeQueue(c->m_seq, true);
     if (c->m_queue < 0 || !ReadQueue(c->m_seq, c->m_queue, c->m_clock)) {
         if (c->m_queue >= 0)
             snd_seq_free_queue(c->m_seq, c->m_queue);
@@ -248,9 +272,11 @@ CAlsaSeqInConnection::Open(int client, int port, MidiInputHandler handler, std::
         return nullptr;
     }
     snd_midi_event_no_status(c->m_decoder, 1);
-    c->m_queue = MakeQueue(c->m_seq);
-    if (c->m_queue >= 0 && !ReadQueue(c->m_seq, c->m_queue, c->m_clock))
+    c->m_queue = MakeQueue(c->m_seq, false);
+    if (c->m_queue >= 0 && !ReadQueue(c->m_seq, c->m_queue, c->m_clock)) {
+        snd_seq_free_queue(c->m_seq, c->m_queue);
         c->m_queue = -1; // stamped on arrival instead
+    }
     snd_seq_port_info_t* info = nullptr;
     if (snd_seq_port_info_malloc(&info) != 0) {
         error = Tr("CAlsaSeqConnection", "ALSA を使えません");

@@ -81,8 +81,8 @@ private:
 // An input from an ALSA sequencer port through a client of ours (port "In").
 // The kernel stamps each event with the real time of a queue of ours when it
 // arrives; a thread of ours reads the events and hands them to the handler
-// with that stamp on the steady clock. System exclusive messages are left out
-// (input takes short messages only).
+// with that stamp on the steady clock. System exclusive messages, which come
+// in pieces, are handed on whole, stamped with their first piece.
 class CAlsaSeqInConnection : public CMidiInConnection {
 public:
     static std::unique_ptr<CAlsaSeqInConnection> Open(int client, int port,
