@@ -35,6 +35,11 @@ public:
     // The device plays a message at its time stamp however early it was sent
     // (see CMidiOutConnection::DeliversAtStamp).
     bool DeliversAtStamp() const { return m_connection && m_connection->DeliversAtStamp(); }
+    // Before a player sends through it (CMidiOutConnection::EnableScheduling).
+    void EnableScheduling() {
+        if (m_connection)
+            m_connection->EnableScheduling();
+    }
     // How the open device plays, when the user should know (see
     // CMidiOutConnection::GetNotice).
     std::string GetNotice() const { return m_connection ? m_connection->GetNotice() : std::string(); }

@@ -191,6 +191,7 @@ bool CPlayer::Start(const Progress& progress) {
     bool timed = m_portMap.GetDeviceCount() > 0;
     m_xrunsAtStart.clear();
     for (std::size_t d = 0; d < m_portMap.GetDeviceCount(); ++d) {
+        m_portMap.GetDevice(d).EnableScheduling();
         timed = timed && m_portMap.GetDevice(d).DeliversAtStamp();
         m_xrunsAtStart.push_back(m_portMap.GetDevice(d).GetXruns());
     }

@@ -335,6 +335,11 @@ TEST_F(AlsaKernel, OutputArrivesInOrderAtItsDueTime) {
     std::string error;
     auto out = CAlsaBackend::Instance().OpenOutput(kToTest, error);
     ASSERT_TRUE(out) << error;
+    // An output that only sends now (thru) runs no queue timer: thousands of
+    // wake-ups a second for as long as the editor is open.
+    EXPECT_FALSE(out->DeliversAtStamp());
+    EXPECT_EQ(QueueTimerOf("ZAV").first, "") << "a queue before any player asked for one";
+    out->EnableScheduling();
     EXPECT_TRUE(out->DeliversAtStamp());
     EXPECT_EQ(out->GetNotice(), "");
     // The high-resolution timer at its finest period: at the default 1 ms
@@ -499,8 +504,9 @@ TEST_F(AlsaKernel, WithoutAQueueOutputGoesDirectlyAndSaysSo) {
         ++taken;
     std::string error;
     auto out = CAlsaBackend::Instance().OpenOutput(kToTest, error);
-    snd_seq_close(hog); // frees the queues; the connection keeps going without
     ASSERT_TRUE(out) << error;
+    out->EnableScheduling();
+    snd_seq_close(hog); // frees the queues; the connection keeps going without
     EXPECT_FALSE(out->DeliversAtStamp()) << taken << " queues taken by the test";
     EXPECT_EQ(out->GetNotice(), "ALSA のキューを作れないため、予約せずに直接送ります");
     const std::vector<Bytes> messages = {{0x90, 62, 70}, SysEx(600), {0x80, 62, 0}};

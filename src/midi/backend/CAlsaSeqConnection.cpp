@@ -70,9 +70,9 @@ int MakeQueue(snd_seq_t* seq, bool fine) {
 // preempted inside one (or a first call that faults pages in) would
 // otherwise shift every time mapped until the next reading by half its span.
 bool ReadQueue(snd_seq_t* seq, int queue, CAlsaQueueClock& clock) {
+    // On the stack: the timer thread syncs while playing.
     snd_seq_queue_status_t* status = nullptr;
-    if (snd_seq_queue_status_malloc(&status) != 0)
-        return false;
+    snd_seq_queue_status_alloca(&status);
     int64_t bestSpan = -1, bestSteady = 0, bestQueue = 0;
     for (int i = 0; i < 5; ++i) {
         const int64_t before = CSteadyPlayClock::Now();
@@ -87,7 +87,6 @@ bool ReadQueue(snd_seq_t* seq, int queue, CAlsaQueueClock& clock) {
         if (bestSpan <= 20)
             break;
     }
-    snd_seq_queue_status_free(status);
     if (bestSpan < 0)
         return false;
     clock.Sync(bestSteady, bestQueue);
@@ -184,15 +183,19 @@ std::unique_ptr<CAlsaSeqOutConnection> CAlsaSeqOutConnection::Open(int client, i
         error = Tr("CAlsaSeqConnection", "ポートを開けません (接続できません)");
         return nullptr;
     }
-    c->m_queue = MakeQueue(c->m_seq, true);
-    if (c->m_queue < 0 || !ReadQueue(c->m_seq, c->m_queue, c->m_clock)) {
-        if (c->m_queue >= 0)
-            snd_seq_free_queue(c->m_seq, c->m_queue);
-        c->m_queue = -1;
-        c->m_notice =
-            Tr("CAlsaSeqConnection", "ALSA のキューを作れないため、予約せずに直接送ります");
-    }
     return c;
+}
+
+void CAlsaSeqOutConnection::EnableScheduling() {
+    if (m_queue >= 0 || !m_notice.empty())
+        return;
+    m_queue = MakeQueue(m_seq, true);
+    if (m_queue < 0 || !ReadQueue(m_seq, m_queue, m_clock)) {
+        if (m_queue >= 0)
+            snd_seq_free_queue(m_seq, m_queue);
+        m_queue = -1;
+        m_notice = Tr("CAlsaSeqConnection", "ALSA のキューを作れないため、予約せずに直接送ります");
+    }
 }
 
 CAlsaSeqOutConnection::~CAlsaSeqOutConnection() {

@@ -47,10 +47,11 @@ long DecodeAlsaEvent(snd_midi_event_t* decoder, const snd_seq_event_t& event, ui
                      long room);
 
 // An output to an ALSA sequencer port through a client of ours ("ZAV", port
-// "Out"). Messages are scheduled on a queue of the client at their due time
-// (real time), so the kernel delivers them then however late the sending
-// thread ran; a message sent "now" goes after those sent ahead. Where no
-// queue can be had they go out directly, at once (GetNotice says so).
+// "Out"). Once a player has enabled scheduling, messages are scheduled on a
+// queue of the client at their due time (real time), so the kernel delivers
+// them then however late the sending thread ran; a message sent "now" goes
+// after those sent ahead. Before that (thru, a note played to hear it), and
+// where no queue can be had (GetNotice says so), they go out directly, at once.
 class CAlsaSeqOutConnection : public CMidiOutConnection {
 public:
     // `client`:`port` is the sequencer address of the destination.
@@ -59,6 +60,8 @@ public:
 
     bool Send(std::span<const uint8_t> bytes) override { return SendAt(bytes, 0); }
     bool SendAt(std::span<const uint8_t> bytes, int64_t dueMicros) override;
+    // Makes the queue (until then messages go out directly).
+    void EnableScheduling() override;
     bool DeliversAtStamp() const override { return m_queue >= 0; }
     const std::string& GetError() const override { return m_error; }
     std::string GetNotice() const override { return m_notice; }

@@ -21,6 +21,11 @@ public:
         (void)dueMicros;
         return Send(bytes);
     }
+    // A player's output: asks the port to keep SendAt's times from now on,
+    // where keeping them costs something while the port is open (an ALSA
+    // queue's timer ticking thousands of times a second), so that outputs
+    // that only send now (thru, a note played to hear it) never pay for it.
+    virtual void EnableScheduling() {}
     // True when SendAt's time is kept however early the message was sent
     // (the system plays it at that time), so that a sender may send ahead.
     virtual bool DeliversAtStamp() const { return false; }
