@@ -1,7 +1,9 @@
 // The UI while the 1.5 M-event bench song starts playing: a 1 ms timer on the
 // UI thread records the longest gap between its ticks (an event-loop stall)
 // while "MIDI演奏" builds the play list and the first second plays, with the
-// positions arriving as queued calls. Virtual MIDI system, offscreen Qt.
+// positions arriving through the player's mailbox; and how late the first
+// messages leave against their due time (first_late_us: the start's own work
+// after it read the clock). Virtual MIDI system, offscreen Qt.
 // Recording: messages fed from a thread of their own (as a backend's input
 // thread would) at a given rate or as fast as it can, the UI thread draining
 // them into the take; none may be lost and the loop may not stall.
@@ -24,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -114,6 +117,11 @@ void BM_StartBenchSong(benchmark::State& state) {
         });
         QObject::disconnect(connection);
         controller.Stop();
+        const auto sent = CVirtualBackend::Instance().GetMessages("Virtual Out 1");
+        int64_t firstLate = 0;
+        for (std::size_t i = 0; i < sent.size() && i < 100; ++i)
+            firstLate = std::max(firstLate, sent[i].time - sent[i].stamp);
+        state.counters["first_late_us"] = static_cast<double>(firstLate);
         state.counters["stall_ms"] = stall;
         state.counters["stall_cpu_ms"] = stallCpu;
         state.counters["start_ms"] = startMs;

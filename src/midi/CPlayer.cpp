@@ -202,20 +202,23 @@ bool CPlayer::Start(const Progress& progress) {
     else
         m_sendAhead =
             m_clock->GetRealtimePriority() == 0 ? kSendAheadNormalMicros : kSendAheadMicros;
-    // The first events too are sent ahead, so that they keep their distance
-    // to the next ones.
-    m_startClock = m_clock->NowMicros() + m_sendAhead;
     std::vector<CPlayTimeMap::Tempo> tempos;
     for (const PlayEvent& e : m_list)
         if (static_cast<uint8_t>(e.message) == 0xFF && ((e.message >> 8) & 0xFF) == 0x51)
             tempos.push_back({e.time, e.data});
+    // The first events too are sent ahead, so that they keep their distance
+    // to the next ones.
+    int64_t lead = m_sendAhead;
     if (m_clickDevice && m_countIn > 0) {
         // The song starts after the count-in; whatever the preroll sends
         // goes out during it.
         const CPlayTimeMap at0(tempos, 0, m_ticksPerQuarter, m_timeOffset, m_startTick);
         const int64_t countIn = CMetronome::CountInMicros(at0, m_song.GetTimeSigMap(), m_countIn);
-        m_startClock += kCountInLeadMicros + std::max<int64_t>(0, countIn - at0.GetStartDue());
+        lead += kCountInLeadMicros + std::max<int64_t>(0, countIn - at0.GetStartDue());
     }
+    // The clock is read after the work above (milliseconds over a big play
+    // list), which would otherwise make the first events late.
+    m_startClock = m_clock->NowMicros() + lead;
     m_timeMap = CPlayTimeMap(tempos, m_startClock, m_ticksPerQuarter, m_timeOffset, m_startTick);
     m_tempoBaseClock = m_startClock;
     if (m_clickDevice) {
