@@ -18,6 +18,8 @@ if [ "${1:-}" != --inside ]; then
     [ -x /usr/libexec/rtkit-daemon ] || skip "rtkit is not installed"
     [ -x /usr/lib/polkit-1/polkitd ] || skip "polkitd is not installed"
     id nobody >/dev/null 2>&1 && id daemon >/dev/null 2>&1 || skip "no users nobody and daemon"
+    unshare --mount --pid --fork --mount-proc true 2>/dev/null ||
+        skip "this machine does not let us make mount and PID namespaces"
     exec timeout --kill-after=5 90 unshare --mount --pid --fork --mount-proc --propagation private \
         sh "$0" --inside "$@"
 fi
@@ -26,7 +28,7 @@ work=/run/work
 
 fail() { echo "FAILED: $*"; [ -f "$work/rtkit.log" ] && cat "$work/rtkit.log"; exit 1; }
 
-mount -t tmpfs tmpfs /run || fail "no tmpfs on /run"
+mount -t tmpfs tmpfs /run || skip "no tmpfs on /run in the namespace"
 mkdir -p /run/dbus "$work"
 chmod 755 "$work"
 for rules in /etc/polkit-1/rules.d /usr/share/polkit-1/rules.d; do
@@ -40,7 +42,8 @@ polkit.addRule(function(action, subject) {
 RULES
 chmod 644 /usr/share/polkit-1/rules.d/50-zav-test.rules
 
-dbus-daemon --system --fork || fail "the system bus did not start"
+# The services not starting is this machine's matter, not ZAV's: skipped.
+dbus-daemon --system --fork || skip "the system bus did not start"
 /usr/lib/polkit-1/polkitd --no-debug >"$work/polkit.log" 2>&1 &
 # rtkit sets its file size limit to 0: its log must go through a pipe.
 (/usr/libexec/rtkit-daemon --stderr --no-canary --max-realtime-priority=5 \
@@ -53,7 +56,10 @@ has_owner() {
 tries=0
 until has_owner org.freedesktop.RealtimeKit1 && has_owner org.freedesktop.PolicyKit1; do
     tries=$((tries + 1))
-    [ $tries -lt 100 ] || fail "rtkit or polkit did not come up"
+    if [ $tries -ge 100 ]; then
+        cat "$work/polkit.log" "$work/rtkit.log" 2>/dev/null
+        skip "rtkit or polkit did not come up"
+    fi
     sleep 0.1
 done
 
