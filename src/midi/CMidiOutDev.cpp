@@ -10,9 +10,12 @@ CMidiOutDev::~CMidiOutDev() {
     }
 }
 
-bool CMidiOutDev::Fail(Result result, std::string text) {
+bool CMidiOutDev::Fail(Result result, std::string_view text) {
     m_lastResult = result;
-    m_lastError = std::move(text);
+    // A device that went away fails every message on the timer thread: the
+    // same text again costs no allocation.
+    if (m_lastError != text)
+        m_lastError.assign(text);
     return false;
 }
 

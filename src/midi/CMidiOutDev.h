@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CMidiLongMsg;
 
@@ -69,7 +70,7 @@ public:
     static int ShortMessageLength(uint8_t status);
 
 private:
-    bool Fail(Result result, std::string text);
+    bool Fail(Result result, std::string_view text);
     bool Send(const uint8_t* bytes, std::size_t length);
 
     std::unique_ptr<CMidiOutConnection> m_connection;
