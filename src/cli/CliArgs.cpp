@@ -120,6 +120,18 @@ bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings,
     return r.ok;
 }
 
+bool SaveSongOrReport(CSong& song, const std::string& file) {
+    const auto saved = SmfFile::Save(song, file, {}, true);
+    if (!saved.ok) {
+        std::fprintf(stderr, "zavtool: %s: %s\n", file.c_str(), saved.error.c_str());
+        return false;
+    }
+    if (const std::string warnings = saved.Warnings(); !warnings.empty())
+        std::fprintf(stderr, Tr("zavtool", "zavtool: %s: 警告: %s\n"), file.c_str(),
+                     warnings.c_str());
+    return true;
+}
+
 std::filesystem::path CliProfilePath() {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -207,14 +219,8 @@ int RunRangeTool(const CliArgs& args, const std::string& out, const CliRangeEdit
                      in.c_str(), result.failedTracks.front());
         return kExitFailure;
     }
-    const auto saved = SmfFile::Save(song, out, {}, true);
-    if (!saved.ok) {
-        std::fprintf(stderr, "zavtool: %s: %s\n", out.c_str(), saved.error.c_str());
+    if (!SaveSongOrReport(song, out))
         return kExitFailure;
-    }
-    if (const std::string warnings = saved.Warnings(); !warnings.empty())
-        std::fprintf(stderr, Tr("zavtool", "zavtool: %s: 警告: %s\n"), out.c_str(),
-                     warnings.c_str());
     std::printf(Tr("zavtool", "変更したトラック: %zu\n"), result.changedTracks.size());
     return kExitOk;
 }

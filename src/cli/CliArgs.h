@@ -69,6 +69,10 @@ CIniProfile ReadCliProfile();
 // encoding (nothing: found from its texts).
 bool ReadSongOrReport(const std::string& file, CSong& song, bool quietWarnings = false,
                       std::optional<TextEncoding> encoding = std::nullopt);
+// Saves `song` to `file` (atomically), reporting a failure and the save's
+// warnings (notes cut at a re-strike, notes of velocity 0) on stderr as
+// "zavtool: <file>: ..." lines. False when nothing was saved.
+bool SaveSongOrReport(CSong& song, const std::string& file);
 
 // The option of the commands that show texts.
 inline constexpr std::string_view kEncodingOption = "--encoding";

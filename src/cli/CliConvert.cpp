@@ -3,7 +3,6 @@
 #include "cli/CliCommand.h"
 
 #include "model/CSong.h"
-#include "smf/SmfFile.h"
 #include "util/Tr.h"
 
 #include <cstdio>
@@ -52,15 +51,7 @@ int RunConvert(std::span<const std::string_view> argv) {
         return kExitFailure;
     if (format >= 0)
         song.SetFormat(static_cast<uint16_t>(format));
-    const auto saved = SmfFile::Save(song, out, {}, true);
-    if (!saved.ok) {
-        std::fprintf(stderr, "zavtool: %s: %s\n", out.c_str(), saved.error.c_str());
-        return kExitFailure;
-    }
-    if (const std::string warnings = saved.Warnings(); !warnings.empty())
-        std::fprintf(stderr, Tr("zavtool", "zavtool: %s: 警告: %s\n"), out.c_str(),
-                     warnings.c_str());
-    return kExitOk;
+    return SaveSongOrReport(song, out) ? kExitOk : kExitFailure;
 }
 
 } // namespace

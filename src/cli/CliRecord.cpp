@@ -16,7 +16,6 @@
 #include "midi/synth/SynthSettings.h"
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
-#include "smf/SmfFile.h"
 #include "text/ListHelpers.h"
 #include "util/CIniProfile.h"
 #include "util/Tr.h"
@@ -287,11 +286,8 @@ int RunRecord(std::span<const std::string_view> argv) {
         conductor->SetEndTime(stopTick);
         conductor.SetChanged();
     }
-    const auto saved = SmfFile::Save(song, *out, {}, true);
-    if (!saved.ok) {
-        std::fprintf(stderr, "zavtool: %s: %s\n", out->c_str(), saved.error.c_str());
+    if (!SaveSongOrReport(song, *out))
         return kExitFailure;
-    }
     if (lost)
         std::fprintf(stderr,
                      Tr("zavtool", "zavtool record: MIDI 入力デバイス %s が見つからなくなりました。"
