@@ -1,6 +1,7 @@
 // zavtool devices and play, run as a process against the virtual MIDI system,
 // whose outputs log what they receive to a file (ZAV_VIRTUAL_MIDI_LOG).
 #include "TestFiles.h"
+#include "ToolProcess.h"
 #include "smf/SmfBuilder.h"
 
 #include "model/CSong.h"
@@ -57,39 +58,15 @@ protected:
         env.insert(env.begin(), {{"ZAV_MIDI_BACKEND", "virtual"},
                                  {"ZAV_VIRTUAL_MIDI_LOG", log.string()},
                                  {"ZAV_CONFIG_DIR", (dir / "config").string()}});
-        const pid_t pid = fork();
-        if (pid == 0) {
-            for (const auto& [k, v] : env)
-                setenv(k.c_str(), v.c_str(), 1);
-            const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv{const_cast<char*>(ZAV_TOOL_PATH)};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(ZAV_TOOL_PATH, argv.data());
-            _exit(127);
-        }
-        const auto start = std::chrono::steady_clock::now();
-        bool interrupted = false;
-        int raw = 0;
-        while (waitpid(pid, &raw, WNOHANG) == 0) {
-            const auto elapsed = std::chrono::steady_clock::now() - start;
-            if (interruptAfter > 0ms && !interrupted && elapsed >= interruptAfter) {
-                kill(pid, SIGINT);
-                interrupted = true;
-            }
-            if (elapsed > 30s) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &raw, 0);
-                ADD_FAILURE() << "zavtool did not finish";
-                break;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testutil::ReadWholeFile(out),
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const pid_t pid = testutil::StartTool(ZAV_TOOL_PATH, std::move(args), env, o, e);
+        close(o);
+        close(e);
+        const int status = testutil::WaitForTool(pid, 30s, interruptAfter);
+        if (status == -1)
+            ADD_FAILURE() << "zavtool did not finish";
+        return {status, testutil::ReadWholeFile(out),
                 testutil::ReadWholeFile(err), Lines(testutil::ReadWholeFile(log))};
     }
 

@@ -6,6 +6,7 @@
 // sanity bound (2 ms early, 50 ms late: under software emulation the
 // kernel's timers wake late now and then): timing belongs to the figures.
 #include "TestFiles.h"
+#include "ToolProcess.h"
 #include "smf/SmfBuilder.h"
 
 #include "midi/CSteadyPlayClock.h"
@@ -36,7 +37,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -552,21 +552,11 @@ protected:
         int pipeFds[2];
         if (pipe(pipeFds) != 0)
             return -1;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(pipeFds[1], 1);
-            close(pipeFds[0]);
-            setenv("ZAV_MIDI_BACKEND", "alsa", 1);
-            setenv("ZAV_CONFIG_DIR", (m_dir / "config").c_str(), 1);
-            setenv("LC_ALL", "ja_JP.UTF-8", 1);
-            std::vector<char*> argv{const_cast<char*>(ZAV_TOOL_PATH)};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(ZAV_TOOL_PATH, argv.data());
-            _exit(127);
-        }
+        const pid_t pid = testutil::StartTool(ZAV_TOOL_PATH, std::move(args),
+                                              {{"ZAV_MIDI_BACKEND", "alsa"},
+                                               {"ZAV_CONFIG_DIR", (m_dir / "config").string()},
+                                               {"LC_ALL", "ja_JP.UTF-8"}},
+                                              pipeFds[1], STDERR_FILENO);
         close(pipeFds[1]);
         out = pipeFds[0];
         return pid;
@@ -574,19 +564,9 @@ protected:
 
     // Waits for zavtool to end, at most `limit`; its exit status (-1 killed).
     static int Finish(pid_t pid, int out, std::chrono::seconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int raw = 0;
-        while (waitpid(pid, &raw, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &raw, 0);
-                ADD_FAILURE() << "zavtool did not finish";
-                break;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
+        const int status = testutil::WaitForTool(pid, limit);
         close(out);
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return status;
     }
 
     // Reads zavtool's output up to the first line holding `word`.

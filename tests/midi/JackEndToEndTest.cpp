@@ -3,6 +3,8 @@
 // order with the right bytes. The fixture starts a server of its own under a
 // unique name, so parallel runs do not meet, and never waits without a limit.
 #include "MidiTestUtil.h"
+#include "JackTestServer.h"
+#include "ToolProcess.h"
 
 #include "model/ModelTestUtil.h"
 
@@ -33,7 +35,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,15 +44,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kReceiver = "zav-e2e";
-
-std::string FindJackd() {
-    for (const char* dir : {"/usr/bin", "/usr/local/bin", "/usr/sbin"}) {
-        const std::string path = std::string(dir) + "/jackd";
-        if (access(path.c_str(), X_OK) == 0)
-            return path;
-    }
-    return "";
-}
 
 void Quiet(const char*) {}
 
@@ -72,44 +64,25 @@ std::string Hex(const std::vector<std::vector<uint8_t>>& messages) {
 class JackServer : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string jackd = FindJackd();
+        const std::string jackd = JackTestServer::FindJackd();
         if (jackd.empty())
             GTEST_SKIP() << "jackd is not installed (scripts/install-deps.sh installs jackd2)";
         jack_set_error_function(&Quiet);
         jack_set_info_function(&Quiet);
-        m_name = "zav-test-" + std::to_string(getpid());
-        m_log = std::filesystem::temp_directory_path() / (m_name + ".log");
-        m_pid = fork();
-        ASSERT_GE(m_pid, 0);
-        if (m_pid == 0) {
-            // The server must not outlive a test that crashes.
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            const int fd = open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            // Synchronous mode: the server waits for every client each cycle.
-            // Otherwise a client that a busy machine delays misses its cycle,
-            // and the MIDI of that cycle is lost. Realtime where the system
-            // grants it: a starved dummy server falls seconds behind the
-            // wall clock, and frame placement can then not be judged.
-            execl(jackd.c_str(), "jackd", "--realtime", "--sync", "-n", m_name.c_str(), "-d",
-                  "dummy", "-r", "48000", "-p", "128", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        // Synchronous, and realtime where the system grants it: a starved
+        // dummy server falls seconds behind the wall clock, and frame
+        // placement can then not be judged.
+        ASSERT_TRUE(m_server.Start(jackd, 48000, 128, true, true));
         setenv("ZAV_MIDI_BACKEND", "jack", 1);
         const auto deadline = std::chrono::steady_clock::now() + 15s;
         while (!m_client && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            ASSERT_EQ(waitpid(m_pid, &status, WNOHANG), 0) << "jackd exited; see " << m_log;
+            ASSERT_TRUE(m_server.Running()) << "jackd exited; see " << m_server.GetLog();
             jack_status_t st{};
             m_client = jack_client_open(kReceiver, JackNoStartServer, &st);
             if (!m_client)
                 std::this_thread::sleep_for(50ms);
         }
-        ASSERT_NE(m_client, nullptr) << "jackd did not come up; see " << m_log;
+        ASSERT_NE(m_client, nullptr) << "jackd did not come up; see " << m_server.GetLog();
         m_ring = jack_ringbuffer_create(1 << 16);
         m_port = jack_port_register(m_client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
         ASSERT_NE(m_port, nullptr);
@@ -124,25 +97,7 @@ protected:
             jack_client_close(m_client);
         if (m_ring)
             jack_ringbuffer_free(m_ring);
-        if (m_pid > 0 && !m_reaped) {
-            kill(m_pid, SIGTERM);
-            int status = 0;
-            const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (waitpid(m_pid, &status, WNOHANG) == 0) {
-                if (std::chrono::steady_clock::now() > deadline) {
-                    kill(m_pid, SIGKILL);
-                    waitpid(m_pid, &status, 0);
-                    break;
-                }
-                std::this_thread::sleep_for(20ms);
-            }
-            if (HasFailure()) {
-                std::ifstream in(m_log);
-                std::cerr << "--- jackd output ---\n" << in.rdbuf() << "\n";
-            }
-            std::filesystem::remove(m_log);
-        }
-        unsetenv("JACK_DEFAULT_SERVER");
+        m_server.Stop(HasFailure());
         unsetenv("ZAV_MIDI_BACKEND");
     }
 
@@ -203,26 +158,9 @@ protected:
     // Stops the server under the clients. SIGTERM, not SIGKILL: a killed
     // server leaves its entry in JACK's shared registry, and after a few
     // such entries no server on the machine can start.
-    void KillServer() {
-        kill(m_pid, SIGTERM);
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (waitpid(m_pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(m_pid, SIGKILL);
-                waitpid(m_pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        m_reaped = true;
-        std::filesystem::remove(m_log);
-    }
+    void KillServer() { m_server.Stop(false); }
 
-    std::string m_name;
-    std::filesystem::path m_log;
-    pid_t m_pid = -1;
-    bool m_reaped = false;
+    JackTestServer m_server;
     jack_client_t* m_client = nullptr;
     jack_port_t* m_port = nullptr;
     jack_port_t* m_out = nullptr;
@@ -394,35 +332,15 @@ pid_t StartZavtoolPlay(CSong& song, const std::filesystem::path& err = {}) {
     std::filesystem::create_directory(dir);
     if (!SmfFile::Save(song, dir / "long.mid").ok)
         return -1;
-    const pid_t tool = fork();
-    if (tool == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(err.empty() ? null : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-        setenv("ZAV_CONFIG_DIR", dir.c_str(), 1);
-        setenv("LC_ALL", "ja_JP.UTF-8", 1); // the tests read zavtool's Japanese messages
-        const std::string out = std::string("JACK: ") + kReceiver + ":in";
-        execl(ZAV_TOOL_PATH, "zavtool", "play", (dir / "long.mid").c_str(), "--out", out.c_str(),
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const int errFd = err.empty() ? -1 : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The tests read zavtool's Japanese messages.
+    const pid_t tool = testutil::StartTool(
+        ZAV_TOOL_PATH,
+        {"play", (dir / "long.mid").string(), "--out", std::string("JACK: ") + kReceiver + ":in"},
+        {{"ZAV_CONFIG_DIR", dir.string()}, {"LC_ALL", "ja_JP.UTF-8"}}, -1, errFd);
+    if (errFd >= 0)
+        close(errFd);
     return tool;
-}
-
-// Waits up to `limit` for the child to end (then kills it): false when it
-// did not end by itself.
-bool WaitForExit(pid_t child, std::chrono::seconds limit, int& status) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    pid_t done = 0;
-    while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    if (done != 0)
-        return true;
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    return false;
 }
 
 // The long song playing to the test's input.
@@ -527,9 +445,7 @@ TEST_F(JackServer, CtrlCInZavtoolPlayLeavesNoNoteSounding) {
             break;
     }
     kill(tool, SIGINT);
-    int status = 0;
-    ASSERT_TRUE(WaitForExit(tool, 10s, status)) << "zavtool did not stop";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(testutil::WaitForTool(tool, 10s), 0) << "zavtool did not stop by itself, or failed";
     const auto got = Received(0);
     const auto on = std::find(got.rbegin(), got.rend(), Bytes({0x90, 60, 100}));
     ASSERT_NE(on, got.rend());
@@ -549,11 +465,10 @@ TEST_F(JackServer, ZavtoolPlayEndsWhenTheServerStops) {
     ASSERT_GT(tool, 0);
     const bool playing = !Received(1).empty();
     KillServer();
-    int status = 0;
-    const bool ended = WaitForExit(tool, 15s, status);
+    const int status = testutil::WaitForTool(tool, 15s);
     ASSERT_TRUE(playing);
-    ASSERT_TRUE(ended) << "zavtool went on playing to a stopped server";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    ASSERT_NE(status, -1) << "zavtool went on playing to a stopped server";
+    EXPECT_EQ(status, 1);
     std::ifstream in(err);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     const std::string said = "接続が切れました";

@@ -3,6 +3,7 @@
 // a dummy JACK server: every onset and every note's length in the saved file
 // must be where the frames put them, within 0.1 ms.
 #include "JackTestServer.h"
+#include "ToolProcess.h"
 
 #include "model/CSong.h"
 #include "model/CTrackGuard.h"
@@ -25,7 +26,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,20 +157,13 @@ protected:
             ADD_FAILURE() << "no pipe";
             return 0;
         }
-        const pid_t tool = fork();
-        if (tool == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            dup2(out[1], 1);
-            close(out[0]);
-            setenv("ZAV_CONFIG_DIR", file.parent_path().c_str(), 1);
-            setenv("LC_ALL", "ja_JP.UTF-8", 1); // "録音" below is zavtool's Japanese line
-            const std::string in = std::string("JACK: ") + kPlayer + ":out";
-            const std::string bpm = std::to_string(kBpm), resolution = std::to_string(kResolution);
-            execl(ZAV_TOOL_PATH, "zavtool", "record", "-o", file.c_str(), "--in", in.c_str(),
-                  "--tempo", bpm.c_str(), "--resolution", resolution.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const std::string bpm = std::to_string(kBpm), resolution = std::to_string(kResolution);
+        // "録音" below is zavtool's Japanese line.
+        const pid_t tool = testutil::StartTool(
+            ZAV_TOOL_PATH,
+            {"record", "-o", file.string(), "--in", std::string("JACK: ") + kPlayer + ":out",
+             "--tempo", bpm, "--resolution", resolution},
+            {{"ZAV_CONFIG_DIR", file.parent_path().string()}, {"LC_ALL", "ja_JP.UTF-8"}}, out[1], STDERR_FILENO);
         close(out[1]);
         // It says so once it records.
         std::string said;
@@ -186,11 +179,10 @@ protected:
             std::this_thread::sleep_for(20ms);
         std::this_thread::sleep_for(200ms);
         kill(tool, SIGINT); // Ctrl+C ends the take and saves it
-        int status = 0;
-        waitpid(tool, &status, 0);
+        const int status = testutil::WaitForTool(tool, 30s);
         close(out[0]); // open till now: its last words would meet a closed pipe
         EXPECT_TRUE(m_done.load()) << "the performance did not end";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(status, 0) << "zavtool record did not end by itself, or failed";
         return m_stray.load();
     }
 
