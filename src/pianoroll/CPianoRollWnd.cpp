@@ -769,23 +769,37 @@ void CPianoRollWnd::KeepCursorInView() {
 }
 
 void CPianoRollWnd::SetPlayPosition(uint32_t tick) {
+    if (m_playTick == tick)
+        return;
     m_playTick = tick;
+    const double left = m_leftTick;
     if (m_follow)
         ScrollToTick(tick);
-    m_canvas->update();
+    if (m_leftTick == left) // a scroll repaints everything anyway
+        RepaintMarker();
 }
 
 void CPianoRollWnd::PlaybackEnded() {
     if (!m_playTick)
         return;
     m_playTick.reset();
-    m_canvas->update();
+    RepaintMarker();
 }
 
 void CPianoRollWnd::MarkerMoved() {
     // During playback the ruler shows the player's position instead.
     if (!m_playTick)
-        m_canvas->update();
+        RepaintMarker();
+}
+
+void CPianoRollWnd::RepaintMarker() {
+    // Only the strips under the old and the new marker (line and flag): a
+    // position arrives many times a second while playing.
+    const CRollLayout layout = GetLayout();
+    for (const int64_t tick : {m_paintedMarker, MarkerTick()})
+        if (tick >= 0)
+            m_canvas->update(ToInt(layout.TickToX(static_cast<uint64_t>(tick))) - 6, 0, 13,
+                             layout.Height());
 }
 
 int64_t CPianoRollWnd::MarkerTick() const {
@@ -1274,6 +1288,7 @@ void CPianoRollWnd::PaintControlLane(QPainter& p, const CRollLayout& layout) {
 
 void CPianoRollWnd::PaintMarker(QPainter& p, const CRollLayout& layout) {
     const int64_t tick = MarkerTick();
+    m_paintedMarker = tick;
     if (tick < 0)
         return;
     const int64_t x = layout.TickToX(static_cast<uint64_t>(tick));

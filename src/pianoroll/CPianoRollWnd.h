@@ -157,6 +157,7 @@ private:
     void PaintControlLane(QPainter& p, const CRollLayout& layout);
     void PaintMarker(QPainter& p, const CRollLayout& layout);
     int64_t MarkerTick() const;
+    void RepaintMarker();
 
     // Input from the canvas.
     void MousePress(QMouseEvent* event);
@@ -245,6 +246,7 @@ private:
     uint32_t m_cursorTick = 0;
     int m_cursorKey = 60;
     std::optional<uint32_t> m_playTick;
+    int64_t m_paintedMarker = -1; // where the last paint drew the marker
 
     Drag m_drag = Drag::kNone;
     QPoint m_pressPos;
