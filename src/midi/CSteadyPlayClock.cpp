@@ -138,4 +138,5 @@ void CSteadyPlayClock::Run() {
         callback();
         lock.lock();
     }
+    ForgetRealtimeThread();
 }

@@ -88,6 +88,11 @@ int64_t Property(DBusConnection* bus, const char* name) {
 
 } // namespace
 
+void ForgetRealtimeThread() {
+    pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    g_granted.compare_exchange_strong(self, 0);
+}
+
 int RequestRealtimeFromRtkit(int priority) {
     if (priority <= 0 || g_refused.load())
         return 0;

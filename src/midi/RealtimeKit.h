@@ -10,3 +10,5 @@
 // put back to normal scheduling (SIGXCPU, unless the process handles it
 // already) before the hard limit would kill the process.
 int RequestRealtimeFromRtkit(int priority);
+// Called by a thread that asked, before it ends: its id may be reused.
+void ForgetRealtimeThread();
