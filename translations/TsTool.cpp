@@ -4,6 +4,9 @@
 //   zav_ts check FILE.ts           lists every unfinished translation and every
 //                                  one whose placeholders differ from the
 //                                  source; exits 1 when there is any
+#include <QFile>
+#include <QXmlStreamReader>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -23,109 +26,81 @@ struct Message {
     std::vector<std::string> forms;
 };
 
-// XML entities, and lupdate's <byte value="xd"/> for control characters.
-std::string Unescape(const std::string& s) {
+// The text of the element the reader stands at, up to its end; lupdate
+// writes control characters as <byte value="xd"/>.
+std::string ReadText(QXmlStreamReader& xml) {
     std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s.compare(i, 13, "<byte value=\"") == 0) {
-            const std::size_t end = s.find("\"/>", i);
-            const std::string value = s.substr(i + 13, end - i - 13);
-            out += static_cast<char>(value[0] == 'x' ? std::stoul(value.substr(1), nullptr, 16)
-                                                     : std::stoul(value));
-            i = end + 2;
-            continue;
-        }
-        if (s[i] != '&') {
-            out += s[i];
-            continue;
-        }
-        const std::size_t semi = s.find(';', i);
-        const std::string name = s.substr(i + 1, semi - i - 1);
-        i = semi;
-        if (name == "amp")
-            out += '&';
-        else if (name == "lt")
-            out += '<';
-        else if (name == "gt")
-            out += '>';
-        else if (name == "quot")
-            out += '"';
-        else if (name == "apos")
-            out += '\'';
-        else if (name.starts_with("#")) {
-            const unsigned long c = name[1] == 'x' ? std::stoul(name.substr(2), nullptr, 16)
-                                                   : std::stoul(name.substr(1));
-            // Only control characters come as references; they are ASCII.
-            out += static_cast<char>(c);
+    for (int depth = 1; depth > 0 && !xml.atEnd();) {
+        xml.readNext();
+        if (xml.isCharacters()) {
+            out += xml.text().toString().toStdString();
+        } else if (xml.isStartElement()) {
+            ++depth;
+            if (xml.name() == u"byte") {
+                const QString value = xml.attributes().value(QLatin1String("value")).toString();
+                out += static_cast<char>(value.startsWith(u'x') ? value.mid(1).toUInt(nullptr, 16)
+                                                                : value.toUInt());
+            }
+        } else if (xml.isEndElement()) {
+            --depth;
         }
     }
     return out;
 }
 
-// The text between <tag ...> and </tag> starting at `from`, or none.
-bool Element(const std::string& xml, const std::string& tag, std::size_t from, std::size_t to,
-             std::string& attributes, std::string& text) {
-    const std::size_t open = xml.find("<" + tag, from);
-    if (open == std::string::npos || open >= to)
-        return false;
-    const std::size_t close = xml.find('>', open);
-    attributes = xml.substr(open + tag.size() + 1, close - open - tag.size() - 1);
-    if (xml[close - 1] == '/') { // <translation type="unfinished"/>
-        text.clear();
-        return true;
-    }
-    const std::size_t end = xml.find("</" + tag + ">", close);
-    text = Unescape(xml.substr(close + 1, end - close - 1));
-    return true;
-}
-
 std::vector<Message> Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("cannot read " + path);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string xml = buffer.str();
+    QXmlStreamReader xml(&file);
     std::vector<Message> messages;
-    for (std::size_t c = xml.find("<context>"); c != std::string::npos;
-         c = xml.find("<context>", c + 1)) {
-        const std::size_t cend = xml.find("</context>", c);
-        std::string attributes, context;
-        Element(xml, "name", c, cend, attributes, context);
-        for (std::size_t m = xml.find("<message", c); m != std::string::npos && m < cend;
-             m = xml.find("<message", m + 1)) {
-            const std::size_t mend = xml.find("</message>", m);
-            Message msg;
-            msg.context = context;
-            msg.numerus =
-                xml.substr(m, xml.find('>', m) - m).find("numerus=\"yes\"") != std::string::npos;
-            Element(xml, "source", m, mend, attributes, msg.source);
-            if (!Element(xml, "translation", m, mend, attributes, msg.translation))
-                msg.unfinished = true;
-            if (msg.numerus) {
-                const std::size_t t = xml.find("<translation", m);
-                const std::size_t tend = xml.find("</translation>", t);
-                std::string formAttributes, form;
-                for (std::size_t f = xml.find("<numerusform", t);
-                     f != std::string::npos && f < tend; f = xml.find("<numerusform", f + 1)) {
-                    Element(xml, "numerusform", f, tend, formAttributes, form);
-                    msg.forms.push_back(form);
+    std::string context;
+    Message msg;
+    bool inMessage = false, translated = false, gone = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            if (xml.name() == u"name" && !inMessage) {
+                context = ReadText(xml);
+            } else if (xml.name() == u"message") {
+                msg = Message{};
+                msg.context = context;
+                msg.numerus = xml.attributes().value(QLatin1String("numerus")) == u"yes";
+                inMessage = true;
+                translated = gone = false;
+            } else if (inMessage && xml.name() == u"source") {
+                msg.source = ReadText(xml);
+            } else if (inMessage && xml.name() == u"translation") {
+                const QString type = xml.attributes().value(QLatin1String("type")).toString();
+                gone = type == u"vanished" || type == u"obsolete";
+                msg.unfinished = type == u"unfinished";
+                translated = true;
+                if (!msg.numerus) {
+                    msg.translation = ReadText(xml);
+                    continue;
                 }
-                msg.translation.clear();
+                while (xml.readNextStartElement())
+                    if (xml.name() == u"numerusform")
+                        msg.forms.push_back(ReadText(xml));
+                    else
+                        xml.skipCurrentElement();
                 for (const std::string& f : msg.forms)
                     if (f.empty())
                         msg.unfinished = true;
                     else if (msg.translation.empty())
                         msg.translation = f;
             }
-            if (attributes.find("vanished") != std::string::npos ||
-                attributes.find("obsolete") != std::string::npos)
+        } else if (xml.isEndElement() && xml.name() == u"message") {
+            inMessage = false;
+            if (gone)
                 continue;
-            if (attributes.find("unfinished") != std::string::npos || msg.translation.empty())
+            if (!translated || msg.translation.empty())
                 msg.unfinished = true;
             messages.push_back(std::move(msg));
         }
     }
+    if (xml.hasError())
+        throw std::runtime_error(path + ": " + xml.errorString().toStdString());
     return messages;
 }
 
