@@ -70,10 +70,6 @@ ZAV が異常終了したときは、次の起動で復元できます。</sourc
         <translation>Saves the song you are editing to a recovery file; your own file is not changed.
 If ZAV ends unexpectedly, the song can be recovered at the next start.</translation>
     </message>
-    <message>
-        <source>ｷｬﾝｾﾙ</source>
-        <translation>Cancel</translation>
-    </message>
 </context>
 <context>
     <name>CAutoSaver</name>
@@ -257,10 +253,6 @@ If ZAV ends unexpectedly, the song can be recovered at the next start.</translat
 <context>
     <name>CEditDataDlg</name>
     <message>
-        <source>ｷｬﾝｾﾙ</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>「%1」はSMFのテキストに使えない文字です。</source>
         <translation>&quot;%1&quot; cannot be used in an SMF text.</translation>
     </message>
@@ -369,10 +361,6 @@ The changes last only until ZAV is closed.</translation>
         <source>全て解除(&amp;R)</source>
         <translation>Clea&amp;r All</translation>
     </message>
-    <message>
-        <source>ｷｬﾝｾﾙ</source>
-        <translation>Cancel</translation>
-    </message>
 </context>
 <context>
     <name>CFontDlg</name>
@@ -383,10 +371,6 @@ The changes last only until ZAV is closed.</translation>
     <message>
         <source>AaBbYyZz 0123 あぁアァ亜</source>
         <translation>AaBbYyZz 0123 あぁアァ亜</translation>
-    </message>
-    <message>
-        <source>ｷｬﾝｾﾙ</source>
-        <translation>Cancel</translation>
     </message>
     <message>
         <source>フォント名(&amp;F):</source>
@@ -809,10 +793,6 @@ The SysEx was not inserted.</translation>
     <message>
         <source>拍子</source>
         <translation>Time signature</translation>
-    </message>
-    <message>
-        <source>ｷｬﾝｾﾙ</source>
-        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -1673,10 +1653,6 @@ The changes are kept in memory.</translation>
         <translation>&amp;Copyright</translation>
     </message>
     <message>
-        <source>ｷｬﾝｾﾙ</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>%1にSMFのテキストに使えない文字があります。</source>
         <translation>%1 has characters an SMF text cannot hold.</translation>
     </message>
@@ -2173,10 +2149,6 @@ and some character is not ASCII, else as Shift_JIS when they are valid
 Shift_JIS, else as Latin-1.
 The choice applies to the next file you open and to new songs. Change the
 open song&apos;s encoding in [SMF Properties]. The bytes in a file never change.</translation>
-    </message>
-    <message>
-        <source>ｷｬﾝｾﾙ</source>
-        <translation>Cancel</translation>
     </message>
     <message>
         <source>ZAV:文字コード</source>
@@ -3334,6 +3306,13 @@ Quantize</translation>
     <message>
         <source>。報告: </source>
         <translation>. Report: </translation>
+    </message>
+</context>
+<context>
+    <name>DialogWidgets</name>
+    <message>
+        <source>ｷｬﾝｾﾙ</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "app/CAutoSaveDlg.h"
 
 #include "doc/CAutoSaver.h"
+#include "ui/DialogWidgets.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -19,14 +20,11 @@ CAutoSaveDlg::CAutoSaveDlg(QWidget* parent, int minutes)
     m_minutes->setValue(minutes);
     auto* label = new QLabel(tr("自動保存の間隔(&I):"), this);
     label->setBuddy(m_minutes);
-    auto* note = new QLabel(tr("編集中の曲を復元用のファイルに保存します。元のファイルは変わりません。\n"
-                               "ZAV が異常終了したときは、次の起動で復元できます。"),
-                            this);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* note =
+        new QLabel(tr("編集中の曲を復元用のファイルに保存します。元のファイルは変わりません。\n"
+                      "ZAV が異常終了したときは、次の起動で復元できます。"),
+                   this);
+    QDialogButtonBox* buttons = DialogWidgets::MakeOkCancel(this);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(m_minutes, 1);

@@ -1,4 +1,5 @@
 #include "app/CFontDlg.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 #include "util/Tr.h"
 
@@ -72,11 +73,7 @@ CFontDlg::CFontDlg(QWidget* parent, const QFont& font, const QString& styleName)
     m_sizes->setMaximumWidth(m_sizes->fontMetrics().horizontalAdvance(QStringLiteral("00000")) +
                              40);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CFontDlg", "ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = DialogWidgets::MakeOkCancel(this);
 
     auto* layout = new QGridLayout(this);
     const auto label = [this](const char* text, QWidget* buddy) {

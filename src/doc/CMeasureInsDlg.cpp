@@ -1,4 +1,5 @@
 #include "doc/CMeasureInsDlg.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 
 #include <QComboBox>
@@ -9,24 +10,12 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int maximum, int value) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(0, maximum);
-    spin->setValue(value);
-    return spin;
-}
-
-} // namespace
-
 CMeasureInsDlg::CMeasureInsDlg(QWidget* parent, int32_t currentMeasure) : QDialog(parent) {
     setObjectName(QStringLiteral("MeasureInsDlg"));
     setWindowTitle(QTr("CMeasureInsDlg", "ZAV:小節挿入"));
-    m_position = MakeSpin(this, "position", 9999, currentMeasure);
-    m_count = MakeSpin(this, "count", 9999, 1);
-    m_numerator = MakeSpin(this, "numerator", 127, 4);
+    m_position = DialogWidgets::MakeSpin(this, "position", 0, 9999, currentMeasure);
+    m_count = DialogWidgets::MakeSpin(this, "count", 0, 9999, 1);
+    m_numerator = DialogWidgets::MakeSpin(this, "numerator", 0, 127, 4);
     m_denominator = new QComboBox(this);
     m_denominator->setObjectName(QStringLiteral("denominator"));
     for (const char* unit : {"  1", "  2", "  4", "  8", " 16", " 32", " 64", "128"})
@@ -41,11 +30,7 @@ CMeasureInsDlg::CMeasureInsDlg(QWidget* parent, int32_t currentMeasure) : QDialo
     form->addRow(QTr("CMeasureInsDlg", "小節数"), m_count);
     form->addRow(QTr("CMeasureInsDlg", "拍子"), beat);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CMeasureInsDlg", "ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CMeasureInsDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CMeasureInsDlg::reject);
+    QDialogButtonBox* buttons = DialogWidgets::MakeOkCancel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);

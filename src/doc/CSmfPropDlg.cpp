@@ -1,6 +1,7 @@
 #include "doc/CSmfPropDlg.h"
 
 #include "ui/CAsker.h"
+#include "ui/DialogWidgets.h"
 #include "ui/EncodingNames.h"
 #include "ui/QTr.h"
 #include "util/TextCodec.h"
@@ -94,11 +95,7 @@ CSmfPropDlg::CSmfPropDlg(QWidget* parent, CAsker& asker, const SongProperties& p
     form->addRow(QTr("CSmfPropDlg", "著作権(&C)"), m_copyright);
     form->addRow(tr("文字コード(&E)"), m_encoding);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CSmfPropDlg", "ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CSmfPropDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CSmfPropDlg::reject);
+    QDialogButtonBox* buttons = DialogWidgets::MakeOkCancel(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -1,4 +1,5 @@
 #include "eventlist/CFilterDlg.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 #include "util/Tr.h"
 
@@ -62,11 +63,7 @@ CFilterDlg::CFilterDlg(QWidget* parent, const EventFilter& filter) : QDialog(par
     connect(clearAll, &QPushButton::clicked, this, [this] { SetAll(false); });
     grid->addWidget(setAll, 0, 2);
     grid->addWidget(clearAll, 1, 2);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CFilterDlg", "ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = DialogWidgets::MakeOkCancel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(buttons);

@@ -1,6 +1,7 @@
 #include "mididlg/CRecordSettingsDlg.h"
 
 #include "midi/synth/SynthSettings.h"
+#include "ui/DialogWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,18 +13,6 @@
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-QSpinBox* Spin(QWidget* parent, const char* name, int lo, int hi, int value) {
-    auto* s = new QSpinBox(parent);
-    s->setObjectName(QString::fromLatin1(name));
-    s->setRange(lo, hi);
-    s->setValue(value);
-    return s;
-}
-
-} // namespace
 
 CRecordSettingsDlg::CRecordSettingsDlg(QWidget* parent, const RecordSettings& settings,
                                        const std::vector<std::string>& outputs)
@@ -39,7 +28,7 @@ CRecordSettingsDlg::CRecordSettingsDlg(QWidget* parent, const RecordSettings& se
     m_mode->setObjectName(QStringLiteral("mode"));
     m_mode->addItems({tr("追加"), tr("置換")});
     m_mode->setCurrentIndex(settings.replace ? 1 : 0);
-    m_countIn = Spin(this, "countIn", 0, 2, settings.countIn);
+    m_countIn = DialogWidgets::MakeSpin(this, "countIn", 0, 2, settings.countIn);
     m_countIn->setSuffix(tr(" 小節"));
     m_channel = new QComboBox(this);
     m_channel->setObjectName(QStringLiteral("channel"));
@@ -64,11 +53,14 @@ CRecordSettingsDlg::CRecordSettingsDlg(QWidget* parent, const RecordSettings& se
         }
         m_device->setCurrentIndex(index);
     }
-    m_clickChannel = Spin(this, "clickChannel", 1, 16, settings.sound.channel + 1);
-    m_accentNote = Spin(this, "accentNote", 0, 127, settings.sound.accentNote);
-    m_accentVelocity = Spin(this, "accentVelocity", 1, 127, settings.sound.accentVelocity);
-    m_normalNote = Spin(this, "normalNote", 0, 127, settings.sound.normalNote);
-    m_normalVelocity = Spin(this, "normalVelocity", 1, 127, settings.sound.normalVelocity);
+    m_clickChannel =
+        DialogWidgets::MakeSpin(this, "clickChannel", 1, 16, settings.sound.channel + 1);
+    m_accentNote = DialogWidgets::MakeSpin(this, "accentNote", 0, 127, settings.sound.accentNote);
+    m_accentVelocity =
+        DialogWidgets::MakeSpin(this, "accentVelocity", 1, 127, settings.sound.accentVelocity);
+    m_normalNote = DialogWidgets::MakeSpin(this, "normalNote", 0, 127, settings.sound.normalNote);
+    m_normalVelocity =
+        DialogWidgets::MakeSpin(this, "normalVelocity", 1, 127, settings.sound.normalVelocity);
     m_clickOnPlay = new QCheckBox(tr("通常の演奏中も鳴らす"), this);
     m_clickOnPlay->setObjectName(QStringLiteral("clickOnPlay"));
     m_clickOnPlay->setChecked(settings.clickOnPlay);
@@ -100,9 +92,7 @@ CRecordSettingsDlg::CRecordSettingsDlg(QWidget* parent, const RecordSettings& se
         labelWidth = std::max(labelWidth, label->sizeHint().width());
     for (QWidget* label : labels)
         label->setMinimumWidth(labelWidth);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = DialogWidgets::MakeOkCancel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(recording);
     layout->addWidget(metronome);

@@ -1,5 +1,6 @@
 #include "settings/CTextEncodingDlg.h"
 
+#include "ui/DialogWidgets.h"
 #include "ui/EncodingNames.h"
 
 #include <QDialogButtonBox>
@@ -43,11 +44,7 @@ CTextEncodingDlg::CTextEncodingDlg(QWidget* parent, std::optional<TextEncoding> 
                       "[SMFのプロパティ] で変えられます。ファイルのバイトは変わりません。"),
                    this);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(tr("ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = DialogWidgets::MakeOkCancel(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -1,6 +1,7 @@
 #include "tools/CDurationDlg.h"
 
 #include "tools/ToolWidgets.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 
 #include <QComboBox>
@@ -16,7 +17,7 @@ CDurationDlg::CDurationDlg(CToolOwner& owner, CWindowContext& context)
     m_method = new QComboBox(this);
     m_method->setObjectName(QStringLiteral("method"));
     m_method->addItems({QTr("CDurationDlg", "加算/減算"), QTr("CDurationDlg", "拡大/縮小")});
-    m_amount = ToolWidgets::MakeSpin(this, "amount", -999, 999, 0);
+    m_amount = DialogWidgets::MakeSpin(this, "amount", -999, 999, 0);
     m_limits = new QLabel(QTr("CDurationDlg", "(-999～999)"), this);
     m_limits->setObjectName(QStringLiteral("limits"));
     auto* form = new QFormLayout;

@@ -1,6 +1,7 @@
 #include "tools/CExpandDlg.h"
 
 #include "tools/ToolWidgets.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 
 #include <QComboBox>
@@ -17,9 +18,9 @@ CExpandDlg::CExpandDlg(CToolOwner& owner, CWindowContext& context)
     m_note = t.note;
     m_keyPressure = t.keyPressure;
     m_channelPressure = t.channelPressure;
-    m_threshold = ToolWidgets::MakeSpin(this, "threshold", 0, 127, 64);
-    m_above = ToolWidgets::MakeSpin(this, "above", 10, 400, 100);
-    m_below = ToolWidgets::MakeSpin(this, "below", 10, 400, 100);
+    m_threshold = DialogWidgets::MakeSpin(this, "threshold", 0, 127, 64);
+    m_above = DialogWidgets::MakeSpin(this, "above", 10, 400, 100);
+    m_below = DialogWidgets::MakeSpin(this, "below", 10, 400, 100);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(t.layout);

@@ -4,6 +4,7 @@
 #include "doc/CWindowContext.h"
 #include "model/CSong.h"
 #include "tools/ToolWidgets.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 
 #include <QButtonGroup>
@@ -35,18 +36,18 @@ QComboBox* MakeLetters(QWidget* parent, const char* name) {
 CGlissandoDlg::CGlissandoDlg(CToolOwner& owner, CWindowContext& context)
     : CToolDlg(owner, context, QStringLiteral("AutoGlissand")) {
     setObjectName(QStringLiteral("GlissandoDlg"));
-    m_track = ToolWidgets::MakeSpin(this, "track", 0, 99, 0);
-    m_velocity = ToolWidgets::MakeSpin(this, "velocity", 0, 127, 100);
+    m_track = DialogWidgets::MakeSpin(this, "track", 0, 99, 0);
+    m_velocity = DialogWidgets::MakeSpin(this, "velocity", 0, 127, 100);
     m_startTime = new QLineEdit(this);
     m_startTime->setObjectName(QStringLiteral("startTime"));
     m_startLetter = MakeLetters(this, "startLetter");
-    m_startOctave = ToolWidgets::MakeSpin(this, "startOctave", -1, 9, 4);
+    m_startOctave = DialogWidgets::MakeSpin(this, "startOctave", -1, 9, 4);
     m_startSharp = new QCheckBox(QStringLiteral("♯"), this);
     m_startSharp->setObjectName(QStringLiteral("startSharp"));
     m_endTime = new QLineEdit(this);
     m_endTime->setObjectName(QStringLiteral("endTime"));
     m_endLetter = MakeLetters(this, "endLetter");
-    m_endOctave = ToolWidgets::MakeSpin(this, "endOctave", -1, 9, 4);
+    m_endOctave = DialogWidgets::MakeSpin(this, "endOctave", -1, 9, 4);
     m_endSharp = new QCheckBox(QStringLiteral("♯"), this);
     m_endSharp->setObjectName(QStringLiteral("endSharp"));
     m_placement = new QComboBox(this);

@@ -4,6 +4,7 @@
 #include "doc/CWindowContext.h"
 #include "model/CSong.h"
 #include "tools/ToolWidgets.h"
+#include "ui/DialogWidgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,9 +22,9 @@ CQuantizeDlg::CQuantizeDlg(CToolOwner& owner, CWindowContext& context)
     m_grid->setCurrentIndex(2);
     m_triplet = new QCheckBox(tr("3連符"), this);
     m_triplet->setObjectName(QStringLiteral("triplet"));
-    m_strength = ToolWidgets::MakeSpin(this, "strength", 0, 100, 100);
-    m_swing = ToolWidgets::MakeSpin(this, "swing", 0, 100, 0);
-    m_window = ToolWidgets::MakeSpin(this, "window", 1, 100, 100);
+    m_strength = DialogWidgets::MakeSpin(this, "strength", 0, 100, 100);
+    m_swing = DialogWidgets::MakeSpin(this, "swing", 0, 100, 0);
+    m_window = DialogWidgets::MakeSpin(this, "window", 1, 100, 100);
     m_what = new QComboBox(this);
     m_what->setObjectName(QStringLiteral("what"));
     m_what->addItem(tr("開始位置"), static_cast<int>(QuantizeWhat::kStart));

@@ -8,6 +8,7 @@
 #include "smf/CClipRange.h"
 #include "tools/ToolWidgets.h"
 #include "ui/CAsker.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 #include "util/Tr.h"
 
@@ -25,8 +26,8 @@ CRectPalette::CRectPalette(CToolOwner& owner, CWindowContext& context)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("RectPalette"));
     setWindowTitle(QTr("CRectPalette", "ZAV:矩形編集"));
-    m_firstTrack = ToolWidgets::MakeSpin(this, "firstTrack", 1, 999, 1);
-    m_lastTrack = ToolWidgets::MakeSpin(this, "lastTrack", 1, 999, 1);
+    m_firstTrack = DialogWidgets::MakeSpin(this, "firstTrack", 1, 999, 1);
+    m_lastTrack = DialogWidgets::MakeSpin(this, "lastTrack", 1, 999, 1);
     m_startTime = new QLineEdit(QStringLiteral("0/1/0"), this);
     m_startTime->setObjectName(QStringLiteral("startTime"));
     m_startTime->setMaxLength(12);

@@ -2,6 +2,7 @@
 
 #include "edit/ValueTools.h"
 #include "tools/ToolWidgets.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 
 #include <QComboBox>
@@ -30,7 +31,7 @@ CRunInsertDlg::CRunInsertDlg(CToolOwner& owner, CWindowContext& context, bool be
         row->addWidget(m_limits);
         form->addRow(QTr("CRunInsertDlg", "入力方法"), row);
     } else {
-        m_controller = ToolWidgets::MakeSpin(this, "controller", 0, 127, 11);
+        m_controller = DialogWidgets::MakeSpin(this, "controller", 0, 127, 11);
         form->addRow(QStringLiteral("CTRL No."), m_controller);
     }
     m_method = new QComboBox(this);
@@ -38,8 +39,8 @@ CRunInsertDlg::CRunInsertDlg(CToolOwner& owner, CWindowContext& context, bool be
     m_method->addItems({QTr("CRunInsertDlg", "全て同値"), QTr("CRunInsertDlg", "フェード"),
                         QTr("CRunInsertDlg", "ランダム")});
     form->addRow(QTr("CRunInsertDlg", "設定方法"), m_method);
-    m_first = ToolWidgets::MakeSpin(this, "first", bend ? -8192 : 0, bend ? 8191 : 127, 0);
-    m_second = ToolWidgets::MakeSpin(this, "second", bend ? -8192 : 0, bend ? 8191 : 127, 0);
+    m_first = DialogWidgets::MakeSpin(this, "first", bend ? -8192 : 0, bend ? 8191 : 127, 0);
+    m_second = DialogWidgets::MakeSpin(this, "second", bend ? -8192 : 0, bend ? 8191 : 127, 0);
     m_symbol = new QLabel(this);
     m_symbol->setObjectName(QStringLiteral("symbol"));
     auto* values = new QHBoxLayout;
@@ -47,7 +48,7 @@ CRunInsertDlg::CRunInsertDlg(CToolOwner& owner, CWindowContext& context, bool be
     values->addWidget(m_symbol);
     values->addWidget(m_second);
     form->addRow(QTr("CRunInsertDlg", "値"), values);
-    m_step = ToolWidgets::MakeSpin(this, "step", 1, 999, bend ? 120 : 10);
+    m_step = DialogWidgets::MakeSpin(this, "step", 1, 999, bend ? 120 : 10);
     auto* step = new QHBoxLayout;
     step->addWidget(m_step);
     step->addWidget(new QLabel(QTr("CRunInsertDlg", "Step毎"), this));

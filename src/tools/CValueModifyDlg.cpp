@@ -1,6 +1,7 @@
 #include "tools/CValueModifyDlg.h"
 
 #include "tools/ToolWidgets.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 
 #include <QCheckBox>
@@ -27,9 +28,9 @@ CValueModifyDlg::CValueModifyDlg(CToolOwner& owner, CWindowContext& context, Val
     m_operation->addItems({QTr("CValueModifyDlg", "全体シフト"),
                            QTr("CValueModifyDlg", "特定値修正"), QTr("CValueModifyDlg", "フェード"),
                            QTr("CValueModifyDlg", "ランダム")});
-    m_shift = ToolWidgets::MakeSpin(this, "shift", -127, 127, 0);
-    m_first = ToolWidgets::MakeSpin(this, "first", 0, 127, 100);
-    m_second = ToolWidgets::MakeSpin(this, "second", 0, 127, 100);
+    m_shift = DialogWidgets::MakeSpin(this, "shift", -127, 127, 0);
+    m_first = DialogWidgets::MakeSpin(this, "first", 0, 127, 100);
+    m_second = DialogWidgets::MakeSpin(this, "second", 0, 127, 100);
     m_symbol = new QLabel(this);
     m_symbol->setObjectName(QStringLiteral("symbol"));
     m_preview = new QLabel(this);

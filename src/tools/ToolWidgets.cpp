@@ -1,4 +1,5 @@
 #include "tools/ToolWidgets.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 
 #include <QCheckBox>
@@ -9,14 +10,6 @@
 
 namespace ToolWidgets {
 
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int lowest, int highest, int value) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(lowest, highest);
-    spin->setValue(value);
-    return spin;
-}
-
 TargetControls MakeTargetControls(QWidget* parent, ValueTarget target) {
     TargetControls c;
     c.target = new QComboBox(parent);
@@ -24,7 +17,7 @@ TargetControls MakeTargetControls(QWidget* parent, ValueTarget target) {
     c.target->addItems(
         {QTr("ToolWidgets", "音量"), QTr("ToolWidgets", "音階"), QStringLiteral("CTRL")});
     c.target->setCurrentIndex(static_cast<int>(target));
-    c.controller = MakeSpin(parent, "controller", 0, 127, 11);
+    c.controller = DialogWidgets::MakeSpin(parent, "controller", 0, 127, 11);
     c.note = new QCheckBox(QStringLiteral("NOTE"), parent);
     c.note->setObjectName(QStringLiteral("note"));
     c.note->setChecked(true);

@@ -12,8 +12,6 @@ class QWidget;
 // and the kind boxes.
 namespace ToolWidgets {
 
-QSpinBox* MakeSpin(QWidget* parent, const char* name, int lowest, int highest, int value);
-
 struct TargetControls {
     QBoxLayout* layout;
     QComboBox* target;

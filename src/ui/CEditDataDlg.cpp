@@ -1,6 +1,7 @@
 #include "ui/CEditDataDlg.h"
 
 #include "ui/CAsker.h"
+#include "ui/DialogWidgets.h"
 #include "ui/QTr.h"
 #include "util/TextCodec.h"
 
@@ -16,11 +17,7 @@ CEditDataDlg::CEditDataDlg(QWidget* parent, CAsker& asker, Mode mode, const QStr
     setWindowTitle(caption);
     m_edit->setObjectName(QStringLiteral("dataEdit"));
     m_edit->setMinimumWidth(QFontMetrics(m_edit->font()).horizontalAdvance(QLatin1Char('0')) * 48);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QTr("CEditDataDlg", "ｷｬﾝｾﾙ"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CEditDataDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CEditDataDlg::reject);
+    QDialogButtonBox* buttons = DialogWidgets::MakeOkCancel(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_edit);
     layout->addWidget(buttons);
